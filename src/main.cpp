@@ -1,0 +1,3 @@
+#include "driver/brivel.h"
+
+int main(int argc, char** argv) { return brivel::mainBrivel(argc, argv); }
