@@ -1,0 +1,297 @@
+#pragma once
+
+// The run's global state: one typed member per entry, named as the entry is
+// named throughout the system. Each run (and each test) builds one Globals and
+// passes it by reference; nothing of it outlives the run.
+//
+// Single-valued entries are std::optional (absent = empty entry) or, for the
+// entries without fields, a bool flag (true = present). Index handles are plain
+// pointers into the open stores of `stores` (nullptr = absent): they are set
+// when their store is opened and cleared when it is closed. The eight
+// multi-valued entries are ordered sequences, oldest value first.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "foundation/platform.h"
+#include "foundation/store.h"
+
+namespace brivel {
+
+// ---------------------------------------------------------------------------
+// Value types of the entries with several fields.
+
+struct SessionValue {
+  std::string key;
+  std::string value;
+  friend bool operator==(const SessionValue&, const SessionValue&) = default;
+};
+
+// The session values: (key, value) pairs in insertion order. Readers take the
+// oldest value of a key; a key without a value reads as "".
+struct Session {
+  std::vector<SessionValue> values;
+
+  // The oldest value stored under key, or nullptr.
+  const std::string* find(std::string_view key) const {
+    for (const auto& v : values)
+      if (v.key == key) return &v.value;
+    return nullptr;
+  }
+  bool has(std::string_view key) const { return find(key) != nullptr; }
+  // The oldest value of key; "" when the key has none.
+  std::string value(std::string_view key) const {
+    const std::string* v = find(key);
+    return v ? *v : std::string();
+  }
+  // Every value of key, oldest first.
+  std::vector<std::string> all(std::string_view key) const {
+    std::vector<std::string> out;
+    for (const auto& v : values)
+      if (v.key == key) out.push_back(v.value);
+    return out;
+  }
+  void append(std::string key, std::string value) {
+    values.push_back({std::move(key), std::move(value)});
+  }
+  // Removes the oldest value of key; false when there is none.
+  bool removeOne(std::string_view key) {
+    for (auto it = values.begin(); it != values.end(); ++it)
+      if (it->key == key) {
+        values.erase(it);
+        return true;
+      }
+    return false;
+  }
+  // Removes every value of key.
+  void removeAll(std::string_view key) {
+    std::erase_if(values, [&](const SessionValue& v) { return v.key == key; });
+  }
+  void clear() { values.clear(); }
+  bool empty() const { return values.empty(); }
+};
+
+// A character transition of the token-pattern automaton ("" = empty transition).
+struct TransitCar {
+  std::string label;
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+  friend bool operator==(const TransitCar&, const TransitCar&) = default;
+};
+
+// Feature constraints of a token transition: one list of strings per test.
+using ListeTrait = std::vector<std::vector<std::string>>;
+
+// A token transition (empty tests = empty transition).
+struct TransitTok {
+  ListeTrait tests;
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+  friend bool operator==(const TransitTok&, const TransitTok&) = default;
+};
+
+// Anchoring word of an initial state: "debutdechaine" / "pasdebutdechaine"
+// (etatinitial_debut) or "findechaine" / "pasfindechaine" (etatinitial_arret).
+struct EtatInitial {
+  std::uint32_t state = 0;
+  std::string word;
+  friend bool operator==(const EtatInitial&, const EtatInitial&) = default;
+};
+
+// A pattern node number and the "idNode" attribute of the token matched to it.
+struct IdnumId {
+  std::string idnum;
+  std::string id;
+  friend bool operator==(const IdnumId&, const IdnumId&) = default;
+};
+
+// Start of the interval between two anchors, with its status word.
+struct Debut {
+  std::uint32_t seg1 = 0;
+  std::uint32_t seg2 = 0;
+  std::string status;
+  friend bool operator==(const Debut&, const Debut&) = default;
+};
+
+// End of the interval between two anchors.
+struct Fin {
+  std::uint32_t seg1 = 0;
+  std::uint32_t seg2 = 0;
+  friend bool operator==(const Fin&, const Fin&) = default;
+};
+
+struct DistanceTransit {
+  std::uint8_t b1 = 0;
+  std::uint8_t b2 = 0;
+  std::uint8_t b3 = 0;
+  double value = 0.0;
+};
+
+// State of the log module (not global entries: the log's own flags).
+struct LogModule {
+  bool verbose = false;  // echo every logged line to the current output
+  bool notelog = false;  // set and cleared, read by nothing
+};
+
+// ---------------------------------------------------------------------------
+
+struct Globals {
+  // The run's record stores, by selector.
+  store::StoreSystem stores;
+  // Console, current output/input, open text files by symbol, the clock.
+  platform::Io io;
+  // The log module's flags.
+  LogModule logModule;
+
+  // --- Index handles of the document being read -------------------------
+  store::Index* treetokkey = nullptr;    // "index1" (key) of the token store
+  store::Index* treetokcode = nullptr;   // "index2" (code)
+  store::Index* treetokforme = nullptr;  // "index3" (form)
+  store::Index* treesegnum = nullptr;    // "index1" (number) of the segment store
+  store::Index* treesegid = nullptr;     // "index2" (id)
+  store::Index* treesegpreal = nullptr;  // "index3" (pre-alignment marks)
+
+  // --- Index handles of the stores of text 1 and text 2 -----------------
+  store::Index* treetokkey1 = nullptr;
+  store::Index* treetokkey2 = nullptr;
+  store::Index* treetokcode1 = nullptr;
+  store::Index* treetokcode2 = nullptr;
+  store::Index* treetokforme1 = nullptr;
+  store::Index* treetokforme2 = nullptr;
+  store::Index* treesegnum1 = nullptr;
+  store::Index* treesegnum2 = nullptr;
+  store::Index* treesegid1 = nullptr;
+  store::Index* treesegid2 = nullptr;
+  store::Index* treesegpreal1 = nullptr;
+  store::Index* treesegpreal2 = nullptr;
+
+  // --- Other index handles ----------------------------------------------
+  store::Index* treeal1 = nullptr;  // link store being written: text-1 numbers
+  store::Index* treeal2 = nullptr;  // link store being written: text-2 numbers
+  store::Index* treeco1 = nullptr;  // "_Corresp.dat" while exported
+  store::Index* treeco2 = nullptr;
+  store::Index* treepreal = nullptr;       // "index1" of "_Ancrage.dat"
+  store::Index* treerepnormale = nullptr;  // "Index" of "Normale.dat"
+  store::Index* treedbparamcorr1 = nullptr;
+  store::Index* treedbparamcorr2 = nullptr;
+  store::Index* treedbparamcorrcode1 = nullptr;
+  store::Index* treedbparamcorrcode2 = nullptr;
+  store::Index* treedbparamcorrcooc = nullptr;
+  store::Index* treedbstoplist1 = nullptr;
+  store::Index* treedbstoplist2 = nullptr;
+  store::Index* treepoidscognats = nullptr;
+  store::Index* treedcogn_al = nullptr;
+
+  // --- Counters ----------------------------------------------------------
+  std::optional<std::uint32_t> nbseg1;
+  std::optional<std::uint32_t> nbseg2;
+  std::optional<std::uint32_t> nbseg;
+  std::optional<std::uint32_t> nbcar1;
+  std::optional<std::uint32_t> nbcar2;
+  std::optional<std::uint32_t> nbtok1;
+  std::optional<std::uint32_t> nbtok2;
+  std::optional<std::uint32_t> nbpos1;
+  std::optional<std::uint32_t> nbpos2;
+  std::optional<std::uint32_t> nbtrans;
+  std::optional<std::uint32_t> nbcog0;
+  std::optional<std::uint32_t> nbcog1;
+  std::optional<std::uint32_t> nbcog2;
+  std::optional<std::uint32_t> nbcomp;
+  std::optional<std::uint32_t> nbbin;
+  std::optional<std::uint32_t> compte;  // the sequence counter of incCompte
+
+  // --- Run state ----------------------------------------------------------
+  Session session;
+  std::optional<std::string> path;  // run prefix, "./temp/H-M-S-C"
+  std::optional<std::vector<std::string>> listelangues;
+  std::optional<std::string> tampon;  // read-ahead of the character input
+  bool notoken = false;               // segment store built without tokens
+
+  // --- Registries (open stores by selector, open text files by symbol) ---
+  std::vector<std::string> db_ouvertes;
+  std::vector<std::string> file_ouverts;
+
+  // --- Alignment parameters ----------------------------------------------
+  std::optional<double> rapportlongueurscar;
+  std::optional<double> variancerapportlongueurscar;
+  std::optional<std::int32_t> etapearret;
+  std::optional<std::vector<double>> deviation;     // five reals
+  std::optional<std::vector<double>> largeurdiag;   // three reals
+  std::optional<std::vector<double>> seuillargeur;  // two reals
+  std::optional<std::int32_t> seuilcoterect;
+  std::optional<std::int32_t> largeurbalayage;
+  std::optional<std::int32_t> extensionrect;
+  std::optional<double> proportionscm;
+  std::optional<std::vector<std::uint8_t>> ponderations;  // ten bytes
+  std::optional<double> rappelmaximumancrages;
+  std::optional<std::int32_t> lexiqueancrage;
+  std::optional<std::int32_t> pasdesiterations;
+  std::optional<std::int32_t> decalageancrage;
+  std::optional<std::int32_t> amplitudemaximum;
+  std::optional<std::vector<double>> pt;               // eight reals
+  std::optional<std::vector<double>> coeffdistaligne;  // three reals
+  std::optional<std::int32_t> transitionsfixes;
+  std::optional<std::int32_t> indicelex;
+  std::optional<double> seuilrapportmax;
+  std::optional<std::string> paramfilename;
+  std::optional<std::int32_t> longueurencar;
+  std::optional<std::string> paramcorr;
+
+  // --- Anchor extraction flags --------------------------------------------
+  bool integrenombre = false;
+  bool integremaj = false;
+  bool integretransfuge = false;
+
+  // --- Current interval and chain walks -----------------------------------
+  std::optional<Debut> debut;
+  std::optional<Fin> fin;
+  std::optional<store::Ref> refcourante;
+  std::optional<store::Ref> refprecedente;
+  std::optional<store::Ref> refsuivante;
+  std::optional<store::Ref> refbidon;
+
+  // --- Loop guards (the loops themselves are plain C++ loops) --------------
+  std::optional<std::uint32_t> numrepeat;
+  std::optional<std::uint32_t> numrepeat2;
+  std::optional<std::uint32_t> numrepeat3;
+  std::optional<std::uint32_t> numrepeat4;
+  std::optional<std::uint32_t> numrepeat5;
+
+  // --- Token code counters (three characters each) --------------------------
+  std::optional<std::string> codeaaa;
+  std::optional<std::string> codeaaa1;
+  std::optional<std::string> codeaaa2;
+
+  // --- Correspondence state -------------------------------------------------
+  std::optional<std::vector<std::string>> listetagcleindex;
+  bool modifdbparamcorr = false;
+  std::optional<double> indicemin;
+  std::optional<double> moyenneindice;
+  std::optional<double> rapportdiff;
+  std::optional<double> freqminfiltragecorresp;
+  std::optional<double> freqmaxfiltragecorresp;
+  bool pasdefiltrage = false;
+  std::optional<double> rapportfiltrage;
+  bool code = false;  // key coding mode of the pair-key operations
+
+  // --- Token-pattern automaton ------------------------------------------------
+  std::vector<TransitCar> transitcar;
+  std::vector<TransitTok> transittok;
+  std::vector<EtatInitial> etatinitial_debut;
+  std::vector<EtatInitial> etatinitial_arret;
+  std::optional<std::uint32_t> dernieretat;
+  bool character = false;
+  std::vector<IdnumId> idnum_id;
+
+  // --- Filter queries shown in bilingual export headers ---------------------
+  std::optional<std::string> requete1;
+  std::optional<std::string> requete2;
+
+  std::optional<DistanceTransit> distancetransit;
+};
+
+}  // namespace brivel

@@ -1,0 +1,295 @@
+#include "foundation/platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brivel::platform {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Paths
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string joinPath(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  std::string out(a);
+  if (!isSeparator(out.back())) out += '/';
+  while (!b.empty() && isSeparator(b.front())) b.remove_prefix(1);
+  out += b;
+  return out;
+}
+
+static std::size_t lastSeparator(std::string_view name) {
+  for (std::size_t i = name.size(); i > 0; --i)
+    if (isSeparator(name[i - 1])) return i - 1;
+  return std::string_view::npos;
+}
+
+std::string folderPart(std::string_view name) {
+  std::size_t p = lastSeparator(name);
+  return p == std::string_view::npos ? std::string() : std::string(name.substr(0, p + 1));
+}
+
+std::string namePart(std::string_view name) {
+  std::size_t p = lastSeparator(name);
+  return p == std::string_view::npos ? std::string(name) : std::string(name.substr(p + 1));
+}
+
+bool hasFolder(std::string_view name) { return lastSeparator(name) != std::string_view::npos; }
+
+std::string executableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return "./";
+  std::string folder = exe.parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+
+LocalTime localTimeOf(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  LocalTime lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  return lt;
+}
+
+LocalTime systemClock() {
+  auto now = std::chrono::system_clock::now();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  std::time_t t = static_cast<std::time_t>(ms / 1000);
+  LocalTime lt = localTimeOf(t);
+  lt.hundredths = static_cast<int>((ms % 1000) / 10);
+  return lt;
+}
+
+// ---------------------------------------------------------------------------
+// File system
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+  // Iterative match with backtracking to the last '*'.
+  std::size_t p = 0, n = 0;
+  std::size_t star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<FoundFile> findFiles(std::string_view pattern) {
+  std::vector<FoundFile> out;
+  std::string folder = folderPart(pattern);
+  std::string mask = namePart(pattern);
+  // A user's '\' between folders reads as '/'.
+  std::string dir = folder;
+  std::replace(dir.begin(), dir.end(), '\\', '/');
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+  if (ec) return out;
+  for (const auto& entry : it) {
+    std::error_code ec2;
+    if (!entry.is_regular_file(ec2) || ec2) continue;
+    std::string name = entry.path().filename().string();
+    if (!wildcardMatch(mask, name)) continue;
+    struct stat st {};
+    std::time_t mtime = 0;
+    if (::stat(entry.path().c_str(), &st) == 0) mtime = st.st_mtime;
+    out.push_back({folder + name, name, mtime});
+  }
+  std::sort(out.begin(), out.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  return out;
+}
+
+bool fileExists(std::string_view path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) return false;
+  return !S_ISDIR(st.st_mode);
+}
+
+bool dirExists(std::string_view path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  if (::stat(std::string(path).c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode);
+}
+
+bool copyFile(std::string_view from, std::string_view to) {
+  std::error_code ec;
+  fs::copy_file(fs::path(from), fs::path(to), fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+bool renameFile(std::string_view from, std::string_view to) {
+  return std::rename(std::string(from).c_str(), std::string(to).c_str()) == 0;
+}
+
+bool deleteFile(std::string_view path) { return std::remove(std::string(path).c_str()) == 0; }
+
+bool makeDirectory(std::string_view path) {
+  std::string p(path);
+  if (::mkdir(p.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && dirExists(p);
+}
+
+// ---------------------------------------------------------------------------
+// Text output
+
+void TextWriter::write(std::string_view s) {
+  if (sink_) {
+    sink_->append(s);
+    return;
+  }
+  if (!file_) throw PlatformError("write on a closed text file");
+  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), file_) != s.size())
+    throw PlatformError("write error: " + std::string(std::strerror(errno)));
+}
+
+void TextWriter::newline() { write(end_ == LineEnd::crlf ? std::string_view("\r\n") : std::string_view("\n")); }
+
+void TextWriter::flush() {
+  if (file_ && !sink_) std::fflush(file_);
+}
+
+// ---------------------------------------------------------------------------
+// Io
+
+struct Io::File {
+  std::FILE* f = nullptr;
+  FileMode mode = FileMode::read;
+  TextWriter writer;
+  ~File() {
+    if (f) std::fclose(f);
+  }
+};
+
+Io::Io() : screen_(stdout, LineEnd::lf) {}
+Io::~Io() = default;
+
+Io::File* Io::find(std::string_view symbol) const {
+  auto it = files_.find(symbol);
+  return it == files_.end() ? nullptr : it->second.get();
+}
+
+void Io::open(std::string_view symbol, std::string_view path, FileMode mode, LineEnd end) {
+  close(symbol);
+  const char* how = mode == FileMode::write ? "wb" : mode == FileMode::append ? "ab" : "rb";
+  std::FILE* f = std::fopen(std::string(path).c_str(), how);
+  if (!f)
+    throw PlatformError("cannot open " + std::string(path) + ": " + std::string(std::strerror(errno)));
+  auto file = std::make_unique<File>();
+  file->f = f;
+  file->mode = mode;
+  file->writer = TextWriter(f, end);
+  files_.emplace(std::string(symbol), std::move(file));
+}
+
+bool Io::close(std::string_view symbol) {
+  auto it = files_.find(symbol);
+  if (it == files_.end()) return false;
+  if (output_ == symbol) output_.clear();
+  if (input_ == symbol) input_.clear();
+  files_.erase(it);
+  return true;
+}
+
+bool Io::isOpen(std::string_view symbol) const { return find(symbol) != nullptr; }
+
+void Io::flush(std::string_view symbol) {
+  if (File* f = find(symbol); f && f->mode != FileMode::read) f->writer.flush();
+}
+
+TextWriter& Io::writer(std::string_view symbol) {
+  File* f = find(symbol);
+  if (!f || f->mode == FileMode::read)
+    throw PlatformError("text file '" + std::string(symbol) + "' is not open for writing");
+  return f->writer;
+}
+
+void Io::selectScreen() { output_.clear(); }
+
+void Io::selectOutput(std::string_view symbol) {
+  (void)writer(symbol);  // checks that it is open for writing
+  output_ = std::string(symbol);
+}
+
+TextWriter& Io::out() { return output_.empty() ? screen_ : writer(output_); }
+
+void Io::selectKeyboard() { input_.clear(); }
+
+void Io::selectInput(std::string_view symbol) {
+  File* f = find(symbol);
+  if (!f || f->mode != FileMode::read)
+    throw PlatformError("text file '" + std::string(symbol) + "' is not open for reading");
+  input_ = std::string(symbol);
+}
+
+void Io::setKeyboardText(std::string text) { keyboardText_.emplace(std::move(text)); }
+
+std::optional<std::string> Io::readLineFrom(std::FILE* f) {
+  if (!f) return std::nullopt;
+  std::string line;
+  bool any = false;
+  for (int c; (c = std::fgetc(f)) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!any) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> Io::readLine() {
+  if (input_.empty()) {
+    if (keyboardText_) {
+      std::string line;
+      if (!std::getline(*keyboardText_, line)) return std::nullopt;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    return readLineFrom(stdin);
+  }
+  return readLineFrom(find(input_)->f);
+}
+
+std::optional<char> Io::readChar() {
+  if (input_.empty() && keyboardText_) {
+    char c;
+    if (!keyboardText_->get(c)) return std::nullopt;
+    return c;
+  }
+  std::FILE* f = input_.empty() ? stdin : find(input_)->f;
+  int c = std::fgetc(f);
+  if (c == EOF) return std::nullopt;
+  return static_cast<char>(c);
+}
+
+}  // namespace brivel::platform

@@ -1,0 +1,182 @@
+#pragma once
+
+// The small platform layer: paths, the clock, the file system, and the
+// console with its current output and input and the text files opened on
+// file symbols ("log", "journal", "output", "input", ...).
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brivel::platform {
+
+// An error of the file system or the console that no helper turns into a
+// failure; it ends the run with the error report.
+class PlatformError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ---------------------------------------------------------------------------
+// Paths. Work paths are written with '/'; a name typed by a user may use '\'
+// or '/' between folders (':' is not a separator).
+
+// a + "/" + b, without doubling a separator already at the end of a; an empty
+// a gives b.
+std::string joinPath(std::string_view a, std::string_view b);
+bool isSeparator(char c);
+// Folder part of a user's file name, with its final separator ("" when none).
+std::string folderPart(std::string_view name);
+// The name after the last separator.
+std::string namePart(std::string_view name);
+// Whether the name has a folder part.
+bool hasFolder(std::string_view name);
+// The folder of the running executable, ending with '/'.
+std::string executableFolder();
+
+// ---------------------------------------------------------------------------
+// Clock.
+
+struct LocalTime {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;  // milliseconds / 10, rounded down
+};
+
+using Clock = std::function<LocalTime()>;
+LocalTime systemClock();
+// Local time of a time_t (the mtime of a file, for instance).
+LocalTime localTimeOf(std::time_t t);
+
+// ---------------------------------------------------------------------------
+// File system. Names are used as given (relative to the current folder).
+
+// Whether pattern matches name: '*' any run of characters, '?' one character;
+// other characters match themselves (case matters).
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+
+struct FoundFile {
+  std::string path;   // folder part of the pattern + name
+  std::string name;   // name without folder
+  std::time_t mtime = 0;
+};
+// Regular files (not folders) of the pattern's folder whose name matches the
+// pattern's last part, sorted by name (byte order). A missing folder gives
+// nothing.
+std::vector<FoundFile> findFiles(std::string_view pattern);
+
+// A file that exists and is not a folder.
+bool fileExists(std::string_view path);
+bool dirExists(std::string_view path);
+// Copy with overwriting, rename, delete: false when the system refuses.
+[[nodiscard]] bool copyFile(std::string_view from, std::string_view to);
+[[nodiscard]] bool renameFile(std::string_view from, std::string_view to);
+[[nodiscard]] bool deleteFile(std::string_view path);
+// Makes one folder with mkdir(2); an existing folder is left untouched and
+// counts as success.
+[[nodiscard]] bool makeDirectory(std::string_view path);
+
+// ---------------------------------------------------------------------------
+// Text output and input.
+
+enum class LineEnd { lf, crlf };
+
+// Writes text to a C stream; newline() ends a line with LF or CR LF.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(std::FILE* f, LineEnd end) : file_(f), end_(end) {}
+  void write(std::string_view s);
+  void newline();
+  void line(std::string_view s) {
+    write(s);
+    newline();
+  }
+  void flush();
+  LineEnd lineEnd() const { return end_; }
+  void setLineEnd(LineEnd e) { end_ = e; }
+  // For the screen of tests: text goes to this string instead of the stream.
+  void captureInto(std::string* sink) { sink_ = sink; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  LineEnd end_ = LineEnd::lf;
+  std::string* sink_ = nullptr;
+};
+
+enum class FileMode { write, append, read };
+
+// The console and the text files of a run. One current output (the screen or
+// a file symbol open for writing) and one current input (the keyboard or a
+// file symbol open for reading) at a time.
+class Io {
+ public:
+  Io();
+  ~Io();
+  Io(const Io&) = delete;
+  Io& operator=(const Io&) = delete;
+
+  // Opens path on the symbol (closing what the symbol had). Throws
+  // PlatformError when the system refuses.
+  void open(std::string_view symbol, std::string_view path, FileMode mode, LineEnd end = LineEnd::lf);
+  // Closes the symbol's file; false when the symbol has none. A current
+  // output or input on it goes back to the screen or keyboard.
+  bool close(std::string_view symbol);
+  bool isOpen(std::string_view symbol) const;
+  void flush(std::string_view symbol);
+  // The writer of a symbol open for writing or appending; throws otherwise.
+  TextWriter& writer(std::string_view symbol);
+
+  // Current output.
+  void selectScreen();
+  void selectOutput(std::string_view symbol);  // throws when not open for writing
+  bool outputIsScreen() const { return output_.empty(); }
+  TextWriter& out();
+  void write(std::string_view s) { out().write(s); }
+  void writeLine(std::string_view s) { out().line(s); }
+  void newline() { out().newline(); }
+  TextWriter& screen() { return screen_; }
+
+  // Current input.
+  void selectKeyboard();
+  void selectInput(std::string_view symbol);  // throws when not open for reading
+  // One line of the current input without its line end (CR LF or LF);
+  // nullopt at end of input or when the input is closed.
+  std::optional<std::string> readLine();
+  // One byte; nullopt at end of input.
+  std::optional<char> readChar();
+
+  // Tests: the screen writes into a string, the keyboard reads from a text.
+  void captureScreen(std::string* sink) { screen_.captureInto(sink); }
+  void setKeyboardText(std::string text);
+
+  // The clock of the run; tests replace it.
+  Clock clock = systemClock;
+  LocalTime now() const { return clock(); }
+
+ private:
+  struct File;
+  File* find(std::string_view symbol) const;
+  std::optional<std::string> readLineFrom(std::FILE* f);
+
+  std::map<std::string, std::unique_ptr<File>, std::less<>> files_;
+  TextWriter screen_;
+  std::string output_;  // symbol of the current output; "" = screen
+  std::string input_;   // symbol of the current input; "" = keyboard
+  std::optional<std::istringstream> keyboardText_;
+};
+
+}  // namespace brivel::platform
