@@ -1,0 +1,296 @@
+#include "foundation/unicode.h"
+
+#include <cstdint>
+
+namespace brivel {
+
+namespace {
+
+using Byte = unsigned char;
+
+inline Byte byteAt(std::string_view s, std::size_t i) { return static_cast<Byte>(s[i]); }
+
+inline bool isCont(Byte b) { return (b & 0xC0) == 0x80; }
+
+// Decodes the well-formed UTF-8 sequence at s[i]: its length, or 0 when the
+// byte there starts none (stray continuation byte, overlong form, encoded
+// surrogate, value above U+10FFFF, sequence cut short).
+inline std::size_t decodeAt(std::string_view s, std::size_t i, char32_t& cp) {
+  const std::size_t n = s.size();
+  const Byte b0 = byteAt(s, i);
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  if (b0 < 0xC2) return 0;
+  if (b0 < 0xE0) {
+    if (i + 1 >= n || !isCont(byteAt(s, i + 1))) return 0;
+    cp = (char32_t(b0 & 0x1F) << 6) | (byteAt(s, i + 1) & 0x3F);
+    return 2;
+  }
+  if (b0 < 0xF0) {
+    if (i + 2 >= n) return 0;
+    const Byte b1 = byteAt(s, i + 1), b2 = byteAt(s, i + 2);
+    const Byte lo = b0 == 0xE0 ? 0xA0 : 0x80;
+    const Byte hi = b0 == 0xED ? 0x9F : 0xBF;
+    if (b1 < lo || b1 > hi || !isCont(b2)) return 0;
+    cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(b1 & 0x3F) << 6) | (b2 & 0x3F);
+    return 3;
+  }
+  if (b0 < 0xF5) {
+    if (i + 3 >= n) return 0;
+    const Byte b1 = byteAt(s, i + 1), b2 = byteAt(s, i + 2), b3 = byteAt(s, i + 3);
+    const Byte lo = b0 == 0xF0 ? 0x90 : 0x80;
+    const Byte hi = b0 == 0xF4 ? 0x8F : 0xBF;
+    if (b1 < lo || b1 > hi || !isCont(b2) || !isCont(b3)) return 0;
+    cp = (char32_t(b0 & 0x07) << 18) | (char32_t(b1 & 0x3F) << 12) | (char32_t(b2 & 0x3F) << 6) |
+         (b3 & 0x3F);
+    return 4;
+  }
+  return 0;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+inline std::string_view withoutUtf8Bom(std::string_view s) {
+  if (s.substr(0, 3) == kUtf8Bom) s.remove_prefix(3);
+  return s;
+}
+
+inline Byte codeToISO(char32_t cp) {
+  if (cp < 0x100) return static_cast<Byte>(cp);
+  if (cp == 0x203E) return 0xAF;  // overline -> macron
+  if (cp >= 0xFF01 && cp <= 0xFF5E) return static_cast<Byte>(cp - 0xFEE0);
+  return kISOReplacement;
+}
+
+inline void pushUnit(std::string& out, std::uint16_t u) {
+  out.push_back(static_cast<char>(u & 0xFF));
+  out.push_back(static_cast<char>(u >> 8));
+}
+
+// Walks a UTF-16 block, handing each decoded character to sink.
+template <class Sink>
+void decodeUtf16(std::string_view block, ByteOrder order, Sink&& sink) {
+  if (auto bom = utf16ByteOrder(block)) {
+    order = *bom;
+    block.remove_prefix(2);
+  }
+  const std::size_t n = block.size();
+  const bool big = order == ByteOrder::big;
+  auto unitAt = [&](std::size_t i) -> char32_t {
+    const Byte a = byteAt(block, i), b = byteAt(block, i + 1);
+    return big ? (char32_t(a) << 8 | b) : (char32_t(b) << 8 | a);
+  };
+  std::size_t i = 0;
+  while (i + 1 < n) {
+    const char32_t u = unitAt(i);
+    i += 2;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 < n) {
+        const char32_t v = unitAt(i);
+        if (v >= 0xDC00 && v <= 0xDFFF) {
+          i += 2;
+          sink(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+          continue;
+        }
+      }
+      sink(kReplacementChar);
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      sink(kReplacementChar);
+    } else if (u != 0) {
+      sink(u);
+    }
+  }
+  if (i < n) sink(kReplacementChar);  // odd last byte
+}
+
+}  // namespace
+
+bool isEncodingName(std::string_view name) {
+  return name == kUTF8 || name == kISOLatin1 || name == kUTF16;
+}
+
+std::optional<std::string> encoder(std::string_view from, std::string_view to,
+                                   std::string_view in) {
+  if (from == kUTF8) {
+    if (to == kUTF8) return std::string(withoutUtf8Bom(in));
+    if (to == kISOLatin1) return strUTF82StrISO(in);
+    return std::nullopt;
+  }
+  if (from == kISOLatin1) {
+    if (to == kISOLatin1) return std::string(in);
+    if (to == kUTF8) return strISO2StrUTF8(in);
+    return std::nullopt;
+  }
+  if (from == kUTF16) {
+    if (to == kUTF16) return std::string(in);
+    if (to == kUTF8) return strUni2strUTF8(in);
+    if (to == kISOLatin1) {
+      std::string out;
+      out.reserve(in.size() / 2);
+      decodeUtf16(in, ByteOrder::little, [&](char32_t cp) { out.push_back(static_cast<char>(codeToISO(cp))); });
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> charset(std::string_view name) {
+  if (name == kUTF16) return std::string_view("Unicode");
+  if (name == kUTF8) return std::string_view("utf-8");
+  if (name == kISOLatin1) return std::string_view("iso-8859-1");
+  return std::nullopt;
+}
+
+std::string strUTF82StrISO(std::string_view utf8) {
+  utf8 = withoutUtf8Bom(utf8);
+  std::string out;
+  out.reserve(utf8.size());
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const Byte b = byteAt(utf8, i);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t len = decodeAt(utf8, i, cp);
+    if (len == 0) {
+      out.push_back(static_cast<char>(kISOReplacement));
+      ++i;
+    } else {
+      out.push_back(static_cast<char>(codeToISO(cp)));
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::string strISO2StrUTF8(std::string_view iso) {
+  std::string out;
+  out.reserve(iso.size() + iso.size() / 8);
+  for (char c : iso) {
+    const Byte b = static_cast<Byte>(c);
+    if (b < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string charISO2StrUTF8(unsigned char byte) {
+  return strISO2StrUTF8(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+}
+
+std::optional<ByteOrder> utf16ByteOrder(std::string_view block) {
+  if (block.size() >= 2) {
+    const Byte a = byteAt(block, 0), b = byteAt(block, 1);
+    if (a == 0xFF && b == 0xFE) return ByteOrder::little;
+    if (a == 0xFE && b == 0xFF) return ByteOrder::big;
+  }
+  return std::nullopt;
+}
+
+std::string strUni2strUTF8(std::string_view block, ByteOrder order) {
+  std::string out;
+  out.reserve(block.size() + block.size() / 2);
+  decodeUtf16(block, order, [&](char32_t cp) { appendUTF8(out, cp); });
+  return out;
+}
+
+std::string strUTF82StrUni(std::string_view utf8) {
+  utf8 = withoutUtf8Bom(utf8);
+  std::string out;
+  out.reserve(2 * utf8.size() + 2);
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  while (i < n) {
+    char32_t cp = 0;
+    const std::size_t len = decodeAt(utf8, i, cp);
+    if (len == 0) {
+      pushUnit(out, static_cast<std::uint16_t>(kReplacementChar));
+      ++i;
+      continue;
+    }
+    i += len;
+    if (cp == 0x92) cp = '\'';
+    if (cp < 0x10000) {
+      pushUnit(out, static_cast<std::uint16_t>(cp));
+    } else {
+      cp -= 0x10000;
+      pushUnit(out, static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+      pushUnit(out, static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+  }
+  pushUnit(out, 0);
+  return out;
+}
+
+void appendUTF8(std::string& out, char32_t code) {
+  if (code == 0) return;
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > kMaxCodePoint) code = kReplacementChar;
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+std::string codeUni2StrUTF8(char32_t code) {
+  std::string out;
+  appendUTF8(out, code);
+  return out;
+}
+
+std::size_t utf8CharLength(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  if (byteAt(text, pos) < 0x80) return 1;
+  char32_t cp = 0;
+  const std::size_t len = decodeAt(text, pos, cp);
+  return len == 0 ? 1 : len;
+}
+
+std::size_t strUTF8_len(std::string_view text) {
+  std::size_t count = 0;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    i += utf8CharLength(text, i);
+    ++count;
+  }
+  return count;
+}
+
+std::size_t posUTF8_posASCII(std::size_t n, std::string_view text) {
+  std::size_t pos = 0;
+  const std::size_t size = text.size();
+  while (n > 0 && pos < size) {
+    pos += utf8CharLength(text, pos);
+    --n;
+  }
+  return pos;
+}
+
+std::optional<Utf8Split> frontstrUTF8(std::size_t n, std::string_view text) {
+  const std::size_t p = posUTF8_posASCII(n, text);
+  if (p == 0) return std::nullopt;
+  return Utf8Split{text.substr(0, p), text.substr(p)};
+}
+
+}  // namespace brivel
