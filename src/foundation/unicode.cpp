@@ -64,9 +64,31 @@ inline Byte codeToISO(char32_t cp) {
   return kISOReplacement;
 }
 
-inline void pushUnit(std::string& out, std::uint16_t u) {
-  out.push_back(static_cast<char>(u & 0xFF));
-  out.push_back(static_cast<char>(u >> 8));
+inline char* putUnit(char* o, std::uint16_t u) {
+  *o++ = static_cast<char>(u & 0xFF);
+  *o++ = static_cast<char>(u >> 8);
+  return o;
+}
+
+// Writes the UTF-8 form of code at o (room for four bytes); gives the end.
+inline char* putUTF8(char* o, char32_t code) {
+  if (code < 0x80) {
+    if (code != 0) *o++ = static_cast<char>(code);
+    return o;
+  }
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > kMaxCodePoint) code = kReplacementChar;
+  if (code < 0x800) {
+    *o++ = static_cast<char>(0xC0 | (code >> 6));
+  } else if (code < 0x10000) {
+    *o++ = static_cast<char>(0xE0 | (code >> 12));
+    *o++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  } else {
+    *o++ = static_cast<char>(0xF0 | (code >> 18));
+    *o++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *o++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  }
+  *o++ = static_cast<char>(0x80 | (code & 0x3F));
+  return o;
 }
 
 // Walks a UTF-16 block, handing each decoded character to sink.
@@ -127,9 +149,10 @@ std::optional<std::string> encoder(std::string_view from, std::string_view to,
     if (to == kUTF16) return std::string(in);
     if (to == kUTF8) return strUni2strUTF8(in);
     if (to == kISOLatin1) {
-      std::string out;
-      out.reserve(in.size() / 2);
-      decodeUtf16(in, ByteOrder::little, [&](char32_t cp) { out.push_back(static_cast<char>(codeToISO(cp))); });
+      std::string out(in.size() / 2 + 1, '\0');
+      char* o = out.data();
+      decodeUtf16(in, ByteOrder::little, [&](char32_t cp) { *o++ = static_cast<char>(codeToISO(cp)); });
+      out.resize(static_cast<std::size_t>(o - out.data()));
       return out;
     }
   }
@@ -145,42 +168,46 @@ std::optional<std::string_view> charset(std::string_view name) {
 
 std::string strUTF82StrISO(std::string_view utf8) {
   utf8 = withoutUtf8Bom(utf8);
-  std::string out;
-  out.reserve(utf8.size());
+  // One byte per character at most: write into a buffer sized for the worst
+  // case and cut it to what was written.
+  std::string out(utf8.size(), '\0');
+  char* o = out.data();
   const std::size_t n = utf8.size();
   std::size_t i = 0;
   while (i < n) {
     const Byte b = byteAt(utf8, i);
     if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
+      *o++ = static_cast<char>(b);
       ++i;
       continue;
     }
     char32_t cp = 0;
     const std::size_t len = decodeAt(utf8, i, cp);
     if (len == 0) {
-      out.push_back(static_cast<char>(kISOReplacement));
+      *o++ = static_cast<char>(kISOReplacement);
       ++i;
     } else {
-      out.push_back(static_cast<char>(codeToISO(cp)));
+      *o++ = static_cast<char>(codeToISO(cp));
       i += len;
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 std::string strISO2StrUTF8(std::string_view iso) {
-  std::string out;
-  out.reserve(iso.size() + iso.size() / 8);
+  std::string out(2 * iso.size(), '\0');
+  char* o = out.data();
   for (char c : iso) {
     const Byte b = static_cast<Byte>(c);
     if (b < 0x80) {
-      out.push_back(c);
+      *o++ = c;
     } else {
-      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | (b >> 6));
+      *o++ = static_cast<char>(0x80 | (b & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -198,58 +225,49 @@ std::optional<ByteOrder> utf16ByteOrder(std::string_view block) {
 }
 
 std::string strUni2strUTF8(std::string_view block, ByteOrder order) {
-  std::string out;
-  out.reserve(block.size() + block.size() / 2);
-  decodeUtf16(block, order, [&](char32_t cp) { appendUTF8(out, cp); });
+  // A unit gives at most three bytes, a pair of units four, an odd last
+  // byte three.
+  std::string out(block.size() / 2 * 3 + 3, '\0');
+  char* o = out.data();
+  decodeUtf16(block, order, [&](char32_t cp) { o = putUTF8(o, cp); });
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 std::string strUTF82StrUni(std::string_view utf8) {
   utf8 = withoutUtf8Bom(utf8);
-  std::string out;
-  out.reserve(2 * utf8.size() + 2);
+  // One unit per byte at most (a four-byte character gives two), and the
+  // final zero unit.
+  std::string out(2 * utf8.size() + 2, '\0');
+  char* o = out.data();
   const std::size_t n = utf8.size();
   std::size_t i = 0;
   while (i < n) {
     char32_t cp = 0;
     const std::size_t len = decodeAt(utf8, i, cp);
     if (len == 0) {
-      pushUnit(out, static_cast<std::uint16_t>(kReplacementChar));
+      o = putUnit(o, static_cast<std::uint16_t>(kReplacementChar));
       ++i;
       continue;
     }
     i += len;
     if (cp == 0x92) cp = '\'';
     if (cp < 0x10000) {
-      pushUnit(out, static_cast<std::uint16_t>(cp));
+      o = putUnit(o, static_cast<std::uint16_t>(cp));
     } else {
       cp -= 0x10000;
-      pushUnit(out, static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
-      pushUnit(out, static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
+      o = putUnit(o, static_cast<std::uint16_t>(0xD800 + (cp >> 10)));
+      o = putUnit(o, static_cast<std::uint16_t>(0xDC00 + (cp & 0x3FF)));
     }
   }
-  pushUnit(out, 0);
+  o = putUnit(o, 0);
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 void appendUTF8(std::string& out, char32_t code) {
-  if (code == 0) return;
-  if ((code >= 0xD800 && code <= 0xDFFF) || code > kMaxCodePoint) code = kReplacementChar;
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
+  char buf[4];
+  out.append(buf, static_cast<std::size_t>(putUTF8(buf, code) - buf));
 }
 
 std::string codeUni2StrUTF8(char32_t code) {
