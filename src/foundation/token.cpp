@@ -1,0 +1,274 @@
+#include "foundation/token.h"
+
+#include <array>
+#include <cassert>
+#include <ostream>
+
+namespace brivel {
+
+namespace {
+
+// Strings stored as one byte: the common attribute names and the usual
+// spacing. Header h of a string: odd -> kCommon[h >> 1]; even -> h >> 1
+// literal bytes follow. Header h of an item: odd -> the pair
+// [kCommon[h >> 1], value], the value's string following; even -> h >> 1
+// strings follow. The form is canonical: a pair whose attribute is common is
+// always written the short way.
+constexpr std::array<std::string_view, 11> kCommon = {
+    " ", "orth", "esp", "id", "tag", "base", "ctag", "msd", "idNode", "pivot", "aaa"};
+
+void putVarint(std::string& out, std::size_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+}
+
+std::size_t getVarint(const char*& p) {
+  std::size_t v = 0;
+  int shift = 0;
+  for (;;) {
+    auto b = static_cast<unsigned char>(*p++);
+    v |= static_cast<std::size_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) return v;
+    shift += 7;
+  }
+}
+
+int commonIndex(std::string_view s) {
+  if (s.empty() || s.size() > 6) return -1;
+  for (std::size_t i = 0; i < kCommon.size(); ++i)
+    if (kCommon[i] == s) return static_cast<int>(i);
+  return -1;
+}
+
+void putString(std::string& out, std::string_view s) {
+  int c = commonIndex(s);
+  if (c >= 0) {
+    putVarint(out, 2 * static_cast<std::size_t>(c) + 1);
+    return;
+  }
+  putVarint(out, 2 * s.size());
+  out.append(s);
+}
+
+std::string_view getString(const char*& p) {
+  std::size_t h = getVarint(p);
+  if (h & 1) return kCommon[h >> 1];
+  std::size_t n = h >> 1;
+  std::string_view s(p, n);
+  p += n;
+  return s;
+}
+
+void skipString(const char*& p) {
+  std::size_t h = getVarint(p);
+  if (!(h & 1)) p += h >> 1;
+}
+
+void putPair(std::string& out, std::string_view a, std::string_view v) {
+  int c = commonIndex(a);
+  if (c >= 0) {
+    putVarint(out, 2 * static_cast<std::size_t>(c) + 1);
+  } else {
+    putVarint(out, 4);
+    putString(out, a);
+  }
+  putString(out, v);
+}
+
+void putItem(std::string& out, std::span<const std::string_view> strings) {
+  if (strings.size() == 2) return putPair(out, strings[0], strings[1]);
+  putVarint(out, 2 * strings.size());
+  for (std::string_view s : strings) putString(out, s);
+}
+
+// Reads an item header: its arity, and the implicit attribute of a short pair.
+std::size_t getItemHeader(const char*& p, std::string_view& implicitAttr) {
+  std::size_t h = getVarint(p);
+  if (h & 1) {
+    implicitAttr = kCommon[h >> 1];
+    return 2;
+  }
+  implicitAttr = {};
+  return h >> 1;
+}
+
+unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::string_view Token::Item::operator[](std::size_t i) const {
+  assert(i < arity_);
+  const char* p = p_;
+  std::string_view implicitAttr;
+  getItemHeader(p, implicitAttr);
+  if (!implicitAttr.empty()) {
+    if (i == 0) return implicitAttr;
+    --i;
+  }
+  for (std::size_t k = 0; k < i; ++k) skipString(p);
+  return getString(p);
+}
+
+std::vector<std::string> Token::Item::strings() const {
+  std::vector<std::string> out;
+  out.reserve(arity_);
+  for (std::size_t k = 0; k < arity_; ++k) out.emplace_back((*this)[k]);
+  return out;
+}
+
+std::pair<std::string_view, std::string_view> Token::Item::pair() const {
+  assert(arity_ == 2);
+  const char* p = p_;
+  std::string_view a;
+  getItemHeader(p, a);
+  if (a.empty()) a = getString(p);
+  return {a, getString(p)};
+}
+
+Token::Item Token::iterator::operator*() const {
+  const char* p = p_;
+  std::string_view implicitAttr;
+  std::size_t a = getItemHeader(p, implicitAttr);
+  return Item(p_, a);
+}
+
+Token::iterator& Token::iterator::operator++() {
+  std::string_view implicitAttr;
+  std::size_t a = getItemHeader(p_, implicitAttr);
+  if (!implicitAttr.empty()) --a;
+  for (std::size_t k = 0; k < a; ++k) skipString(p_);
+  return *this;
+}
+
+Token::Token(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  for (const auto& [a, v] : pairs) putPair(buf_, a, v);
+}
+
+void Token::append(std::string_view attr, std::string_view value) { putPair(buf_, attr, value); }
+
+void Token::appendItem(std::span<const std::string_view> strings) { putItem(buf_, strings); }
+
+std::size_t Token::size() const {
+  std::size_t n = 0;
+  for (auto it = begin(); it != end(); ++it) ++n;
+  return n;
+}
+
+std::vector<std::vector<std::string>> Token::items() const {
+  std::vector<std::vector<std::string>> out;
+  for (Item it : *this) out.push_back(it.strings());
+  return out;
+}
+
+Token Token::fromItems(const std::vector<std::vector<std::string>>& items) {
+  Token t;
+  std::vector<std::string_view> views;
+  for (const auto& item : items) {
+    views.assign(item.begin(), item.end());
+    t.appendItem(views);
+  }
+  return t;
+}
+
+std::string toText(const Token& t) {
+  std::string out = "[";
+  bool firstItem = true;
+  for (Token::Item it : t) {
+    if (!firstItem) out += ',';
+    firstItem = false;
+    out += '[';
+    for (std::size_t i = 0; i < it.arity(); ++i) {
+      if (i) out += ',';
+      out += '"';
+      out += it[i];
+      out += '"';
+    }
+    out += ']';
+  }
+  out += ']';
+  return out;
+}
+
+void PrintTo(const Token& t, std::ostream* os) { *os << toText(t); }
+
+std::string_view tag_valeur(const Token& t, std::string_view tag) {
+  for (Token::Item it : t) {
+    if (!it.isPair()) continue;
+    auto [a, v] = it.pair();
+    if (equalsIgnoreCase(a, tag)) return v;
+  }
+  if (tag == "esp") return kCommon[0];
+  return {};
+}
+
+std::string_view tag_valeur2(const Token& t, std::string_view tag1, std::string_view tag2) {
+  std::string_view v = tag_valeur(t, tag1);
+  if (!v.empty()) return v;
+  return tag_valeur(t, tag2);
+}
+
+std::optional<Token> majTag_valeur(const Token& t, std::string_view tag, std::string_view value) {
+  const char* base = t.buf_.data();
+  for (auto it = t.begin(); it != t.end(); ++it) {
+    Token::Item item = *it;
+    if (!item.isPair()) return std::nullopt;
+    if (item.attr() != tag) continue;
+    // Rebuild: the bytes before this item, the new pair, the bytes after it.
+    auto next = it;
+    ++next;
+    const char* start = it.p_;
+    const char* stop = next.p_;
+    Token out;
+    out.buf_.reserve(t.buf_.size() + value.size());
+    out.buf_.append(base, start);
+    putPair(out.buf_, item.attr(), value);
+    out.buf_.append(stop, base + t.buf_.size());
+    return out;
+  }
+  Token out = t;
+  out.append(tag, value);
+  return out;
+}
+
+namespace {
+bool isSpaceChar(char c, const listechaine& spaceChars) {
+  for (const auto& s : spaceChars)
+    if (s.size() == 1 && s[0] == c) return true;
+  return false;
+}
+}  // namespace
+
+EspRest lireEsp(std::string_view text, const listechaine& spaceChars) {
+  constexpr std::string_view nbsp = "&nbsp;";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.size() - i >= nbsp.size() && text.compare(i, nbsp.size(), nbsp) == 0) {
+      i += nbsp.size();
+    } else if (isSpaceChar(text[i], spaceChars)) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return {text.substr(0, i), text.substr(i)};
+}
+
+std::optional<std::string_view> lireEsp(std::string_view text, const listechaine& spaceChars,
+                                        std::string_view rest) {
+  EspRest r = lireEsp(text, spaceChars);
+  if (r.rest != rest) return std::nullopt;
+  return r.esp;
+}
+
+}  // namespace brivel
