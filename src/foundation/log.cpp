@@ -1,0 +1,57 @@
+#include "foundation/log.h"
+
+namespace brivel {
+
+void openLog(Globals& g, std::string_view fileName) {
+  g.io.open(kLogSymbol, fileName, platform::FileMode::write);
+}
+
+void closeLog(Globals& g) { g.io.close(kLogSymbol); }
+
+void writeLog(Globals& g, std::string_view msg) {
+  if (g.logModule.verbose) {
+    g.io.out().line(msg);
+    if (g.io.outputIsScreen()) g.io.screen().flush();
+  }
+  platform::TextWriter& log = g.io.writer(kLogSymbol);
+  log.line(msg);
+  // Flushed line by line so that the log keeps everything up to an abrupt end.
+  log.flush();
+  g.io.selectScreen();
+}
+
+void writeLogLC(Globals& g, const std::vector<std::string>& parts) {
+  std::string joined;
+  for (const auto& p : parts) joined += p;
+  writeLog(g, joined);
+}
+
+void dlg_notelog(Globals& g, std::string_view msg) { writeLog(g, msg); }
+
+void assertVerbose(Globals& g, std::string_view value) {
+  if (value == "yes") g.logModule.verbose = true;
+}
+
+void retractVerbose(Globals& g) { g.logModule.verbose = false; }
+void assertNoteLog(Globals& g) { g.logModule.notelog = true; }
+void retractNoteLog(Globals& g) { g.logModule.notelog = false; }
+
+std::string dateTimeHeading(const platform::LocalTime& t) {
+  return "-- " + std::to_string(t.day) + "/" + std::to_string(t.month) + "/" + std::to_string(t.year) + ", " +
+         std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second) + " -->\t";
+}
+
+void writeDateTime(Globals& g) {
+  g.io.newline();
+  g.io.write(dateTimeHeading(g.io.now()));
+}
+
+std::string fileTimeStamp(std::string_view file) {
+  auto found = platform::findFiles(file);
+  if (found.empty()) return "";
+  platform::LocalTime t = platform::localTimeOf(found.front().mtime);
+  return std::to_string(t.hour) + "-" + std::to_string(t.minute) + "-" + std::to_string(t.second) + "-" +
+         std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day);
+}
+
+}  // namespace brivel

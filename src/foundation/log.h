@@ -1,0 +1,49 @@
+#pragma once
+
+// The run's log "brivel.log" (French messages, one per line, no time stamp),
+// its verbose echo, the date heading of journal entries and file time stamps.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/globals.h"
+
+namespace brivel {
+
+// File symbol of the log.
+inline constexpr std::string_view kLogSymbol = "log";
+inline constexpr std::string_view kLogFileName = "brivel.log";
+
+// Opens (creating or emptying) the log on the symbol `log`. Throws
+// platform::PlatformError when the file cannot be created.
+void openLog(Globals& g, std::string_view fileName = kLogFileName);
+// Closes the log; nothing happens when it is not open.
+void closeLog(Globals& g);
+
+// With verbose on, writes msg and a line break to the current output first;
+// then writes it to the log, and leaves the screen as the current output.
+// Throws platform::PlatformError when the log is not open (a caller's bug
+// outside a run).
+void writeLog(Globals& g, std::string_view msg);
+// writeLog of the strings joined with nothing between them.
+void writeLogLC(Globals& g, const std::vector<std::string>& parts);
+// The same as writeLog.
+void dlg_notelog(Globals& g, std::string_view msg);
+
+// Turns the echo on when value is exactly "yes"; any other value changes nothing.
+void assertVerbose(Globals& g, std::string_view value);
+void retractVerbose(Globals& g);
+void assertNoteLog(Globals& g);
+void retractNoteLog(Globals& g);
+
+// Writes "\n-- D/M/YYYY, H:M:S -->\t" (no leading zeros) to the current output.
+void writeDateTime(Globals& g);
+// The heading text of writeDateTime for a given time, without the line break.
+std::string dateTimeHeading(const platform::LocalTime& t);
+
+// Last modification time of the first non-folder entry matching file (a name
+// or a wildcard pattern) as "H-M-S-YYYY-M-D"; "" when nothing matches.
+std::string fileTimeStamp(std::string_view file);
+
+}  // namespace brivel
