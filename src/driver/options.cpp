@@ -1,0 +1,256 @@
+#include "driver/options.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace brivel {
+
+namespace {
+
+constexpr char kBlank = ' ';
+
+std::string minuscules(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool finitParSeparateur(std::string_view s) { return !s.empty() && platform::isSeparator(s.back()); }
+
+// Whether two names designate the same existing file (a path written two ways
+// included).
+bool memeFichier(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  bool same = std::filesystem::equivalent(a, b, ec);
+  return !ec && same;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tokens
+
+FrontTok fronttok(std::string_view s) {
+  std::size_t start = 0;
+  while (start < s.size() && s[start] == kBlank) ++start;
+  std::size_t end = s.find(kBlank, start);
+  if (end == std::string_view::npos) return {std::string(s.substr(start)), std::string()};
+  return {std::string(s.substr(start, end - start)), std::string(s.substr(end + 1))};
+}
+
+std::vector<std::string> listeparam(std::string_view s) {
+  std::vector<std::string> out;
+  std::string rest(s);
+  while (!rest.empty()) {
+    FrontTok t = fronttok(rest);
+    out.push_back(std::move(t.token));
+    rest = std::move(t.rest);
+  }
+  return out;
+}
+
+std::string lireparam(std::string_view defaut, std::string_view nom, const std::vector<std::string>& liste) {
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    if (liste[i] != nom) continue;
+    // The first occurrence decides: as the last token it has no value and
+    // the default stands.
+    if (i + 1 < liste.size()) return liste[i + 1];
+    break;
+  }
+  return std::string(defaut);
+}
+
+// ---------------------------------------------------------------------------
+// Name parts
+
+std::optional<std::string> extensionDe(std::string_view nom) {
+  std::size_t dot = nom.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  for (std::size_t i = dot + 1; i < nom.size(); ++i)
+    if (platform::isSeparator(nom[i])) return std::nullopt;  // the dot is in a folder name
+  if (dot > 0 && nom[dot - 1] == '.') return std::nullopt;
+  return std::string(nom.substr(dot + 1));
+}
+
+std::optional<PartiesNom> filenameprefixesuffixe(std::string_view fichier, std::string_view numero) {
+  std::optional<std::string> ext = extensionDe(fichier);
+  if (!ext) return std::nullopt;
+  PartiesNom p;
+  p.ext = *ext;
+  std::string_view reste = fichier.substr(0, fichier.size() - ext->size() - 1);
+  if (std::optional<std::string> langue = extensionDe(reste)) {
+    p.langue = *langue;
+    p.nom = std::string(reste.substr(0, reste.size() - langue->size() - 1));
+  } else {
+    p.langue = std::string(numero);
+    p.nom = std::string(reste);
+    p.langueParDefaut = true;
+  }
+  return p;
+}
+
+std::string normalizecodage(std::string_view codage) {
+  std::string c = minuscules(codage);
+  if (c == "utf8" || c == "utf-8") return "UTF-8";
+  if (c == "utf16" || c == "utf-16") return "UTF-16";
+  if (c == "iso-latin-1" || c == "iso-8859-1") return "ISO-Latin-1";
+  return "UTF-8";
+}
+
+// ---------------------------------------------------------------------------
+// Parameter file and checks
+
+std::optional<std::string> defaultparamfile(const Session& session, std::string_view dossierBrivel,
+                                            std::string_view langue1, std::string_view langue2,
+                                            platform::TextWriter& out) {
+  const std::string* repertoire = session.find("RepertoireBrivel");
+  if (!repertoire) return std::nullopt;
+  std::string candidat = std::string(dossierBrivel) + "param/param." + std::string(langue1) + "." +
+                         std::string(langue2) + ".dat";
+  if (platform::fileExists(candidat)) return candidat;
+  out.line("Fichier de parametre " + candidat + " non trouve. Utilisation des parametres par defaut.");
+  return *repertoire + "param/param.default.dat";
+}
+
+bool veriffile(std::string_view nom, platform::TextWriter& out) {
+  if (!nom.empty() && !platform::findFiles(nom).empty()) return true;
+  out.line("Abandon : " + std::string(nom) + " introuvable !");
+  out.newline();
+  return false;
+}
+
+bool veriffiles(std::string_view file1, std::string_view file2, std::string_view paramFile,
+                std::string_view anchorFile, platform::TextWriter& out) {
+  if (file1 == file2) {
+    out.line("Abandon : source et cible sont identiques");
+    return false;
+  }
+  if (!veriffile(file1, out) || !veriffile(file2, out) || !veriffile(paramFile, out)) return false;
+  if (!anchorFile.empty() && !veriffile(anchorFile, out)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The whole command line
+
+std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens, Session& session,
+                                          platform::TextWriter& out) {
+  Reglages r;
+  r.file1 = tokens.size() > 0 ? tokens[0] : std::string();
+  r.file2 = tokens.size() > 1 ? tokens[1] : std::string();
+  const std::vector<std::string> options(tokens.size() > 2 ? tokens.begin() + 2 : tokens.end(), tokens.end());
+  const auto opt = [&](std::string_view nom, std::string_view defaut) { return lireparam(defaut, nom, options); };
+
+  const char* const avertissement = " -> File names should be NAME.LANG.EXT (eg. bovary.en.txt & bovary.fr.txt)";
+  std::optional<PartiesNom> p1 = filenameprefixesuffixe(r.file1, "1");
+  if (!p1) return std::nullopt;
+  if (p1->langueParDefaut) out.line(r.file1 + avertissement);
+  std::optional<PartiesNom> p2 = filenameprefixesuffixe(r.file2, "2");
+  if (!p2) return std::nullopt;
+  if (p2->langueParDefaut) out.line(r.file2 + avertissement);
+  r.parties1 = *p1;
+  r.parties2 = *p2;
+
+  // -brivel_dir replaces the session's program folder. File names are joined
+  // to it without a separator, so a folder typed without its final one (as
+  // the usage text shows it) gets one.
+  const std::string* repertoire = session.find("RepertoireBrivel");
+  if (!repertoire) return std::nullopt;
+  std::string ancien = *repertoire;
+  (void)session.removeOne("RepertoireBrivel");
+  r.brivelDir = opt("-brivel_dir", ancien);
+  if (!r.brivelDir.empty() && !finitParSeparateur(r.brivelDir)) r.brivelDir += '/';
+  session.append("RepertoireBrivel", r.brivelDir);
+
+  std::optional<std::string> parDefaut =
+      defaultparamfile(session, r.brivelDir, r.parties1.langue, r.parties2.langue, out);
+  if (!parDefaut) return std::nullopt;
+
+  r.paramFile = opt("-paramfile", *parDefaut);
+  r.verbose = opt("-verbose", "no");
+  r.format1 = opt("-format1", r.parties1.ext);
+  r.format2 = opt("-format2", r.parties2.ext);
+  r.encoding1 = normalizecodage(opt("-encoding1", "UTF-8"));
+  r.encoding2 = normalizecodage(opt("-encoding2", "UTF-8"));
+  r.anchorPointsFile = opt("-anchor_points_file", "");
+  r.anchorPointsFormat = opt("-anchor_points_format", "");
+  r.prealTag = opt("-preal_tag", "");
+  r.containerTag = opt("-container_tag", "");
+  r.idAttr = opt("-id_attr", "");
+  r.segmentationTag = opt("-segmentation_tag", "s");
+  r.tokenizationTag = opt("-tokenization_tag", "w");
+  r.internalSegmentation = opt("-internal_segmentation", "0");
+  r.exportFormat = opt("-export_format", "cesalign");
+  r.exportFile = opt("-export_file", r.parties1.nom + "." + r.parties1.langue + "-" + r.parties2.langue + "." +
+                                         r.exportFormat);
+  // The export is written in UTF-8 or ISO-Latin-1 only; any other encoding
+  // would give a file that no reader of the export can take.
+  std::string exportEncoding = opt("-export_encoding", "UTF-8");
+  r.exportEncoding = normalizecodage(exportEncoding);
+  if (r.exportEncoding != "UTF-8" && r.exportEncoding != "ISO-Latin-1") {
+    out.line("Abandon : codage d'export " + exportEncoding + " non pris en charge (UTF-8 ou ISO-Latin-1)");
+    return std::nullopt;
+  }
+  r.saveDat = opt("-save_dat", "no");
+
+  r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
+
+  out.line("Verification");
+  if (!veriffiles(r.file1, r.file2, r.paramFile, r.anchorPointsFile, out)) return std::nullopt;
+
+  // The export must never overwrite one of the texts it is made from.
+  for (const std::string* pattern : {&r.file1, &r.file2})
+    for (const platform::FoundFile& f : platform::findFiles(*pattern))
+      if (memeFichier(f.path, r.exportFile)) {
+        out.line("Abandon : le fichier d'export " + r.exportFile + " est un des fichiers d'entree");
+        return std::nullopt;
+      }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Echo and usage
+
+void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
+  out.line("File1 : " + r.file1);
+  out.line("File2 : " + r.file2);
+  out.line("Format1 : " + r.format1);
+  out.line("Fotmat2 : " + r.format2);
+  out.line("Encoding1 : " + r.encoding1);
+  out.line("Encoding2 : " + r.encoding2);
+  out.line("XML : container : <" + r.containerTag + "> segmentation <" + r.segmentationTag +
+           "> int. segmentation <" + r.internalSegmentation + "> id attr.: '" + r.idAttr + "' tokenisation <" +
+           r.tokenizationTag + ">");
+  out.line("Anchor points <" + r.prealTag + ">    anchor file : " + r.anchorPointsFile +
+           "    anchor file format : " + r.anchorPointsFormat);
+  out.line("Output FILE : " + r.exportFile + "   format : " + r.exportFormat + "   encoding : " + r.exportEncoding);
+}
+
+void ecrireUsage(platform::TextWriter& out) {
+  static const char* const lignes[] = {
+      "USAGE : brivel FILE1 FILE2 [OPTIONS]",
+      "Options : ",
+      "          -brivel_dir BRIVEL_DIR (eg. /usr/local/brivel)",
+      "          -format1 FILE1_FORMAT (txt|ces|html|tmx|bitxt|dat|ttg|txs|xip|xml)",
+      "          -format2 FILE2_FORMAT (txt|ces|html|tmx|bitxt|dat|ttg|txs|xip|xml)",
+      "          -encoding1 FILE1_ENCODING (UTF-8|ISO-Latin-1|UTF-16)",
+      "          -encoding2 FILE2_ENCODING (UTF-8|ISO-Latin-1|UTF-16)",
+      "          -anchor_points_file ANCHOR_POINTS_FILE",
+      "          -anchor_points_format ANCHOR_POINTS_FORMAT (dat|ces)",
+      "          -preal_tag PREALIGNING_TAG (eg. p)",
+      "          -container_tag (eg. body)",
+      "          -id_attr IDENTIFIER_ATTRIBUTE (default=id)",
+      "          -segmentation_tag SEGMENTATION_TAG (default=s)",
+      "          -tokenization_tag (default=t)",
+      "          -internal_segmentation",
+      "          -export_file OUTPUT_FILENAME",
+      "          -export_format OUTPUT_FORMAT (cesalign|html|tmx|full_tmx|txt|txt12|txt_corr)",
+      "          -export_encoding OUTPUT_ENCODING",
+      "          -save_dat (yes|no)",
+      "          -verbose (yes|no)",
+  };
+  for (const char* l : lignes) out.line(l);
+}
+
+}  // namespace brivel
