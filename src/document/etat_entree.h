@@ -1,0 +1,138 @@
+#pragma once
+
+// The input module's own state: the document being read, its counters, its
+// reading parameters and what a reader collects between an opening and a
+// closing tag. Shared by the reading driver, the format readers, the
+// recorders and the alignment-file readers; kept apart from the global state
+// and reset (a fresh value) before each of the two texts of a run.
+//
+// An entry that holds at most one value is a std::optional (empty: no
+// value), an index handle a pointer (nullptr: absent); a flag is a bool;
+// baliseinterne is the one entry holding many.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/provisoire.h"
+#include "document/segmentation.h"
+#include "foundation/globals.h"
+#include "foundation/store.h"
+
+namespace brivel {
+
+struct EtatEntree {
+  // Segmentation parameters of the text being read (the entries separepara,
+  // listeseparateurs, listeabreviations, listeespacements,
+  // listeseparateursnum, always set or removed together).
+  std::optional<ParamSegmentation> paramsegmentation;
+
+  std::optional<listechaine> listetagcleindex2;  // index-key attributes
+  std::optional<std::string> formatfile;        // input format of the document
+  std::optional<std::string> codage;            // encoding of the input files
+
+  // XML reading parameters.
+  std::optional<std::pair<listechaine, listechaine>> balisesintegration;  // names, closing names
+  std::optional<std::pair<std::string, std::string>> balises;             // name, closing name
+  std::optional<std::pair<std::string, std::string>> balisetok;
+  std::optional<std::string> attributid;
+  bool segmentationinterne = false;
+  bool recordxml = false;
+
+  // What the tag readers collect for the segment and token being read.
+  std::optional<std::string> idseg, idtok;
+  std::optional<std::string> base, ctag, msd, nodeid, orth;
+  std::optional<token> attrval;
+  std::optional<std::string> text;  // text collected since the last tag
+  std::optional<listetoken> listetok;
+  std::optional<listechaine> listefeature;
+  std::optional<listedepend> listedep;
+  std::optional<std::string> deprel;
+  std::optional<listechaine> listedepid;
+
+  std::optional<std::string> lang;  // side of a translation unit being read
+
+  std::optional<listechaine> listeeltpreal, listebalisepreal;
+  bool marquepreal = false;  // pending for the next recorded segment
+
+  // Counters of the document being read.
+  std::optional<std::uint32_t> nbocc;  // word-token occurrences; number of generated token ids
+  std::optional<std::uint32_t> nbcar;  // characters recorded
+  std::optional<std::uint32_t> nbtok;  // token types created
+  std::optional<std::uint32_t> nbs;    // number of generated segment ids
+
+  // The two sides of a bitext being read.
+  std::optional<std::uint32_t> nbocc1, nbs1, nbocc2, nbs2;
+  std::optional<std::string> l1, l2;
+  std::optional<std::pair<listechaine, listechaine>> xtargets;
+
+  bool plusieursfichiers = false;  // the text has two or more input files
+  std::optional<std::string> name;  // short name of the input file being read
+  std::optional<std::string> lu;    // read so far by the delimiter reader
+
+  // Alignment file being imported.
+  std::optional<std::string> typeal;
+  bool erreurposition = false;
+  std::optional<std::uint32_t> pos1, pos2;
+  std::optional<std::pair<std::string, std::string>> docsourcecible;
+  std::optional<std::uint32_t> comptenew;  // word-list import
+
+  // HTML reader.
+  std::optional<std::uint32_t> numbalise;
+  std::vector<std::pair<std::string, std::string>> baliseinterne;  // (number text, markup), oldest first
+  std::optional<std::string> balisesext;
+  std::optional<listetoken> pilebalisesouvertes;
+  std::optional<std::string> concattext;
+  bool notext = false;
+  store::Index* indexpardefaut = nullptr;   // tag-class index (nullptr: absent)
+  store::Index* treedbstructure = nullptr;  // index of the structure store
+};
+
+// Empties every entry (before the second text of a run).
+void reinitialiser(EtatEntree& etat);
+
+// Queries: the entry's value; nothing when the entry is empty.
+[[nodiscard]] std::optional<std::uint32_t> nbocc(const EtatEntree& e);
+[[nodiscard]] std::optional<std::uint32_t> nbcar(const EtatEntree& e);
+[[nodiscard]] std::optional<std::uint32_t> nbs(const EtatEntree& e);
+[[nodiscard]] std::optional<std::uint32_t> nbocc1(const EtatEntree& e);
+[[nodiscard]] std::optional<std::uint32_t> nbocc2(const EtatEntree& e);
+[[nodiscard]] std::optional<std::uint32_t> pos1(const EtatEntree& e);
+[[nodiscard]] std::optional<std::uint32_t> pos2(const EtatEntree& e);
+[[nodiscard]] std::optional<store::Index*> treedbstructure(const EtatEntree& e);  // nothing when absent
+// The file name; nothing when absent or empty.
+[[nodiscard]] std::optional<std::string> name(const EtatEntree& e);
+// Source and target document names.
+[[nodiscard]] std::optional<std::pair<std::string, std::string>> docsourcecible(const EtatEntree& e);
+// Whether the entry holds exactly this value.
+[[nodiscard]] bool l1(const EtatEntree& e, std::string_view langue);
+[[nodiscard]] bool l2(const EtatEntree& e, std::string_view langue);
+[[nodiscard]] bool typeal(const EtatEntree& e, std::string_view type);
+[[nodiscard]] bool indexpardefaut(const EtatEntree& e, const store::Index* index);
+[[nodiscard]] bool plusieursfichiers(const EtatEntree& e);
+[[nodiscard]] bool erreurposition(const EtatEntree& e);
+[[nodiscard]] bool notext(const EtatEntree& e);
+
+// Counter steps; false (and no change) when the counter is empty.
+[[nodiscard]] bool incnbseg(Globals& g);  // the global segment number
+[[nodiscard]] bool incnbs(EtatEntree& e);
+[[nodiscard]] bool incnbtok(EtatEntree& e);
+[[nodiscard]] bool incnbocc(EtatEntree& e);
+[[nodiscard]] bool incnbcar(EtatEntree& e, std::uint32_t k);
+
+// Take-or-empty: the value, which is removed; "" when there is none.
+std::string retracttext(EtatEntree& e);
+std::string retractbase(EtatEntree& e);
+std::string retractctag(EtatEntree& e);
+std::string retractnodeid(EtatEntree& e);
+
+// Ids of a segment and of a token. attr is the id attribute read from the
+// input ("" when it gives none). Neither advances a counter: the caller
+// advances nbs or nbocc first. A generated id needs its counter.
+[[nodiscard]] std::string calcidseg(const EtatEntree& e, std::string_view attr);
+[[nodiscard]] std::string calcidtok(const EtatEntree& e, std::string_view attr);
+
+}  // namespace brivel
