@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/entitytable.h"
 #include "foundation/platform.h"
 #include "foundation/store.h"
 
@@ -146,6 +147,8 @@ struct Globals {
   platform::Io io;
   // The log module's flags.
   LogModule logModule;
+  // The entity table loaded by the markup readers (absent = none loaded).
+  std::optional<EntityTable> treedbentities;
 
   // --- Index handles of the document being read -------------------------
   store::Index* treetokkey = nullptr;    // "index1" (key) of the token store
