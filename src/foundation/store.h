@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,28 @@ struct Ref {
 // (and of records), so a chain may hold bare values (a "nbbin" count, a
 // "Debut" reference, a list of numbers).
 
+// The encoding: one tag byte per value, then its payload (little-endian):
+// u8, u16, u32, i32, real (8 bytes), ref (8 bytes), str (varint length and
+// bytes), list (varint count, then the elements), compound (varint name
+// length, name, varint arity, then the fields), and a packed array (element
+// tag, varint count, raw fixed-size elements) that std::vector of a number
+// type or of Ref uses. A reader sees a packed array as a list, so codecs need
+// not care which form was written.
+namespace term {
+enum Tag : std::uint8_t {
+  tag_u8 = 1,
+  tag_u16 = 2,
+  tag_u32 = 3,
+  tag_i32 = 4,
+  tag_real = 5,
+  tag_str = 6,
+  tag_ref = 7,
+  tag_list = 8,
+  tag_compound = 9,
+  tag_array = 10,
+};
+}  // namespace term
+
 class TermWriter {
  public:
   void u8(std::uint8_t v);
@@ -65,9 +89,17 @@ class TermWriter {
   void ref(Ref v);
   void beginList(std::uint32_t count);
   void beginCompound(std::string_view name, std::uint32_t arity);
+  // Packed arrays of fixed-size values (read back as lists).
+  void array(const std::vector<std::uint8_t>& v);
+  void array(const std::vector<std::uint16_t>& v);
+  void array(const std::vector<std::uint32_t>& v);
+  void array(const std::vector<std::int32_t>& v);
+  void array(const std::vector<double>& v);
+  void array(const std::vector<Ref>& v);
   std::string& bytes() { return out_; }
 
  private:
+  void packed(std::uint8_t tag, const void* data, std::size_t count, std::size_t width);
   std::string out_;
 };
 
@@ -81,22 +113,181 @@ class TermReader {
   double real();
   std::string str();
   Ref ref();
+  // A list or a packed array: its element count.
   std::uint32_t beginList();
   // Checks the compound's name and arity; throws StoreError when they differ.
   void beginCompound(std::string_view name, std::uint32_t arity);
-  bool atEnd() const { return pos_ == in_.size(); }
+  // A whole list of numbers or references (packed or not).
+  void array(std::vector<std::uint8_t>& out);
+  void array(std::vector<std::uint16_t>& out);
+  void array(std::vector<std::uint32_t>& out);
+  void array(std::vector<std::int32_t>& out);
+  void array(std::vector<double>& out);
+  void array(std::vector<Ref>& out);
+  bool atEnd() const { return pos_ == in_.size() && packedLeft_ == 0; }
 
  private:
+  template <class T>
+  T fixed(std::uint8_t tag);
+  template <class T>
+  void arrayOf(std::uint8_t tag, std::vector<T>& out);
+  std::uint8_t tagByte();
+  std::uint32_t varint();
+  void need(std::size_t n) const;
+  [[noreturn]] void mismatch(const char* what) const;
+
   std::string_view in_;
   std::size_t pos_ = 0;
+  std::uint8_t packedTag_ = 0;  // element tag while inside a packed array
+  std::uint32_t packedLeft_ = 0;
   friend class TermPrinter;
 };
 
-// Prints an encoded record as text, e.g. che(1, 0, 5.1) or [3, 4].
+// Prints an encoded record as text, e.g. che(1, 0, 5.1) or [3, 4]; strings
+// are quoted, references written #N. Throws StoreError on malformed bytes.
 std::string termToText(std::string_view bytes);
+// Throws StoreError unless bytes hold exactly one well-formed term.
+void checkTerm(std::string_view bytes);
 
 template <class T>
 struct RecordCodec;  // specialised per record type
+
+template <>
+struct RecordCodec<std::uint8_t> {
+  static constexpr std::string_view name = "u8";
+  static void write(TermWriter& w, std::uint8_t v) { w.u8(v); }
+  static std::uint8_t read(TermReader& r) { return r.u8(); }
+};
+template <>
+struct RecordCodec<std::uint16_t> {
+  static constexpr std::string_view name = "u16";
+  static void write(TermWriter& w, std::uint16_t v) { w.u16(v); }
+  static std::uint16_t read(TermReader& r) { return r.u16(); }
+};
+template <>
+struct RecordCodec<std::uint32_t> {
+  static constexpr std::string_view name = "u32";
+  static void write(TermWriter& w, std::uint32_t v) { w.u32(v); }
+  static std::uint32_t read(TermReader& r) { return r.u32(); }
+};
+template <>
+struct RecordCodec<std::int32_t> {
+  static constexpr std::string_view name = "i32";
+  static void write(TermWriter& w, std::int32_t v) { w.i32(v); }
+  static std::int32_t read(TermReader& r) { return r.i32(); }
+};
+template <>
+struct RecordCodec<double> {
+  static constexpr std::string_view name = "real";
+  static void write(TermWriter& w, double v) { w.real(v); }
+  static double read(TermReader& r) { return r.real(); }
+};
+template <>
+struct RecordCodec<std::string> {
+  static constexpr std::string_view name = "str";
+  static void write(TermWriter& w, const std::string& v) { w.str(v); }
+  static std::string read(TermReader& r) { return r.str(); }
+};
+template <>
+struct RecordCodec<Ref> {
+  static constexpr std::string_view name = "ref";
+  static void write(TermWriter& w, Ref v) { w.ref(v); }
+  static Ref read(TermReader& r) { return r.ref(); }
+};
+
+namespace detail {
+template <class T>
+concept Packable = std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||
+                   std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::int32_t> ||
+                   std::is_same_v<T, double> || std::is_same_v<T, Ref>;
+}  // namespace detail
+
+template <class T>
+struct RecordCodec<std::vector<T>> {
+  static constexpr std::string_view name = "list";
+  static void write(TermWriter& w, const std::vector<T>& v) {
+    if constexpr (detail::Packable<T>) {
+      w.array(v);
+    } else {
+      if (v.size() > UINT32_MAX) throw StoreError("list too long for a record");
+      w.beginList(static_cast<std::uint32_t>(v.size()));
+      for (const T& e : v) RecordCodec<T>::write(w, e);
+    }
+  }
+  static std::vector<T> read(TermReader& r) {
+    std::vector<T> v;
+    if constexpr (detail::Packable<T>) {
+      r.array(v);
+    } else {
+      std::uint32_t n = r.beginList();
+      v.reserve(n);
+      for (std::uint32_t i = 0; i < n; ++i) v.push_back(RecordCodec<T>::read(r));
+    }
+    return v;
+  }
+};
+
+// A pair is a two-element list, e.g. a token attribute ["orth", "le"].
+template <class A, class B>
+struct RecordCodec<std::pair<A, B>> {
+  static constexpr std::string_view name = "pair";
+  static void write(TermWriter& w, const std::pair<A, B>& v) {
+    w.beginList(2);
+    RecordCodec<A>::write(w, v.first);
+    RecordCodec<B>::write(w, v.second);
+  }
+  static std::pair<A, B> read(TermReader& r) {
+    if (r.beginList() != 2) throw StoreError("record read as another type: expected a pair");
+    A a = RecordCodec<A>::read(r);
+    B b = RecordCodec<B>::read(r);
+    return {std::move(a), std::move(b)};
+  }
+};
+
+// Compound records of plain structs, written by BRIVEL_RECORD (below): the
+// macro defines brivelRecordFields(const T*), found by argument-dependent
+// lookup, giving the compound name and the member pointers in field order.
+namespace detail {
+template <class T>
+concept HasRecordFields = requires { brivelRecordFields(static_cast<const T*>(nullptr)); };
+}  // namespace detail
+
+template <class T>
+  requires detail::HasRecordFields<T>
+struct RecordCodec<T> {
+  static constexpr auto fields = brivelRecordFields(static_cast<const T*>(nullptr));
+  static constexpr std::string_view name = std::get<0>(fields);
+  static constexpr std::uint32_t arity = std::tuple_size_v<decltype(fields)> - 1;
+
+  static void write(TermWriter& w, const T& v) {
+    w.beginCompound(name, arity);
+    writeFields(w, v, std::make_index_sequence<arity>{});
+  }
+  static T read(TermReader& r) {
+    r.beginCompound(name, arity);
+    T v{};
+    readFields(r, v, std::make_index_sequence<arity>{});
+    return v;
+  }
+
+ private:
+  template <std::size_t... I>
+  static void writeFields(TermWriter& w, const T& v, std::index_sequence<I...>) {
+    (writeOne(w, v.*std::get<I + 1>(fields)), ...);
+  }
+  template <std::size_t... I>
+  static void readFields(TermReader& r, T& v, std::index_sequence<I...>) {
+    (readOne(r, v.*std::get<I + 1>(fields)), ...);
+  }
+  template <class F>
+  static void writeOne(TermWriter& w, const F& f) {
+    RecordCodec<F>::write(w, f);
+  }
+  template <class F>
+  static void readOne(TermReader& r, F& f) {
+    f = RecordCodec<F>::read(r);
+  }
+};
 
 // ---------------------------------------------------------------------------
 
@@ -176,6 +367,10 @@ class Store {
   virtual void replaceEncoded(Ref ref, std::string bytes) = 0;
   // Chain holding the record.
   virtual std::string chainOf(Ref ref) const = 0;
+  // Number of records of a chain (0 for an absent chain).
+  virtual std::size_t chainSize(std::string_view chain) const = 0;
+  // Whether the store was opened read-only (every change then throws).
+  virtual bool readOnly() const = 0;
 
   template <class T>
   static std::string encode(const T& rec) {
@@ -200,11 +395,17 @@ class StoreSystem {
   Store& create(std::string_view selector, std::string_view name, Place place);
   Store& open(std::string_view selector, std::string_view name, Place place);
   Store& openInvalid(std::string_view selector, std::string_view name, Place place);
+  // Opens for reading only: the file is neither marked nor rewritten, and
+  // every change throws. acceptInvalid also takes a file not closed cleanly.
+  Store& openReadOnly(std::string_view selector, std::string_view name, Place place,
+                      bool acceptInvalid = false);
   // Closing writes a file store (atomically: a new file renamed over the old)
   // and marks it clean; closing a memory store keeps its image.
   void close(std::string_view selector);
   void flush(std::string_view selector);
   void compact(std::string_view selector);
+  // A memory store opened by a name that has no image but names a store file
+  // is loaded from that file into a new image of that name.
   // Deletes a closed store's file or image; false when there is none.
   bool remove(std::string_view name, Place place);
   // Copies the open store under selector to a new store name/place (same
@@ -223,3 +424,37 @@ class StoreSystem {
 };
 
 }  // namespace brivel::store
+
+// Makes a plain struct storable as a compound record, e.g.
+//   struct Cell { std::uint8_t t; std::uint8_t tprev; double dist; };
+//   BRIVEL_RECORD(Cell, "che", t, tprev, dist)
+// writes che(T, Tprev, Dist). Place it in the namespace of the struct; the
+// struct needs a default constructor and every field a codec (up to 16).
+#define BRIVEL_RECORD(Type, Name, ...)                                        \
+  [[maybe_unused]] constexpr auto brivelRecordFields(const Type*) {           \
+    return std::make_tuple(std::string_view(Name)                             \
+                               BRIVEL_RECORD_FIELDS_(Type, __VA_ARGS__));     \
+  }
+
+#define BRIVEL_RF_1(T, a) , &T::a
+#define BRIVEL_RF_2(T, a, ...) , &T::a BRIVEL_RF_1(T, __VA_ARGS__)
+#define BRIVEL_RF_3(T, a, ...) , &T::a BRIVEL_RF_2(T, __VA_ARGS__)
+#define BRIVEL_RF_4(T, a, ...) , &T::a BRIVEL_RF_3(T, __VA_ARGS__)
+#define BRIVEL_RF_5(T, a, ...) , &T::a BRIVEL_RF_4(T, __VA_ARGS__)
+#define BRIVEL_RF_6(T, a, ...) , &T::a BRIVEL_RF_5(T, __VA_ARGS__)
+#define BRIVEL_RF_7(T, a, ...) , &T::a BRIVEL_RF_6(T, __VA_ARGS__)
+#define BRIVEL_RF_8(T, a, ...) , &T::a BRIVEL_RF_7(T, __VA_ARGS__)
+#define BRIVEL_RF_9(T, a, ...) , &T::a BRIVEL_RF_8(T, __VA_ARGS__)
+#define BRIVEL_RF_10(T, a, ...) , &T::a BRIVEL_RF_9(T, __VA_ARGS__)
+#define BRIVEL_RF_11(T, a, ...) , &T::a BRIVEL_RF_10(T, __VA_ARGS__)
+#define BRIVEL_RF_12(T, a, ...) , &T::a BRIVEL_RF_11(T, __VA_ARGS__)
+#define BRIVEL_RF_13(T, a, ...) , &T::a BRIVEL_RF_12(T, __VA_ARGS__)
+#define BRIVEL_RF_14(T, a, ...) , &T::a BRIVEL_RF_13(T, __VA_ARGS__)
+#define BRIVEL_RF_15(T, a, ...) , &T::a BRIVEL_RF_14(T, __VA_ARGS__)
+#define BRIVEL_RF_16(T, a, ...) , &T::a BRIVEL_RF_15(T, __VA_ARGS__)
+#define BRIVEL_RF_PICK_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, N, ...) N
+#define BRIVEL_RECORD_FIELDS_(T, ...)                                                          \
+  BRIVEL_RF_PICK_(__VA_ARGS__, BRIVEL_RF_16, BRIVEL_RF_15, BRIVEL_RF_14, BRIVEL_RF_13,         \
+                  BRIVEL_RF_12, BRIVEL_RF_11, BRIVEL_RF_10, BRIVEL_RF_9, BRIVEL_RF_8, BRIVEL_RF_7, \
+                  BRIVEL_RF_6, BRIVEL_RF_5, BRIVEL_RF_4, BRIVEL_RF_3, BRIVEL_RF_2, BRIVEL_RF_1)    \
+  (T, __VA_ARGS__)

@@ -1,0 +1,275 @@
+// Open stores by selector and memory images by name.
+
+#include "foundation/store.h"
+
+#include <filesystem>
+#include <map>
+
+#include "foundation/store_engine.h"
+
+namespace brivel::store {
+
+namespace fs = std::filesystem;
+using detail::StoreData;
+
+namespace {
+
+class StoreImpl final : public Store {
+ public:
+  StoreImpl(std::string name, Place place, std::shared_ptr<StoreData> data)
+      : name_(std::move(name)), place_(place), data_(std::move(data)) {}
+
+  const std::string& name() const override { return name_; }
+  Place place() const override { return place_; }
+
+  std::optional<Ref> first(std::string_view chain) const override { return data_->first(chain); }
+  std::optional<Ref> last(std::string_view chain) const override { return data_->last(chain); }
+  std::optional<Ref> next(Ref ref) const override { return data_->next(ref); }
+  std::optional<Ref> previous(Ref ref) const override { return data_->previous(ref); }
+  void erase(std::string_view chain, Ref ref) override { data_->erase(chain, ref); }
+  bool contains(Ref ref) const override { return data_->contains(ref); }
+  std::vector<std::string> chainNames() const override { return data_->chainNames(); }
+
+  Index& createIndex(std::string_view name, int keyLength, int nodeSize) override {
+    return data_->createIndex(name, keyLength, nodeSize);
+  }
+  Index& openIndex(std::string_view name) override { return data_->openIndex(name); }
+  void deleteIndex(std::string_view name) override { data_->deleteIndex(name); }
+  bool hasIndex(std::string_view name) const override { return data_->hasIndex(name); }
+  std::vector<std::string> indexNames() const override { return data_->indexNames(); }
+
+  Ref insertEncoded(std::string_view chain, std::string bytes, bool atFront) override {
+    return data_->insert(chain, bytes, atFront);
+  }
+  std::string_view encoded(Ref ref) const override { return data_->bytes(ref); }
+  void replaceEncoded(Ref ref, std::string bytes) override { data_->replace(ref, bytes); }
+  std::string chainOf(Ref ref) const override { return data_->chainOf(ref); }
+  std::size_t chainSize(std::string_view chain) const override { return data_->chainSize(chain); }
+  bool readOnly() const override { return data_->readOnly; }
+
+  StoreData& data() { return *data_; }
+  const std::shared_ptr<StoreData>& shared() const { return data_; }
+
+ private:
+  std::string name_;
+  Place place_;
+  std::shared_ptr<StoreData> data_;
+};
+
+// The identity of a store file, so that one file is open under one selector
+// at a time whatever path spells it.
+std::string fileKey(std::string_view name) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(fs::path(name)), ec);
+  return ec ? std::string(name) : p.string();
+}
+
+bool fileExists(std::string_view name) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::path(name), ec);
+}
+
+}  // namespace
+
+struct StoreSystem::Impl {
+  struct Open {
+    std::unique_ptr<StoreImpl> store;
+    std::string key;             // file identity or image name
+    bool marked = false;         // the file's state word says "open"
+    bool readOnly = false;
+    std::uint64_t written = 0;   // change count when the file was last written
+  };
+  std::map<std::string, Open, std::less<>> open;
+  std::map<std::string, std::shared_ptr<StoreData>, std::less<>> images;
+  std::map<std::string, std::string, std::less<>> busy;  // file identity or "ems:" + image -> selector
+
+  static std::string imageKey(std::string_view name) { return "ems:" + std::string(name); }
+
+  void checkFree(std::string_view selector, const std::string& key, std::string_view name) {
+    if (open.count(selector)) throw StoreError("store selector already open: " + std::string(selector));
+    auto b = busy.find(key);
+    if (b != busy.end()) {
+      throw StoreError("store " + std::string(name) + " is already open as " + b->second);
+    }
+  }
+
+  Store& add(std::string_view selector, Open o) {
+    busy.emplace(o.key, std::string(selector));
+    auto [it, ok] = open.emplace(std::string(selector), std::move(o));
+    return *it->second.store;
+  }
+
+  Store& openStore(std::string_view selector, std::string_view name, Place place, bool acceptInvalid,
+                   bool readOnly) {
+    if (place == Place::in_file) {
+      std::string key = fileKey(name);
+      checkFree(selector, key, name);
+      detail::LoadedFile f = detail::loadFile(std::string(name), acceptInvalid);
+      Open o;
+      o.key = key;
+      o.readOnly = readOnly;
+      f.data->readOnly = readOnly;
+      // A store opened for writing reads as invalid until it is closed, so
+      // that a run that dies leaves no file passing for complete.
+      if (!readOnly) o.marked = detail::markFile(std::string(name), detail::kStateOpen);
+      o.written = f.data->changes;
+      o.store = std::make_unique<StoreImpl>(std::string(name), place,
+                                            std::shared_ptr<StoreData>(std::move(f.data)));
+      return add(selector, std::move(o));
+    }
+    std::string key = imageKey(name);
+    checkFree(selector, key, name);
+    auto it = images.find(name);
+    if (it == images.end()) {
+      if (!fileExists(name)) throw StoreError("no store image " + std::string(name));
+      detail::LoadedFile f = detail::loadFile(std::string(name), acceptInvalid);
+      it = images.emplace(std::string(name), std::shared_ptr<StoreData>(std::move(f.data))).first;
+    }
+    it->second->readOnly = readOnly;
+    Open o;
+    o.key = key;
+    o.readOnly = readOnly;
+    o.store = std::make_unique<StoreImpl>(std::string(name), place, it->second);
+    return add(selector, std::move(o));
+  }
+
+  Open& get(std::string_view selector) {
+    auto it = open.find(selector);
+    if (it == open.end()) throw StoreError("no open store " + std::string(selector));
+    return it->second;
+  }
+
+  void writeBack(Open& o, std::uint32_t state) {
+    StoreData& d = o.store->data();
+    detail::writeFile(o.store->name(), d, state);
+    o.written = d.changes;
+    o.marked = state == detail::kStateOpen;
+  }
+};
+
+StoreSystem::StoreSystem() : impl_(std::make_unique<Impl>()) {}
+
+StoreSystem::~StoreSystem() {
+  // Stores left open are written as they stand but keep their "open" state:
+  // openInvalid can still read what they held, and nothing passes for a
+  // store that was closed properly.
+  for (auto& [sel, o] : impl_->open) {
+    if (o.store->place() != Place::in_file || o.readOnly) continue;
+    try {
+      if (o.store->data().changes != o.written) impl_->writeBack(o, detail::kStateOpen);
+    } catch (const StoreError&) {
+    }
+  }
+}
+
+Store& StoreSystem::create(std::string_view selector, std::string_view name, Place place) {
+  Impl::Open o;
+  auto data = std::make_shared<StoreData>();
+  if (place == Place::in_file) {
+    o.key = fileKey(name);
+    impl_->checkFree(selector, o.key, name);
+    detail::writeFile(std::string(name), *data, detail::kStateOpen);
+    o.marked = true;
+  } else {
+    o.key = Impl::imageKey(name);
+    impl_->checkFree(selector, o.key, name);
+    impl_->images[std::string(name)] = data;
+  }
+  o.written = data->changes;
+  o.store = std::make_unique<StoreImpl>(std::string(name), place, data);
+  return impl_->add(selector, std::move(o));
+}
+
+Store& StoreSystem::open(std::string_view selector, std::string_view name, Place place) {
+  return impl_->openStore(selector, name, place, false, false);
+}
+
+Store& StoreSystem::openInvalid(std::string_view selector, std::string_view name, Place place) {
+  return impl_->openStore(selector, name, place, true, false);
+}
+
+Store& StoreSystem::openReadOnly(std::string_view selector, std::string_view name, Place place,
+                                 bool acceptInvalid) {
+  return impl_->openStore(selector, name, place, acceptInvalid, true);
+}
+
+void StoreSystem::close(std::string_view selector) {
+  auto it = impl_->open.find(selector);
+  if (it == impl_->open.end()) throw StoreError("no open store " + std::string(selector));
+  Impl::Open o = std::move(it->second);
+  impl_->open.erase(it);
+  impl_->busy.erase(o.key);
+  StoreData& d = o.store->data();
+  if (o.store->place() == Place::in_ems) {
+    d.readOnly = false;
+    return;
+  }
+  if (o.readOnly) return;
+  if (d.changes != o.written) {
+    impl_->writeBack(o, detail::kStateClean);
+  } else if (o.marked && !detail::markFile(o.store->name(), detail::kStateClean)) {
+    throw StoreError("cannot close store file " + o.store->name());
+  }
+}
+
+void StoreSystem::flush(std::string_view selector) {
+  Impl::Open& o = impl_->get(selector);
+  if (o.store->place() != Place::in_file || o.readOnly) return;
+  if (o.store->data().changes != o.written) impl_->writeBack(o, detail::kStateOpen);
+}
+
+void StoreSystem::compact(std::string_view selector) {
+  Impl::Open& o = impl_->get(selector);
+  o.store->data().compact();
+  flush(selector);
+}
+
+bool StoreSystem::remove(std::string_view name, Place place) {
+  if (place == Place::in_file) {
+    std::string key = fileKey(name);
+    if (impl_->busy.count(key)) throw StoreError("store " + std::string(name) + " is open");
+    std::error_code ec;
+    return fs::remove(fs::path(name), ec);
+  }
+  if (impl_->busy.count(Impl::imageKey(name))) throw StoreError("store image " + std::string(name) + " is open");
+  auto it = impl_->images.find(name);
+  if (it == impl_->images.end()) return false;
+  impl_->images.erase(it);
+  return true;
+}
+
+void StoreSystem::copy(std::string_view selector, std::string_view newName, Place place) {
+  Impl::Open& o = impl_->get(selector);
+  std::string payload = o.store->data().serialize();
+  if (place == Place::in_file) {
+    if (impl_->busy.count(fileKey(newName))) throw StoreError("store " + std::string(newName) + " is open");
+    auto copy = StoreData::deserialize(payload);
+    detail::writeFile(std::string(newName), *copy, detail::kStateClean);
+  } else {
+    if (impl_->busy.count(Impl::imageKey(newName))) {
+      throw StoreError("store image " + std::string(newName) + " is open");
+    }
+    impl_->images[std::string(newName)] = StoreData::deserialize(payload);
+  }
+}
+
+void StoreSystem::saveImage(std::string_view imageName, std::string_view fileName) {
+  auto it = impl_->images.find(imageName);
+  if (it == impl_->images.end()) throw StoreError("no store image " + std::string(imageName));
+  if (impl_->busy.count(fileKey(fileName))) throw StoreError("store " + std::string(fileName) + " is open");
+  detail::writeFile(std::string(fileName), *it->second, detail::kStateClean);
+}
+
+bool StoreSystem::isOpen(std::string_view selector) const { return impl_->open.count(selector) != 0; }
+
+bool StoreSystem::imageExists(std::string_view imageName) const {
+  return impl_->images.count(imageName) != 0;
+}
+
+Store& StoreSystem::get(std::string_view selector) { return *impl_->get(selector).store; }
+
+std::vector<std::string> StoreSystem::indexNames(std::string_view selector) {
+  return get(selector).indexNames();
+}
+
+}  // namespace brivel::store

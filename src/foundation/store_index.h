@@ -1,0 +1,62 @@
+#pragma once
+
+// The index of a record store: a B+tree over (key, insertion number) pairs,
+// so that equal keys stay in insertion order and every entry has an identity
+// the cursor can hold across changes of the tree.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/store.h"
+
+namespace brivel::store::detail {
+
+class StoreData;
+class KeyTree;
+
+class IndexImpl final : public Index {
+ public:
+  IndexImpl(StoreData& owner, std::string name, int keyLength, int nodeSize);
+  ~IndexImpl() override;
+
+  const std::string& name() const override { return name_; }
+  int keyLength() const override { return keyLength_; }
+  int nodeSize() const { return nodeSize_; }
+  void insert(std::string_view key, Ref ref) override;
+  bool erase(std::string_view key, Ref ref) override;
+  std::optional<Ref> search(std::string_view key) override;
+  bool search(std::string_view key, Ref ref) override;
+  std::optional<Ref> first() override;
+  std::optional<Ref> last() override;
+  std::optional<Ref> next() override;
+  std::optional<Ref> previous() override;
+  std::optional<std::pair<std::string, Ref>> current() const override;
+  std::size_t size() const override;
+
+  // Every entry in order.
+  void forEach(const std::function<void(std::string_view key, Ref ref)>& f) const;
+  // Appends an entry not smaller than every present one (loading a file).
+  void appendInOrder(std::string_view key, Ref ref);
+  // Rebuilds the tree with full nodes.
+  void compact();
+  void setOwner(StoreData& owner) { owner_ = &owner; }
+
+ private:
+  std::string_view cut(std::string_view key) const {
+    return key.substr(0, static_cast<std::size_t>(keyLength_));
+  }
+
+  StoreData* owner_;
+  std::string name_;
+  int keyLength_;
+  int nodeSize_;
+  std::unique_ptr<KeyTree> tree_;
+  std::uint64_t seq_ = 0;  // insertion number of the next entry
+  std::string cursor_;     // composite key of the entry under the cursor, or empty
+};
+
+}  // namespace brivel::store::detail
