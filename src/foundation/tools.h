@@ -13,6 +13,8 @@
 
 namespace brivel {
 
+struct Globals;
+
 // ---------------------------------------------------------------------------
 // Joining, cutting, replacing, counting
 
@@ -73,5 +75,53 @@ NomLangues fileName_Langues(std::string_view fileName);
 // ("kwic" counts as "txt") when it has none or one shorter than four
 // characters (dot included); otherwise fileName unchanged.
 std::string ajouteExtension(std::string_view fileName, std::string_view format);
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+inline double max(double a, double b) { return a > b ? a : b; }
+inline double min(double a, double b) { return a < b ? a : b; }
+inline std::uint32_t maxdword(std::uint32_t a, std::uint32_t b) { return a > b ? a : b; }
+inline std::uint32_t mindword(std::uint32_t a, std::uint32_t b) { return a < b ? a : b; }
+
+// Binomial coefficient C(n, k) through the symmetric form: combin(n, n - k)
+// when n > k, else 1.
+std::uint32_t combinaison(std::uint16_t n, std::uint16_t k);
+// C(n, k) built level by level: n for k = 1, else combin(n-1, k-1) x n/k in
+// reals rounded to the nearest integer (halves upward) at every level. Gives 1
+// for k = 0 and 0 for k > n; a value past the 32-bit range saturates.
+std::uint32_t combin(std::uint16_t n, std::uint16_t k);
+// Probability of k successes in n trials of probability p.
+double binome(std::uint32_t k, std::uint32_t n, double p);
+// base^exponent through the logarithm: 1.0 for exponent 0, and 3.72e-44 for a
+// result whose logarithm is -100 or less.
+double PUISSANCE(double base, double exponent);
+// n! modulo 2^32 (1 for 0 and 1).
+std::uint32_t factorielle(std::uint32_t n);
+
+// ---------------------------------------------------------------------------
+// Keys
+
+// s itself up to 30 bytes; else its first 25 bytes and the decimal byte sum
+// of the whole string.
+std::string chaine_keysynt(std::string_view s);
+// The sum of the bytes of s, modulo 65536.
+std::uint16_t sommecar(std::string_view s);
+// ASCII A-Z lowered; every other byte unchanged.
+inline char maj_minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// The key of a pair: key1, one blank, key2; while the global flag `code` is
+// set, key1 (a three-byte token code) and key2 joined directly.
+std::string key1key2_key12(const Globals& g, std::string_view key1, std::string_view key2);
+std::string key1key2_key12(bool code, std::string_view key1, std::string_view key2);
+struct Key1Key2 {
+  std::string key1;
+  std::string key2;
+  friend bool operator==(const Key1Key2&, const Key1Key2&) = default;
+};
+// The inverse split; fails without a blank (or, with `code` set, on a key
+// shorter than three bytes).
+[[nodiscard]] std::optional<Key1Key2> key12_key1key2(const Globals& g, std::string_view key12);
+[[nodiscard]] std::optional<Key1Key2> key12_key1key2(bool code, std::string_view key12);
 
 }  // namespace brivel
