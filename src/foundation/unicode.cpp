@@ -234,6 +234,13 @@ std::string strUni2strUTF8(std::string_view block, ByteOrder order) {
   return out;
 }
 
+std::size_t utf16LineLength(std::string_view block, ByteOrder order) {
+  const std::size_t low = order == ByteOrder::little ? 0 : 1;
+  for (std::size_t i = 0; i + 1 < block.size(); i += 2)
+    if (block[i + low] == '\n' && block[i + 1 - low] == '\0') return i + 2;
+  return block.size();
+}
+
 std::string strUTF82StrUni(std::string_view utf8) {
   utf8 = withoutUtf8Bom(utf8);
   // One unit per byte at most (a four-byte character gives two), and the

@@ -71,6 +71,11 @@ std::optional<ByteOrder> utf16ByteOrder(std::string_view block);
 // file piece by piece takes the order from the first piece and passes it on.
 std::string strUni2strUTF8(std::string_view block, ByteOrder order = ByteOrder::little);
 
+// Cuts UTF-16 input into lines on unit boundaries (a byte-wise cut at 0x0A
+// would split a unit): the byte length of the first line of block read in
+// `order`, its LF unit included; the whole block when it holds none.
+std::size_t utf16LineLength(std::string_view block, ByteOrder order = ByteOrder::little);
+
 // UTF-8 -> UTF-16 little-endian without byte-order mark, ending in one zero
 // unit. U+0092 (a Windows right quote mis-read as Latin-1) gives an ASCII
 // apostrophe.

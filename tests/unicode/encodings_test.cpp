@@ -146,6 +146,28 @@ TEST(Utf16, ToUtf8) {
   EXPECT_EQ(strUni2strUTF8("\xFF\xFE" "B\0"s, ByteOrder::big), "B");  // the mark wins
 }
 
+TEST(Utf16, LinesCutOnUnitBoundaries) {
+  // U+0A0A holds two LF bytes but is no line end; U+0100 + LF has a LF byte
+  // at an odd offset in little-endian order.
+  const std::string le = "\xFF\xFE\x0A\x0A\x00\x01\n\0B\0"s;
+  EXPECT_EQ(utf16LineLength(le), 8u);
+  EXPECT_EQ(utf16LineLength(std::string_view(le).substr(8)), 2u);  // no LF: the rest
+  EXPECT_EQ(utf16LineLength(""), 0u);
+  const std::string be = "\xFE\xFF\x0A\x0A\x01\x00\0\nB"s;
+  EXPECT_EQ(utf16LineLength(be, ByteOrder::big), 8u);
+  EXPECT_EQ(utf16LineLength(be, ByteOrder::little), be.size());
+  // Line by line, with the order of the first line passed on.
+  const ByteOrder order = utf16ByteOrder(be).value_or(ByteOrder::little);
+  std::string_view rest = be;
+  std::string text;
+  while (!rest.empty()) {
+    const std::size_t n = utf16LineLength(rest, order);
+    text += strUni2strUTF8(rest.substr(0, n), order);
+    rest.remove_prefix(n);
+  }
+  EXPECT_EQ(hex(text), hex("\xE0\xA8\x8A\xC4\x80\n\xEF\xBF\xBD"));
+}
+
 TEST(Utf16, FromUtf8) {
   struct Case {
     std::string in, out;
