@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "foundation/entitytable.h"
 #include "foundation/unicode.h"
 
 namespace {
@@ -64,6 +65,20 @@ void BM_FrontWalk(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(book().size()));
 }
 BENCHMARK(BM_FrontWalk);
+
+// Markup text with an entity every few words, decoded with a small table.
+void BM_Entities(benchmark::State& state) {
+  brivel::EntityTable table;
+  (void)table.addLine("&eacute;\t\xC3\xA9");
+  (void)table.addLine("&agrave;\t\xC3\xA0");
+  (void)table.addLine("&amp;\t&");
+  std::string text;
+  const std::string line = "Elle &eacute;tait assise &agrave; la fen&#234;tre &amp; r&ecirc;vait.\n";
+  while (text.size() < (1u << 20)) text += line;
+  for (auto _ : state) benchmark::DoNotOptimize(brivel::entities2utf8(&table, text));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Entities);
 
 }  // namespace
 
