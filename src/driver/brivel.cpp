@@ -1,17 +1,112 @@
 #include "driver/brivel.h"
 
 #include <cstdio>
+#include <exception>
+
+#include "align/distance.h"
+#include "driver/config/session.h"
+#include "driver/options.h"
+#include "driver/pipeline.h"
+#include "driver/setup.h"
+#include "export/sorties.h"
+#include "foundation/log.h"
+#include "foundation/wrappers.h"
 
 namespace brivel {
 
-int mainBrivel(int argc, char** argv) {
-  (void)argv;
-  if (argc < 3) {
-    std::fputs("usage: brivel FILE1 FILE2 [OPTIONS]\n", stdout);
-    return 2;
+namespace {
+
+constexpr std::string_view kBanner = "brivel - sentence alignment of parallel texts";
+constexpr std::string_view kAlignmentStore = "_Alignement.dat";
+constexpr std::string_view kAlignmentSelector = "dbalignement";
+
+// Ends a committed run that wrote no export: the failing step has written its
+// own log lines; the user gets one line on standard error.
+int echec(Globals& g, std::string_view quoi) {
+  g.io.screen().flush();
+  std::fflush(stdout);
+  std::fprintf(stderr, "brivel: %.*s, no export written (see %.*s)\n", static_cast<int>(quoi.size()), quoi.data(),
+               static_cast<int>(kLogFileName.size()), kLogFileName.data());
+  closeLog(g);
+  return kExitFailed;
+}
+
+// The first term of a one-record chain of the alignment store, as a reference.
+std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine) {
+  std::optional<store::Ref> terme = s.first(chaine);
+  if (!terme) return std::nullopt;
+  store::Ref lien = s.read<store::Ref>(*terme);
+  if (!lien) return std::nullopt;
+  return lien;
+}
+
+}  // namespace
+
+int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
+  openLog(g);
+  g.io.selectScreen();
+  platform::TextWriter& ecran = g.io.screen();
+  ecran.newline();
+  ecran.line(kBanner);
+  ecran.newline();
+
+  // The defaults never stop the set-up here: a session they leave without
+  // RepertoireBrivel fails the reading of the command line below.
+  if (!chargerdefault(g)) writeLog(g, "Les valeurs par defaut n'ont pas pu etre chargees.");
+  creerPrefixeEtSession(g);
+  if (!creerRepNormale(g)) writeLog(g, "La table de la loi normale n'a pas pu etre construite.");
+
+  std::optional<Reglages> r = lireLigneCommande(tokens, g.session, ecran);
+  if (!r) {
+    ecrireUsage(ecran);
+    ecran.flush();
+    closeLog(g);
+    return kExitUsage;
   }
-  std::fputs("brivel: the alignment stages are not built yet; see brivel.log\n", stderr);
-  return 1;
+  assertVerbose(g, r->verbose);
+
+  // Committed: from here on a failure ends the run without the usage text.
+  ecrireReglages(*r, ecran);
+  ecran.flush();
+
+  if (!alignerDirectement(g, r->file1, r->file2, r->paramFile, r->format1, r->format2, r->encoding1, r->encoding2,
+                          r->listeXml, r->prealTag, r->anchorPointsFile, r->anchorPointsFormat, r->saveDat))
+    return echec(g, "the alignment failed");
+  if (!ouvreInFile(g, kAlignmentStore, kAlignmentSelector)) return echec(g, "no alignment was made");
+
+  store::Store& alignement = g.stores.get(kAlignmentSelector);
+  std::optional<store::Ref> premier = lienDeChaine(alignement, "Debut");
+  std::optional<store::Ref> dernier = lienDeChaine(alignement, "Fin");
+  if (!premier || !dernier) {
+    writeLog(g, std::string(kAlignmentStore) + " n'a pas de premier ou de dernier lien.");
+    return echec(g, "the alignment store has no first or last link");
+  }
+  if (!exporterAlignement(g, r->exportFile, r->exportFormat, r->exportEncoding, *premier, *dernier))
+    return echec(g, "the export of " + r->exportFile + " failed");
+
+  retractVerbose(g);
+  db_ferme(g, kAlignmentSelector);
+  db_ferme(g, kSessionSelector);
+  ecran.line("Alignment written to " + r->exportFile);
+  ecran.flush();
+  closeLog(g);
+  return kExitExported;
+}
+
+int mainBrivel(int argc, char** argv) {
+  // The shell has split the command line already: argv[1..] is the token
+  // list, so a quoted path with blanks stays one token.
+  std::vector<std::string> tokens;
+  for (int i = 1; i < argc; ++i) tokens.emplace_back(argv[i]);
+  Globals g;
+  // A store or platform error that no helper turns into a failure ends the
+  // run here, with the error report in the log.
+  try {
+    return executerBrivel(g, tokens);
+  } catch (...) {
+    g.io.screen().flush();
+    return reportFatalError(g, std::current_exception());
+  }
 }
 
 }  // namespace brivel
