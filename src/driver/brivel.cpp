@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "align/distance.h"
-#include "driver/config/session.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
@@ -40,6 +38,13 @@ std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine)
   return lien;
 }
 
+// STAND-IN until the defaults store "default.dat" lands in driver/config:
+// the program folder is the only session value the set-up reads.
+bool chargerdefault(Globals& g) {
+  g.session.append("RepertoireBrivel", platform::executableFolder());
+  return true;
+}
+
 }  // namespace
 
 int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
@@ -54,7 +59,8 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   // RepertoireBrivel fails the reading of the command line below.
   if (!chargerdefault(g)) writeLog(g, "Les valeurs par defaut n'ont pas pu etre chargees.");
   creerPrefixeEtSession(g);
-  if (!creerRepNormale(g)) writeLog(g, "La table de la loi normale n'a pas pu etre construite.");
+  // The normal-distribution table (creerRepNormale) joins here when the
+  // alignment engine lands; the pipeline builds it again before aligning.
 
   std::optional<Reglages> r = lireLigneCommande(tokens, g.session, ecran);
   if (!r) {
