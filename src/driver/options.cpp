@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -20,7 +21,10 @@ bool finitParSeparateur(std::string_view s) { return !s.empty() && platform::isS
 
 // Whether two names designate the same existing file (a path written two ways
 // included).
-bool memeFichier(const std::string& a, const std::string& b) {
+bool memeFichier(std::string a, std::string b) {
+  // A user's '\' between folders reads as '/'.
+  std::replace(a.begin(), a.end(), '\\', '/');
+  std::replace(b.begin(), b.end(), '\\', '/');
   std::error_code ec;
   bool same = std::filesystem::equivalent(a, b, ec);
   return !ec && same;

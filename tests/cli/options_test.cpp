@@ -257,6 +257,9 @@ TEST_F(CommandLine, SetUpFailures) {
       {{"a.en.txt", "a.fr.txt", "-export_file", "./a.fr.txt"},
        "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n"
        "Verification\nAbandon : le fichier d'export ./a.fr.txt est un des fichiers d'entree\n"},
+      {{"*.en.txt", "a.fr.txt", "-export_file", ".\\a.en.txt"},
+       "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n"
+       "Verification\nAbandon : le fichier d'export .\\a.en.txt est un des fichiers d'entree\n"},
   };
   for (const auto& c : cases) {
     screen.clear();
