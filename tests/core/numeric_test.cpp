@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/globals.h"
 #include "foundation/tools.h"
 
 using namespace brivel;
@@ -94,4 +95,12 @@ TEST(Keys, PairKeysInBothModes) {
   EXPECT_EQ(key12_key1key2(code, "a0Zcat"), (Key1Key2{"a0Z", "cat"}));
   EXPECT_EQ(key12_key1key2(code, "a0Z"), (Key1Key2{"a0Z", ""}));
   EXPECT_FALSE(key12_key1key2(code, "a0").has_value());
+}
+
+TEST(Keys, PairKeysFollowTheGlobalFlag) {
+  Globals g;
+  EXPECT_EQ(key1key2_key12(g, "chat", "cat"), "chat cat");
+  g.code = true;
+  EXPECT_EQ(key1key2_key12(g, "abc", "cat"), "abccat");
+  EXPECT_EQ(key12_key1key2(g, "abccat"), (Key1Key2{"abc", "cat"}));
 }

@@ -178,3 +178,21 @@ TEST(LireEsp, CheckingFormComparesTheLongestRemainder) {
   // Never backs off to match a shorter spacing.
   EXPECT_FALSE(lireEsp("  a", blank, " a").has_value());
 }
+
+TEST(Token, StoresAndReadsBackAsAListOfStringLists) {
+  store::StoreSystem stores;
+  store::Store& db = stores.create("dbtest", "tokens", store::Place::in_ems);
+  Token odd;
+  odd.appendItem({"orth"});
+  odd.append("Msd", "Ncms-");
+  odd.appendItem({"a", "b", "c"});
+  const listetoken toks = {Token{{"orth", "Le"}, {"id", "t1"}, {"esp", ""}},
+                           Token{{"orth", "ch\xC3\xA2teau"}, {"id", "t2"}, {"esp", "&nbsp; "}},
+                           Token{{"tag", "<p>"}, {"esp", "\n"}}, odd, Token{}};
+  store::Ref r = db.insertEnd("seg", toks);
+  EXPECT_EQ(db.read<listetoken>(r), toks);
+  // Readable by the dump tool.
+  EXPECT_NE(store::termToText(db.encoded(db.insertEnd("one", toks[2]))).find("<p>"),
+            std::string::npos);
+  stores.close("dbtest");
+}
