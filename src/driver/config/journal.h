@@ -1,0 +1,14 @@
+#pragma once
+
+// The configuration stores' single route to the run's log.
+
+#include <string_view>
+
+#include "foundation/globals.h"
+#include "foundation/log.h"
+
+namespace brivel {
+
+inline void journal(Globals& g, std::string_view message) { writeLog(g, message); }
+
+}  // namespace brivel

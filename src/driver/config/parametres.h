@@ -1,0 +1,70 @@
+#pragma once
+
+// The alignment parameter store: a record-store file (selector `param`) with
+// one chain per key, whose first record is the key's value. Loading it fills
+// the parameter entries of the global state all together, or none of them.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/globals.h"
+#include "foundation/store.h"
+
+namespace brivel {
+
+inline constexpr std::string_view selParam = "param";
+inline constexpr std::string_view fichierParamDefaut = "param.default.dat";
+
+enum class TypeParam { real, integer, listereel, string };
+
+struct CleParam {
+  std::string_view nom;
+  TypeParam type;
+  std::size_t longueur;  // element count of a list key, 0 otherwise
+};
+
+// Every key, in the order the loader reads them, RapportLongueursMots (written
+// by creerParametres, never read) first.
+extern const std::array<CleParam, 23> clesParametres;
+// The key of that name, nullptr when there is none.
+const CleParam* chercherCleParam(std::string_view nom);
+
+// Loads the store FileName into the parameter entries. Any problem (a store
+// that cannot be opened, a record of another type, a list of another length,
+// a "Ponderations" weight outside 0..255, a "Pt" probability not above 0)
+// fails the load before any entry changes, with a log line naming the key and
+// one line on standard error. Writes the "Transitions " line once "Pt" passes.
+[[nodiscard]] bool chargerParametres(Globals& g, const std::string& fichier);
+
+// Makes the store Target: a copy of Source when it exists, else of
+// "param.default.dat" beside Source, else a new store of the built-in values.
+// Fails (logged) on a file-system error.
+[[nodiscard]] bool creerParametres(Globals& g, const std::string& source, const std::string& cible);
+// The third case alone: a new store of the built-in values (22 chains, no
+// "LexiqueAncrage"). Store errors propagate.
+void ecrireParametresIntegres(Globals& g, const std::string& cible);
+
+// Writes the current parameter entries into the existing store FileName.
+// Nothing happens (success) when the file does not exist; fails, leaving the
+// store untouched, when an entry is unset.
+[[nodiscard]] bool sauverParametres(Globals& g, const std::string& fichier);
+
+// Readers of the first record of the key's chain; a missing key gives 0.0,
+// 0 (1 for "LongueurEnCar"), the empty list, "". A record of another type
+// throws store::StoreError.
+double lireparamreal(const store::Store& s, std::string_view cle);
+std::int32_t lireParamInteger(const store::Store& s, std::string_view cle);
+std::vector<double> lireparamlistereel(const store::Store& s, std::string_view cle);
+std::string lireparamstring(const store::Store& s, std::string_view cle);
+
+// Writers: replace the first record of the chain in place, or start it.
+void sauveparamreal(store::Store& s, std::string_view cle, double v);
+void sauveparaminteger(store::Store& s, std::string_view cle, std::int32_t v);
+void sauveparamlistereel(store::Store& s, std::string_view cle, const std::vector<double>& v);
+void sauveparamstring(store::Store& s, std::string_view cle, const std::string& v);
+
+}  // namespace brivel
