@@ -8,12 +8,11 @@
 
 #include "driver/config/journal.h"
 #include "foundation/platform.h"
-#include "foundation/tools.h"
+#include "foundation/wrappers.h"
 
 namespace brivel {
 
 namespace fs = std::filesystem;
-using store::Place;
 using store::Ref;
 using store::Store;
 using store::StoreError;
@@ -114,7 +113,7 @@ void verifiernavigateur(Globals& g, Store& s) {
 
 void fermerSansErreur(Globals& g) {
   try {
-    (void)db_ferme(g, selDefault);
+    db_ferme(g, selDefault);
   } catch (const StoreError&) {
     db_closeAnyway(g, selDefault);
   }
@@ -142,7 +141,7 @@ Chargement chargerFichier(Globals& g, std::string& probleme) {
     verifiernavigateur(g, s);
     g.session.clear();
     for (auto cle : clesSession) chargerchampsession(g, s, cle);
-    (void)db_ferme(g, selDefault);
+    db_ferme(g, selDefault);
     return Chargement::fait;
   } catch (const StoreError& e) {
     probleme = e.what();
@@ -161,7 +160,7 @@ std::string valeurDefautIntegree(std::string_view cle) {
 }
 
 void creerdefault(Globals& g) {
-  Store& s = g.stores.create(selDefault, fichierDefault, Place::in_file);
+  Store& s = g.stores.create(selDefault, fichierDefault, store::Place::in_file);
   for (const auto& v : valeursIntegrees) s.insertEnd(v.cle, std::string(v.valeur));
   g.stores.close(selDefault);
 }
@@ -216,7 +215,7 @@ void sauverChampSession(Globals& g, std::string_view selecteur, std::string_view
 }
 
 void sauverDefault(Globals& g) {
-  g.stores.openInvalid(selDefault, fichierDefault, Place::in_file);
+  g.stores.openInvalid(selDefault, fichierDefault, store::Place::in_file);
   for (auto cle : clesDefault) sauverChampSession(g, selDefault, cle);
   g.stores.close(selDefault);
 }
@@ -234,7 +233,7 @@ void viderSession(Globals& g, const std::function<void(Globals&)>& fermerFichier
   if (fermerFichiersEtVariables) fermerFichiersEtVariables(g);
   db_closeAnyway(g, selSession);
   try {
-    (void)g.stores.remove("Normale.dat", Place::in_ems);
+    (void)g.stores.remove("Normale.dat", store::Place::in_ems);
   } catch (const StoreError&) {
   }
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "foundation/tools.h"
+#include "foundation/wrappers.h"
 
 namespace brivel {
 
@@ -39,7 +39,7 @@ std::string chercheStatsInt(Globals& g, std::string_view nom) {
 bool recreerdbstats(Globals& g, std::string_view suffixe1, std::string_view suffixe2, std::uint32_t nbSeg1,
                     std::uint32_t nbOcc1, std::uint32_t nbTok1, std::uint32_t nbSeg2, std::uint32_t nbOcc2,
                     std::uint32_t nbTok2) {
-  if (!cree(g, fichierStats, selStats, store::Place::in_file)) return false;
+  if (!cree(g, fichierStats, selStats, Place::in_file)) return false;
   store::Store& s = g.stores.get(selStats);
   auto ajoute = [&](std::string_view stat, std::string_view suffixe, std::uint32_t v) {
     s.insertEnd(std::string(stat) + std::string(suffixe), v);

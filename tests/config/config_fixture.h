@@ -1,0 +1,43 @@
+#pragma once
+
+// A fresh working folder with its own global state and an open log.
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "foundation/globals.h"
+#include "foundation/log.h"
+#include "support/scratch.h"
+
+namespace brivel::test {
+
+inline std::string lireFichier(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void ecrireFichier(const std::filesystem::path& p, const std::string& texte) {
+  std::ofstream out(p, std::ios::binary);
+  out << texte;
+}
+
+struct ConfigFixture {
+  ScratchDir dir;
+  Globals g;
+  std::string ecran;
+
+  ConfigFixture() {
+    openLog(g);
+    g.io.captureScreen(&ecran);
+  }
+  std::string journal() {
+    g.io.flush("log");
+    return lireFichier(dir.path() / "brivel.log");
+  }
+};
+
+}  // namespace brivel::test
