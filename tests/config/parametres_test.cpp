@@ -50,9 +50,10 @@ struct ParamFixture : ConfigFixture {
 TEST(Parametres, ShippedStoreLoadsTheBuiltInValues) {
   ASSERT_TRUE(std::filesystem::exists(magasinLivre())) << "the build writes it";
   ParamFixture f;
-  std::filesystem::copy_file(magasinLivre(), "param.default.dat");
+  const std::string avant = lireFichier(magasinLivre());
   std::string err;
-  ASSERT_TRUE(f.charger("param.default.dat", &err));
+  ASSERT_TRUE(f.charger(magasinLivre().string(), &err));
+  EXPECT_EQ(lireFichier(magasinLivre()), avant);  // a load never rewrites the store
   EXPECT_EQ(err, "");
   EXPECT_EQ(f.ecran, kTransitions);
   const Globals& g = f.g;

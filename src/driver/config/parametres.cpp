@@ -242,7 +242,10 @@ std::optional<Valeurs> lireValeurs(const Store& s, const std::string& fichier, R
   }
   if (!l.refus) {
     std::string ligne = "Transitions";
-    for (double p : v.pt) ligne += " " + texteReel(p);
+    for (double p : v.pt) {
+      ligne += ' ';
+      ligne += texteReel(p);
+    }
     ligne += "\n";
     screen.write(ligne);
     screen.flush();
@@ -328,7 +331,8 @@ class Ouvert {
 bool chargerParametres(Globals& g, const std::string& fichier) {
   Store* s = nullptr;
   try {
-    s = &g.stores.openInvalid(selParam, fichier, Place::in_file);
+    // Read-only: an installed store is neither marked nor rewritten by a run.
+    s = &g.stores.openReadOnly(selParam, fichier, Place::in_file, /*acceptInvalid=*/true);
   } catch (const StoreError& e) {
     signaler(g, Refus{"Un probleme est survenu lors de l'ouverture du fichier de parametres (fichier non trouve, "
                       "endommage ou deja ouvert en ecriture) : " + fichier,

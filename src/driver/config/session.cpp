@@ -136,6 +136,10 @@ Chargement chargerFichier(Globals& g, std::string& probleme) {
       fermerSansErreur(g);
       return Chargement::endommage;
     }
+    // Every value must read as text before the checks change anything, so
+    // that a damaged file is kept as it was found.
+    for (auto cle : clesSession)
+      if (auto ref = s.first(cle)) (void)s.read<std::string>(*ref);
     verifierpath(g, "repertoire de travail par defaut", s, *rep);
     verifierrepertoirebrivel(s);
     verifiernavigateur(g, s);
