@@ -45,6 +45,22 @@ listechaine split(std::string_view s, char sep) {
   }
 }
 
+listechaine splitChaine(char sep, std::string_view s) {
+  listechaine out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == sep) {
+      ++i;
+      continue;
+    }
+    std::size_t p = s.find(sep, i);
+    if (p == std::string_view::npos) p = s.size();
+    out.emplace_back(s.substr(i, p - i));
+    i = p;
+  }
+  return out;
+}
+
 std::string replaceChar(std::string_view s, char c, std::string_view repl) {
   std::string out;
   out.reserve(s.size());

@@ -32,6 +32,10 @@ std::string espOuVide(std::string_view s);
 // ["a", ""]. (splitChaine, which drops empty pieces, is the other cutter.)
 listechaine split(std::string_view s, char sep);
 
+// s cut at every sep, the separators dropped and no empty piece produced:
+// splitChaine(' ', " a  b ") gives ["a", "b"], and "" gives [].
+listechaine splitChaine(char sep, std::string_view s);
+
 // Every c replaced by repl (repl is not scanned again).
 std::string replaceChar(std::string_view s, char c, std::string_view repl);
 // The first occurrence of searched replaced; s unchanged when it does not
@@ -94,7 +98,8 @@ std::uint32_t combin(std::uint16_t n, std::uint16_t k);
 // Probability of k successes in n trials of probability p.
 double binome(std::uint32_t k, std::uint32_t n, double p);
 // base^exponent through the logarithm: 1.0 for exponent 0, and 3.72e-44 for a
-// result whose logarithm is -100 or less.
+// result whose logarithm is -100 or less (so also for a base of 0 or below,
+// where the logarithm is undefined).
 double PUISSANCE(double base, double exponent);
 // n! modulo 2^32 (1 for 0 and 1).
 std::uint32_t factorielle(std::uint32_t n);

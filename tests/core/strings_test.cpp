@@ -50,6 +50,31 @@ TEST(Split, KeepsEmptyPieces) {
   for (const auto& c : cases) EXPECT_EQ(split(c.in, c.sep), c.out) << '"' << c.in << '"';
 }
 
+TEST(Split, SplitChaineDropsEmptyPieces) {
+  struct Case {
+    char sep;
+    std::string in;
+    listechaine out;
+  };
+  const std::vector<Case> cases = {
+      {' ', " a  b ", {"a", "b"}},
+      {' ', "", {}},
+      {' ', "abc", {"abc"}},
+      {';', ";", {}},
+      {';', ";;a;;b;", {"a", "b"}},
+      {';', "a b;c", {"a b", "c"}},
+      {' ', "   ", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(splitChaine(c.sep, c.in), c.out) << '"' << c.in << '"';
+    // The same text cut by split keeps the empty pieces that splitChaine drops.
+    listechaine kept;
+    for (auto& piece : split(c.in, c.sep))
+      if (!piece.empty()) kept.push_back(piece);
+    EXPECT_EQ(kept, c.out) << '"' << c.in << '"';
+  }
+}
+
 TEST(Replace, FirstVersusEveryOccurrence) {
   struct Case {
     std::string s, searched, repl, first, every;
