@@ -17,9 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "document/provisoire.h"
 #include "document/segmentation.h"
 #include "foundation/globals.h"
+#include "foundation/listtypes.h"
+#include "foundation/token.h"
 #include "foundation/store.h"
 
 namespace brivel {
@@ -45,7 +46,7 @@ struct EtatEntree {
   // What the tag readers collect for the segment and token being read.
   std::optional<std::string> idseg, idtok;
   std::optional<std::string> base, ctag, msd, nodeid, orth;
-  std::optional<token> attrval;
+  std::optional<Token> attrval;
   std::optional<std::string> text;  // text collected since the last tag
   std::optional<listetoken> listetok;
   std::optional<listechaine> listefeature;

@@ -1,20 +1,35 @@
 #include "document/formes.h"
 
 #include <algorithm>
+#include <array>
 
+#include "foundation/keys.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
 
 namespace {
 
-using provisoire::chiffre;
-using provisoire::majuscule;
-using provisoire::minuscule;
-
 inline unsigned char octet(std::string_view t, std::size_t i) { return static_cast<unsigned char>(t[i]); }
 
-inline std::size_t longueurCaractere(std::string_view t, std::size_t i) { return utf8CharLength(t, i); }
+// The character tests as byte tables, since they run on every byte of a book.
+template <bool (*Test)(unsigned char)>
+struct Table {
+  static constexpr std::array<bool, 256> valeurs = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = Test(static_cast<unsigned char>(c));
+    return t;
+  }();
+  bool operator()(unsigned char c) const { return valeurs[c]; }
+};
+constexpr bool lettreOuChiffre(unsigned char c) { return chiffre(c) || minuscule(c) || majuscule(c); }
+constexpr Table<minuscule> estMinuscule;
+constexpr Table<majuscule> estMajuscule;
+constexpr Table<lettreOuChiffre> estLettreOuChiffre;
+
+inline std::size_t longueurCaractere(std::string_view t, std::size_t i) {
+  return octet(t, i) < 0x80 ? 1 : utf8CharLength(t, i);
+}
 
 // End of the run of characters from i whose every byte passes the test. A
 // group is taken by whole characters, so that it never ends inside one: with
@@ -24,7 +39,13 @@ inline std::size_t longueurCaractere(std::string_view t, std::size_t i) { return
 template <class Test>
 std::size_t finGroupe(std::string_view t, std::size_t i, Test test) {
   while (i < t.size()) {
-    std::size_t n = longueurCaractere(t, i);
+    unsigned char b = octet(t, i);
+    if (b < 0x80) {
+      if (!test(b)) return i;
+      ++i;
+      continue;
+    }
+    std::size_t n = utf8CharLength(t, i);
     for (std::size_t k = 0; k < n; ++k)
       if (!test(octet(t, i + k))) return i;
     i += n;
@@ -65,22 +86,28 @@ std::size_t longueurNombre(const ParamSegmentation& p, std::string_view t) {
 
 inline bool alphanumEn(const ParamSegmentation& p, std::string_view t, std::size_t i, std::size_t n) {
   unsigned char b = octet(t, i);
-  if (n == 1) return chiffre(b) || minuscule(b) || majuscule(b);
+  if (n == 1) return estLettreOuChiffre(b);
   return b > 0xC0 && !(p.aSeparateurMultioctet() && p.separateur(t.substr(i, n)));
 }
 
 std::size_t longueurMot(const ParamSegmentation& p, std::string_view t) {
   std::size_t i = 0;
   while (i < t.size()) {
-    std::size_t n = longueurCaractere(t, i);
+    unsigned char b = octet(t, i);
+    if (b < 0x80) {
+      if (!estLettreOuChiffre(b)) break;
+      ++i;
+      continue;
+    }
+    std::size_t n = utf8CharLength(t, i);
     if (!alphanumEn(p, t, i, n)) break;
     i += n;
   }
   return i;
 }
 
-std::size_t longueurAbreviation(const ParamSegmentation& p, std::string_view t) {
-  std::size_t w = longueurMot(p, t);
+// Rule 5, given the length w of the word at the front.
+std::size_t longueurAbreviation(const ParamSegmentation& p, std::string_view t, std::size_t w) {
   if (w > 0 && w < t.size() && t[w] == '.' && p.abreviation(t.substr(0, w))) return w + 1;
   if (t.size() >= 2 && majuscule(octet(t, 0)) && t[1] == '.') return 2;  // an initial
   return 0;
@@ -119,7 +146,7 @@ const ParamSegmentation& regles(const EtatEntree& etat) {
 std::size_t longueurEspacement(const ParamSegmentation& p, std::string_view t) {
   std::size_t i = 0;
   while (i < t.size()) {
-    if (t.size() - i >= 6 && t.compare(i, 6, "&nbsp;") == 0)
+    if (t[i] == '&' && t.size() - i >= 6 && t.compare(i, 6, "&nbsp;") == 0)
       i += 6;
     else if (p.espacement(octet(t, i)))
       ++i;
@@ -138,14 +165,18 @@ std::string_view normaliserEspacement(std::string_view espacement, std::string& 
 }
 
 LectureForme lireForme(EtatEntree& etat, const ParamSegmentation& p, std::string_view t, std::string& balise) {
-  if (auto n = lireBalise(etat, t, balise)) return {*n, true};
   unsigned char b = octet(t, 0);
+  if (b == '<')
+    if (auto n = lireBalise(etat, t, balise)) return {*n, true};
   std::size_t n = 0;
-  if (minuscule(b)) n = longueurAcronyme(t, minuscule);
-  if (n == 0 && majuscule(b)) n = longueurAcronyme(t, majuscule);
+  if (estMinuscule(b)) n = longueurAcronyme(t, estMinuscule);
+  if (n == 0 && estMajuscule(b)) n = longueurAcronyme(t, estMajuscule);
   if (n == 0 && chiffre(b)) n = longueurNombre(p, t);
-  if (n == 0) n = longueurAbreviation(p, t);
-  if (n == 0) n = longueurMot(p, t);
+  if (n == 0) {
+    std::size_t mot = longueurMot(p, t);
+    n = longueurAbreviation(p, t, mot);
+    if (n == 0) n = mot;
+  }
   if (n == 0) n = longueurCaractere(t, 0);  // one character, else one byte
   return {n, false};
 }
@@ -170,11 +201,11 @@ std::optional<FormeEtReste> lirebaliseinterne(EtatEntree& etat, std::string_view
 }
 
 std::optional<FormeEtReste> lireacromin(std::string_view texte) {
-  return decoupe(texte, longueurAcronyme(texte, minuscule));
+  return decoupe(texte, longueurAcronyme(texte, estMinuscule));
 }
 
 std::optional<FormeEtReste> lireacromaj(std::string_view texte) {
-  return decoupe(texte, longueurAcronyme(texte, majuscule));
+  return decoupe(texte, longueurAcronyme(texte, estMajuscule));
 }
 
 std::optional<FormeEtReste> lirenum(const EtatEntree& etat, std::string_view texte) {
@@ -182,7 +213,8 @@ std::optional<FormeEtReste> lirenum(const EtatEntree& etat, std::string_view tex
 }
 
 std::optional<FormeEtReste> lireabrev(const EtatEntree& etat, std::string_view texte) {
-  return decoupe(texte, longueurAbreviation(detail::regles(etat), texte));
+  const ParamSegmentation& p = detail::regles(etat);
+  return decoupe(texte, longueurAbreviation(p, texte, longueurMot(p, texte)));
 }
 
 std::optional<FormeEtReste> lirealphanum(const EtatEntree& etat, std::string_view texte) {

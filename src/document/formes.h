@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "document/etat_entree.h"
-#include "document/provisoire.h"
 
 namespace brivel {
 

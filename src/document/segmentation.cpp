@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "document/etat_entree.h"
+#include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/tools.h"
 
@@ -83,8 +84,8 @@ listechaine listecarechap_listecar(const listechaine& items) {
   return out;
 }
 
-std::unique_ptr<std::istream> openfileparamsegment(const std::string& fichierLangue, const std::string& fichierDefaut,
-                                                   const SortieLog& log) {
+std::unique_ptr<std::istream> openfileparamsegment(Globals& g, const std::string& fichierLangue,
+                                                   const std::string& fichierDefaut) {
   for (const std::string* f : {&fichierLangue, &fichierDefaut}) {
     if (platform::fileExists(*f)) {
       auto in = std::make_unique<std::ifstream>(*f, std::ios::binary);
@@ -93,11 +94,11 @@ std::unique_ptr<std::istream> openfileparamsegment(const std::string& fichierLan
       return in;
     }
   }
-  log.ecrire(kMessageIntrouvable);
+  writeLog(g, kMessageIntrouvable);
   return nullptr;
 }
 
-std::optional<ParamSegmentation> lireFichierParamSegmentation(std::istream& in, const SortieLog& log) {
+std::optional<ParamSegmentation> lireFichierParamSegmentation(Globals& g, std::istream& in) {
   static constexpr std::string_view kCles[] = {"separePara", "listeSeparateurs", "listeAbreviations",
                                                "listeEspacements", "listeSeparateursNum"};
   std::string valeurs[5];
@@ -118,8 +119,7 @@ std::optional<ParamSegmentation> lireFichierParamSegmentation(std::istream& in, 
       separateurs = split(valeurs[1], ' ');
       std::string l = "listeSeparateurs:";
       for (const std::string& s : separateurs) l += s;
-      log.ecrire(l);
-      if (log.vider) log.vider();
+      writeLog(g, l);  // flushed line by line
     }
   }
   std::string separepara = std::move(valeurs[0]);
@@ -130,20 +130,19 @@ std::optional<ParamSegmentation> lireFichierParamSegmentation(std::istream& in, 
                            split(valeurs[4], ' '));
 }
 
-void lireparamsegmentation(EtatEntree& etat, const std::optional<std::string>& repertoireBrivel,
-                           std::string_view suffixe, const SortieLog& log) {
+void lireparamsegmentation(EtatEntree& etat, Globals& g, std::string_view suffixe) {
   std::optional<ParamSegmentation> lus;
-  if (repertoireBrivel) {
-    const std::string dossier = *repertoireBrivel + "param/";
-    std::string fichierLangue = dossier + "segmentation" + std::string(suffixe) + ".txt";
-    std::string fichierDefaut = dossier + "segmentation.default.txt";
-    if (auto in = openfileparamsegment(fichierLangue, fichierDefaut, log)) lus = lireFichierParamSegmentation(*in, log);
+  if (const std::string* repertoire = g.session.find("RepertoireBrivel")) {
+    const std::string dossier = *repertoire + "param/";
+    const std::string fichierLangue = dossier + "segmentation" + std::string(suffixe) + ".txt";
+    const std::string fichierDefaut = dossier + "segmentation.default.txt";
+    if (auto in = openfileparamsegment(g, fichierLangue, fichierDefaut)) lus = lireFichierParamSegmentation(g, *in);
   }
   if (lus) {
     etat.paramsegmentation = std::move(*lus);
     return;
   }
-  log.ecrire(kMessageIllisible);
+  writeLog(g, kMessageIllisible);
   assertParamSegParDefaut(etat);
 }
 

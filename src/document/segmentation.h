@@ -11,7 +11,6 @@
 // tokeniser tests on every character.
 
 #include <array>
-#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -19,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "document/provisoire.h"
+#include "foundation/globals.h"
+#include "foundation/listtypes.h"
+
 
 namespace brivel {
 
@@ -62,34 +63,25 @@ class ParamSegmentation {
   bool multioctet_ = false;
 };
 
-// Where the log lines of the parameter reading go: one line per call, and a
-// flush after the "listeSeparateurs:" line.
-struct SortieLog {
-  std::function<void(std::string_view)> ecrire;
-  std::function<void()> vider;
-};
-
 // The escape translation of listeEspacements items: exactly "\n", "\t" and
 // "\s" become a newline, a tab and a blank; any other item stays as written.
 listechaine listecarechap_listecar(const listechaine& items);
 
 // Opens the first of the two files that exists; when neither does, logs the
 // warning and opens nothing.
-[[nodiscard]] std::unique_ptr<std::istream> openfileparamsegment(const std::string& fichierLangue,
-                                                                const std::string& fichierDefaut,
-                                                                const SortieLog& log);
+[[nodiscard]] std::unique_ptr<std::istream> openfileparamsegment(Globals& g, const std::string& fichierLangue,
+                                                                const std::string& fichierDefaut);
 
 // Parses a parameter file; nothing when a line is missing or a key line is
 // malformed. Logs the "listeSeparateurs:" line as soon as that list is read.
-[[nodiscard]] std::optional<ParamSegmentation> lireFichierParamSegmentation(std::istream& in,
-                                                                           const SortieLog& log);
+[[nodiscard]] std::optional<ParamSegmentation> lireFichierParamSegmentation(Globals& g, std::istream& in);
 
 // Sets the parameters of the text of this suffix (".en", "1"...): from the
 // language file, else the default file, else the built-in values. The folder
-// is the session value RepertoireBrivel (nothing when the session lacks it);
-// it is joined to "param/..." directly. Always succeeds.
-void lireparamsegmentation(EtatEntree& etat, const std::optional<std::string>& repertoireBrivel,
-                           std::string_view suffixe, const SortieLog& log);
+// is the session value RepertoireBrivel, joined to "param/..." directly (it
+// ends with its separator). Always succeeds; the log says which fallback
+// was taken.
+void lireparamsegmentation(EtatEntree& etat, Globals& g, std::string_view suffixe);
 
 // Sets the built-in values / removes the values.
 void assertParamSegParDefaut(EtatEntree& etat);

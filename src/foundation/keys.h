@@ -35,10 +35,9 @@ constexpr std::uint32_t dec(std::uint32_t n) { return n <= 1 ? 0 : n - 1; }
 constexpr bool chiffre(unsigned char c) { return c >= '0' && c <= '9'; }
 // A..Z or the Latin-1 capitals 0xC0..0xDD.
 constexpr bool majuscule(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDD); }
-// a..z or the Latin-1 small letters 0xDF..0xFF (division sign 0xF7 excluded),
-// the twin of majuscule.
-constexpr bool minuscule(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 0xDF && c != 0xF7);
-}
+// a..z or any byte 0x80..0xFF. The texts tested are UTF-8, so every byte of
+// a multi-byte character counts as a letter byte and the sentence and token
+// rules never split a character; "{|}~" and DEL are not letters.
+constexpr bool minuscule(unsigned char c) { return (c >= 'a' && c <= 'z') || c >= 0x80; }
 
 }  // namespace brivel

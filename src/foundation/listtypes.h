@@ -17,6 +17,8 @@ using listeentier = std::vector<std::uint32_t>;
 using listereel = std::vector<double>;
 using listeref = std::vector<store::Ref>;
 using listelister = std::vector<listeref>;
+// Dependencies of a segment: each a relation name followed by its argument ids.
+using listedepend = std::vector<listechaine>;
 
 // A key string with the record it designates.
 struct kr {

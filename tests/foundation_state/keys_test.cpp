@@ -59,11 +59,12 @@ TEST(SmallHelpers, DecAndByteClasses) {
   EXPECT_FALSE(majuscule('a'));
   EXPECT_TRUE(minuscule('a'));
   EXPECT_TRUE(minuscule('z'));
-  EXPECT_TRUE(minuscule(0xE9));  // Latin-1 e acute
-  EXPECT_FALSE(minuscule(0xF7));
-  EXPECT_FALSE(minuscule('{'));
+  EXPECT_TRUE(minuscule(0xC3));  // UTF-8 lead byte
+  EXPECT_TRUE(minuscule(0xA9));  // UTF-8 continuation byte
+  EXPECT_TRUE(minuscule(0x80));
+  EXPECT_TRUE(minuscule(0xFF));
+  for (unsigned char c : {'{', '|', '}', '~', '\x7f'}) EXPECT_FALSE(minuscule(c));
   EXPECT_FALSE(minuscule('A'));
-  EXPECT_FALSE(minuscule(0xC3));  // UTF-8 lead byte
 }
 
 }  // namespace

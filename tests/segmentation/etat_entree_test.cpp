@@ -65,6 +65,12 @@ TEST(ReaderState, CounterSteps) {
   e.nbtok = 1;
   EXPECT_TRUE(incnbtok(e));
   EXPECT_EQ(e.nbtok, 2u);
+
+  Globals g;
+  EXPECT_FALSE(incnbseg(g));
+  g.nbseg = 0;
+  EXPECT_TRUE(incnbseg(g));
+  EXPECT_EQ(g.nbseg, 1u);
 }
 
 TEST(ReaderState, TakeOrEmpty) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/entrees.h"
+#include "foundation/token.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
@@ -69,6 +70,18 @@ TEST(FormRules, SpacingIsKeptNormalisedAndNeverEmpty) {
   EXPECT_TRUE(chaine_listeforme(e, "").empty());
   EXPECT_TRUE(chaine_listeforme(e, " \n\t ").empty());
   EXPECT_EQ(chaine_listeforme(e, "  oui \n "), (listechaine{"  ", "oui"}));
+}
+
+TEST(FormRules, SpacingReaderAgreesWithTheTokenSpacingReader) {
+  // The tokeniser reads spacing through byte tables; it must cut exactly
+  // where lireEsp does.
+  const listechaine espacements[] = {{"\t", " ", "\n"}, {" "}, {}, {" ", "ab", ""}};
+  const char* textes[] = {"", " ", "  x", "&nbsp;&nbsp; \tx", "&nbsp", "&NBSP; x", "\n\n\ty", "ab x", "x "};
+  for (const listechaine& l : espacements) {
+    ParamSegmentation p("\n", {}, {}, l, {});
+    for (const char* t : textes)
+      EXPECT_EQ(detail::longueurEspacement(p, t), lireEsp(t, l).esp.size()) << t;
+  }
 }
 
 TEST(FormRules, ReplacenlcharRemovesNewlines) {

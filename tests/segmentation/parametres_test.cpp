@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/entrees.h"
+#include "foundation/log.h"
 #include "support/scratch.h"
 
 namespace brivel {
@@ -16,11 +17,19 @@ namespace {
 
 using test::ScratchDir;
 
-struct Journal {
-  std::vector<std::string> lignes;
-  int vidages = 0;
-  SortieLog sortie() {
-    return {[this](std::string_view l) { lignes.emplace_back(l); }, [this] { ++vidages; }};
+// A run's global state with its log open in the scratch folder; lignes()
+// reads back what was logged.
+struct Lancement {
+  Globals g;
+  explicit Lancement(std::optional<std::string> repertoire) {
+    openLog(g);
+    if (repertoire) g.session.append("RepertoireBrivel", *repertoire);
+  }
+  std::vector<std::string> lignes() {
+    std::ifstream in("brivel.log", std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
   }
 };
 
@@ -66,23 +75,23 @@ TEST(SegmentationParameters, LanguageFileThenDefaultFile) {
   ecrire("brv/param/segmentation.default.txt", fichier("X", "!", "a", "\\s", ","));
   ecrire("brv/param/segmentation.en.txt", fichier("Y", "?", "b", "\\s", "-"));
   EtatEntree e;
-  Journal j;
-  lireparamsegmentation(e, std::string("brv/"), ".en", j.sortie());
+  Lancement r("brv/");
+  lireparamsegmentation(e, r.g, ".en");
   ASSERT_TRUE(e.paramsegmentation);
   EXPECT_EQ(e.paramsegmentation->separepara(), "Y");
-  lireparamsegmentation(e, std::string("brv/"), ".fr", j.sortie());
+  lireparamsegmentation(e, r.g, ".fr");
   EXPECT_EQ(e.paramsegmentation->separepara(), "X");
   EXPECT_EQ(e.paramsegmentation->listeabreviations(), (listechaine{"a"}));
-  EXPECT_EQ(j.lignes, (std::vector<std::string>{"listeSeparateurs:?", "listeSeparateurs:!"}));
-  EXPECT_EQ(j.vidages, 2);
+  EXPECT_EQ(r.lignes(), (std::vector<std::string>{"listeSeparateurs:?", "listeSeparateurs:!"}));
 }
 
 TEST(SegmentationParameters, ShippedDefaultFileHoldsTheBuiltInValues) {
+  ScratchDir d;
   EtatEntree e;
-  Journal j;
-  lireparamsegmentation(e, test::binaryDir().string() + "/", ".xx", j.sortie());
+  Lancement r(test::binaryDir().string() + "/");
+  lireparamsegmentation(e, r.g, ".xx");
   attendreParDefaut(e);
-  EXPECT_EQ(j.lignes, (std::vector<std::string>{"listeSeparateurs:.;:?!"}));
+  EXPECT_EQ(r.lignes(), (std::vector<std::string>{"listeSeparateurs:.;:?!"}));
 }
 
 TEST(SegmentationParameters, FallbacksLogAndTakeTheBuiltInValues) {
@@ -90,18 +99,18 @@ TEST(SegmentationParameters, FallbacksLogAndTakeTheBuiltInValues) {
   {
     // No file at all: the warning, then the fallback message.
     EtatEntree e;
-    Journal j;
-    lireparamsegmentation(e, std::string("nulle-part/"), ".en", j.sortie());
+    Lancement r("nulle-part/");
+    lireparamsegmentation(e, r.g, ".en");
     attendreParDefaut(e);
-    EXPECT_EQ(j.lignes, (std::vector<std::string>{kIntrouvable, kIllisible}));
+    EXPECT_EQ(r.lignes(), (std::vector<std::string>{kIntrouvable, kIllisible}));
   }
   {
     // No program folder in the session: the fallback message only.
     EtatEntree e;
-    Journal j;
-    lireparamsegmentation(e, std::nullopt, ".en", j.sortie());
+    Lancement r(std::nullopt);
+    lireparamsegmentation(e, r.g, ".en");
     attendreParDefaut(e);
-    EXPECT_EQ(j.lignes, (std::vector<std::string>{kIllisible}));
+    EXPECT_EQ(r.lignes(), (std::vector<std::string>{kIllisible}));
   }
 }
 
@@ -123,13 +132,13 @@ TEST(SegmentationParameters, DefectiveFilesFallBackWhole) {
   for (const Cas& c : cas) {
     ecrire("b/param/segmentation.default.txt", c.contenu);
     EtatEntree e;
-    Journal j;
-    lireparamsegmentation(e, std::string("b/"), "1", j.sortie());
+    Lancement r("b/");
+    lireparamsegmentation(e, r.g, "1");
     attendreParDefaut(e);  // never a mix of file values and built-in values
     std::vector<std::string> attendu;
     if (c.separateursLus) attendu.push_back("listeSeparateurs:ab");
     attendu.push_back(kIllisible);
-    EXPECT_EQ(j.lignes, attendu) << c.contenu;
+    EXPECT_EQ(r.lignes(), attendu) << c.contenu;
   }
 }
 
@@ -151,15 +160,15 @@ TEST(SegmentationParameters, ValueConversions) {
   for (const Cas& c : cas) {
     ecrire("b/param/segmentation.default.txt", c.contenu);
     EtatEntree e;
-    Journal j;
-    lireparamsegmentation(e, std::string("b/"), ".de", j.sortie());
+    Lancement r("b/");
+    lireparamsegmentation(e, r.g, ".de");
     ASSERT_TRUE(e.paramsegmentation);
     const ParamSegmentation& p = *e.paramsegmentation;
     EXPECT_EQ(p.separepara(), c.separepara) << c.contenu;
     EXPECT_EQ(p.listeseparateurs(), c.separateurs) << c.contenu;
     EXPECT_EQ(p.listeespacements(), c.espacements) << c.contenu;
     EXPECT_EQ(p.listeabreviations(), c.abreviations) << c.contenu;
-    EXPECT_EQ(j.lignes.size(), 1u) << c.contenu;
+    EXPECT_EQ(r.lignes().size(), 1u) << c.contenu;
   }
 }
 
