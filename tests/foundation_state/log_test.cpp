@@ -1,0 +1,131 @@
+#include "foundation/log.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <utime.h>
+
+#include "foundation/keys.h"
+#include "support/scratch.h"
+
+namespace brivel {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct LogFixture : ::testing::Test {
+  test::ScratchDir dir;
+  Globals g;
+  std::string screen;
+  void SetUp() override {
+    g.io.captureScreen(&screen);
+    openLog(g);
+  }
+};
+
+TEST_F(LogFixture, LinesAsWrittenWithoutStampOrEcho) {
+  writeLog(g, "Lecture du fichier bovary.en.txt");
+  writeLog(g, "");
+  writeLog(g, "\n\n*** Extraction des points d'ancrage\n");
+  writeLogLC(g, {"La cle ", "00000012", " n'a pas ete trouvee."});
+  dlg_notelog(g, "fin");
+  EXPECT_EQ(slurp("brivel.log"),
+            "Lecture du fichier bovary.en.txt\n\n\n\n*** Extraction des points d'ancrage\n\n"
+            "La cle 00000012 n'a pas ete trouvee.\nfin\n");
+  EXPECT_EQ(screen, "");
+}
+
+TEST_F(LogFixture, OpeningTruncatesAnEarlierLog) {
+  writeLog(g, "first run");
+  closeLog(g);
+  openLog(g);
+  writeLog(g, "second run");
+  EXPECT_EQ(slurp("brivel.log"), "second run\n");
+}
+
+TEST_F(LogFixture, VerboseEchoesOnlyAfterExactYesUntilRetracted) {
+  assertVerbose(g, "Yes");
+  writeLog(g, "a");
+  assertVerbose(g, "yes");
+  writeLog(g, "b");
+  assertVerbose(g, "no");  // leaves the echo on
+  assertVerbose(g, "YES");
+  writeLog(g, "");
+  retractVerbose(g);
+  writeLog(g, "c");
+  EXPECT_EQ(screen, "b\n\n");
+  EXPECT_EQ(slurp("brivel.log"), "a\nb\n\nc\n");
+}
+
+TEST_F(LogFixture, EchoGoesToTheCurrentOutputAndScreenIsSelectedAfter) {
+  g.io.open("output", "out.txt", platform::FileMode::write);
+  g.io.selectOutput("output");
+  g.io.writeLine("before");
+  assertVerbose(g, "yes");
+  writeLog(g, "logged");
+  EXPECT_TRUE(g.io.outputIsScreen());
+  g.io.writeLine("after");
+  g.io.close("output");
+  EXPECT_EQ(slurp("out.txt"), "before\nlogged\n");
+  EXPECT_EQ(screen, "after\n");
+  // The unread note flag changes nothing.
+  assertNoteLog(g);
+  writeLog(g, "x");
+  retractNoteLog(g);
+  EXPECT_EQ(slurp("brivel.log"), "logged\nx\n");
+}
+
+TEST(Log, WritingWithoutAnOpenLogIsAnError) {
+  Globals g;
+  EXPECT_THROW(writeLog(g, "lost"), platform::PlatformError);
+}
+
+TEST(Log, DateTimeHeading) {
+  test::ScratchDir dir;
+  Globals g;
+  g.io.clock = [] { return platform::LocalTime{2007, 3, 5, 14, 7, 9, 42}; };
+  g.io.open("journal", "j.txt", platform::FileMode::append);
+  g.io.selectOutput("journal");
+  g.io.write("entry");
+  writeDateTime(g);
+  g.io.write("next");
+  g.io.close("journal");
+  EXPECT_EQ(slurp("j.txt"), "entry\n-- 5/3/2007, 14:7:9 -->\tnext");
+}
+
+TEST(Log, FileTimeStamp) {
+  test::ScratchDir dir;
+  std::ofstream("stamped.dat") << "x";
+  std::tm tm{};
+  tm.tm_year = 2007 - 1900;
+  tm.tm_mon = 2;
+  tm.tm_mday = 5;
+  tm.tm_hour = 14;
+  tm.tm_min = 7;
+  tm.tm_sec = 9;
+  tm.tm_isdst = -1;
+  utimbuf times{std::mktime(&tm), std::mktime(&tm)};
+  ASSERT_EQ(::utime("stamped.dat", &times), 0);
+  EXPECT_EQ(fileTimeStamp("stamped.dat"), "14-7-9-2007-3-5");
+  EXPECT_EQ(fileTimeStamp("stamp*.dat"), "14-7-9-2007-3-5");
+  EXPECT_EQ(fileTimeStamp("missing.dat"), "");
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(fileTimeStamp("folder"), "");
+}
+
+TEST(Compte, IncCompteIsARealCounter) {
+  Globals g;
+  EXPECT_EQ(incCompte(g), std::nullopt);
+  g.compte = 7;
+  EXPECT_EQ(incCompte(g), 7u);
+  EXPECT_EQ(incCompte(g), 8u);
+  EXPECT_EQ(g.compte, 9u);
+}
+
+}  // namespace
+}  // namespace brivel
