@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "driver/config/session.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
@@ -36,13 +37,6 @@ std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine)
   store::Ref lien = s.read<store::Ref>(*terme);
   if (!lien) return std::nullopt;
   return lien;
-}
-
-// STAND-IN until the defaults store "default.dat" lands in driver/config:
-// the program folder is the only session value the set-up reads.
-bool chargerdefault(Globals& g) {
-  g.session.append("RepertoireBrivel", platform::executableFolder());
-  return true;
 }
 
 }  // namespace

@@ -139,6 +139,17 @@ TEST(Run, CommittedRunWithoutExportFailsWithOneLine) {
   EXPECT_FALSE(fs::exists("my text.en-fr.txt"));
 }
 
+TEST(Run, ShippedParameterFileServesByDefault) {
+  ScratchDir dir;
+  writeFile("a.en.txt", "");
+  writeFile("a.fr.txt", "");
+  auto r = runSplit({"a.en.txt", "a.fr.txt"});
+  EXPECT_EQ(r.status, kExitFailed) << r.out;
+  EXPECT_EQ(r.out.find("USAGE"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Output FILE : a.en-fr.cesalign   format : cesalign   encoding : UTF-8\n"), std::string::npos)
+      << r.out;
+}
+
 TEST(Run, VerboseEchoesTheLogOnlyForYes) {
   ScratchDir dir;
   writeFile("a.en.txt", "");
