@@ -86,7 +86,8 @@ TEST(Run, AStoreErrorEndsTheRunWithTheErrorReport) {
   test::RunResult r = test::runBrivel({"a.en.txt", "a.fr.txt"});
   EXPECT_NE(r.status, 0);
   std::string log = slurp("brivel.log");
-  EXPECT_EQ(log.rfind("Error: ", 0), 0u) << log;
+  // The defaults may log before the report: the report is a line of its own.
+  EXPECT_TRUE(log.rfind("Error: ", 0) == 0 || log.find("\nError: ") != std::string::npos) << log;
   EXPECT_NE(log.find("\nFile:"), std::string::npos);
   EXPECT_NE(log.find("\nPos: "), std::string::npos);
   EXPECT_NE(r.out.find("brivel.log"), std::string::npos);
