@@ -251,6 +251,11 @@ TEST_F(RunFixture, ConfirmerEcrasementAsksOnlyForAnExistingFile) {
 
 TEST_F(RunFixture, ErrorReportLogsFlushesAndDropsThePath) {
   ASSERT_TRUE(cree(g, "_Stats.dat", "dbstats", Place::in_file));
+  // Closed behind the registry's back: flushing it must not end the report.
+  ASSERT_TRUE(cree(g, "_Chemin.dat", "dbchemin", Place::in_ems));
+  db_closeAnyway(g, "dbchemin");
+  db_closeAnyway(g, "dbnever");
+  EXPECT_EQ(g.db_ouvertes, (std::vector<std::string>{"dbstats", "dbchemin"}));
   ASSERT_TRUE(appendFichierTxt(g, "journal", "_Journal.txt"));
   g.io.selectOutput("journal");
   g.io.write("pending journal text");
