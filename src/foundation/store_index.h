@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/store.h"
 
@@ -54,9 +55,16 @@ class IndexImpl final : public Index {
   std::string name_;
   int keyLength_;
   int nodeSize_;
+  void setCursor(const void* pos);
+
+  struct CursorPos;
+  struct HitCache;
+  std::unique_ptr<HitCache> hits_;
   std::unique_ptr<KeyTree> tree_;
-  std::uint64_t seq_ = 0;  // insertion number of the next entry
-  std::string cursor_;     // composite key of the entry under the cursor, or empty
+  std::unique_ptr<CursorPos> cache_;  // where the cursor's entry sits in the tree
+  std::uint64_t seq_ = 0;             // insertion number of the next entry
+  std::vector<std::uint64_t> cursor_;   // composite of the entry under the cursor, or empty
+  std::vector<std::uint64_t> scratch_;  // composite being searched
 };
 
 }  // namespace brivel::store::detail

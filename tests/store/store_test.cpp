@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "support/scratch.h"
 
@@ -353,6 +354,111 @@ TEST(StoreFiles, AMemoryOpenOfAFileNameLoadsTheFile) {
   EXPECT_EQ(m.read<std::uint32_t>(*m.first("")), 5u);
   sys.close("db");
   EXPECT_TRUE(sys.imageExists("f.dat"));
+}
+
+}  // namespace
+}  // namespace brivel::store
+
+namespace brivel::store {
+namespace {
+
+// The index against a plain model under a long random mix of inserts,
+// deletes, searches and cursor moves, with small nodes so that leaves and
+// branches split and empty often.
+TEST(StoreIndex, AgreesWithAModelUnderRandomChanges) {
+  StoreSystem sys;
+  Store& s = sys.create("db", "mem", Place::in_ems);
+  Index& idx = s.createIndex("i", 4, 1);
+  std::vector<std::pair<std::string, Ref>> model;  // in index order
+  std::mt19937 rng(12345);
+  auto randomKey = [&] {
+    std::string k;
+    int len = 1 + int(rng() % 5);  // sometimes longer than the key length
+    for (int i = 0; i < len; ++i) k.push_back(char('a' + rng() % 4));
+    return k;
+  };
+  auto cutKey = [](std::string k) { return k.substr(0, 4); };
+  std::uint64_t nextRef = 1;
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::size_t cursor = kNone;  // position in model
+  for (int step = 0; step < 40000; ++step) {
+    unsigned op = rng() % 10;
+    if (op < 4 || model.empty()) {
+      std::string k = cutKey(randomKey());
+      Ref r{nextRef++};
+      idx.insert(k, r);
+      auto at = std::upper_bound(model.begin(), model.end(), k,
+                                 [](const std::string& a, const auto& e) { return a < e.first; });
+      std::size_t pos = std::size_t(at - model.begin());
+      model.insert(at, {k, r});
+      if (cursor != kNone && cursor >= pos) ++cursor;
+    } else if (op < 7) {
+      std::size_t pos = rng() % model.size();
+      auto [k, r] = model[pos];
+      ASSERT_TRUE(idx.erase(k.size() == 4 ? k + "zz" : k, r));  // a long key is cut
+      model.erase(model.begin() + std::ptrdiff_t(pos));
+      if (cursor != kNone) {
+        if (cursor == pos) {
+          if (pos >= model.size()) cursor = kNone;
+        } else if (cursor > pos) {
+          --cursor;
+        }
+      }
+    } else if (op == 7) {
+      std::string k = cutKey(randomKey());
+      auto at = std::lower_bound(model.begin(), model.end(), k,
+                                 [](const auto& e, const std::string& a) { return e.first < a; });
+      auto got = idx.search(k);
+      if (at != model.end() && at->first == k) {
+        ASSERT_EQ(got, at->second);
+        cursor = std::size_t(at - model.begin());
+      } else {
+        ASSERT_EQ(got, std::nullopt);
+      }
+    } else if (op == 8) {
+      auto got = idx.next();
+      if (cursor != kNone && cursor + 1 < model.size()) {
+        ++cursor;
+        ASSERT_EQ(got, model[cursor].second);
+      } else {
+        ASSERT_EQ(got, std::nullopt);
+      }
+    } else {
+      auto got = idx.previous();
+      if (cursor != kNone && cursor > 0) {
+        --cursor;
+        ASSERT_EQ(got, model[cursor].second);
+      } else {
+        ASSERT_EQ(got, std::nullopt);
+      }
+    }
+    if (cursor != kNone) {
+      ASSERT_EQ(idx.current(), model[cursor]) << "step " << step;
+    } else {
+      ASSERT_EQ(idx.current(), std::nullopt) << "step " << step;
+    }
+    if (step % 10000 == 9999) {
+      ASSERT_EQ(entries(idx), model);
+      cursor = kNone;
+      if (!model.empty()) {
+        idx.first();
+        cursor = 0;
+      }
+    }
+  }
+  // Emptying the index and filling it again.
+  while (!model.empty()) {
+    ASSERT_TRUE(idx.erase(model.back().first, model.back().second));
+    model.pop_back();
+  }
+  EXPECT_EQ(idx.first(), std::nullopt);
+  EXPECT_EQ(idx.size(), 0u);
+  for (int i = 0; i < 1000; ++i) idx.insert(std::to_string(1000 + i), Ref{std::uint64_t(i + 1)});
+  EXPECT_EQ(idx.search("1500"), Ref{501});
+  sys.compact("db");
+  EXPECT_EQ(idx.current()->first, "1500");
+  EXPECT_EQ(idx.next(), Ref{502});
+  EXPECT_EQ(entries(idx).size(), 1000u);
 }
 
 }  // namespace
