@@ -206,3 +206,28 @@ TEST(Session, UsableWorkingFolder) {
 
 }  // namespace
 }  // namespace brivel::test
+
+namespace brivel::test {
+namespace {
+
+TEST(DefaultsRun, FirstRunCreatesTheFileLaterRunsLoadItAndDamageIsRepaired) {
+  ScratchDir dir;
+  runBrivel({});
+  ASSERT_TRUE(std::filesystem::exists("default.dat"));
+  EXPECT_EQ(contenuDefault().size(), 22u);
+  EXPECT_EQ(valeurStockee("RepertoireBrivel"), brivelExe().parent_path().string() + "/");
+
+  const std::string premier = lireFichier("default.dat");
+  runBrivel({});
+  EXPECT_EQ(lireFichier("brivel.log").find("endommage"), std::string::npos);
+  EXPECT_EQ(lireFichier("default.dat"), premier);
+
+  ecrireFichier("default.dat", "abime");
+  runBrivel({});
+  EXPECT_EQ(lireFichier("default.dat.bak"), "abime");
+  EXPECT_EQ(contenuDefault().size(), 22u);
+  EXPECT_NE(lireFichier("brivel.log").find("default.dat est endommage"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivel::test
