@@ -243,6 +243,9 @@ struct Globals {
   std::optional<std::string> paramfilename;
   std::optional<std::int32_t> longueurencar;
   std::optional<std::string> paramcorr;
+  // The length-ratio parameters were found unusable and the run was told so
+  // once (the defaults 1.18 and 4.0 are used).
+  bool avertissementRapportLongueurs = false;
 
   // --- Anchor extraction flags --------------------------------------------
   bool integrenombre = false;

@@ -1,0 +1,103 @@
+// The hot loop of a run: the fixed-step best-path search over the band of
+// one long anchor interval, with the built-in parameters.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "align/aligne.h"
+#include "foundation/log.h"
+#include "foundation/wrappers.h"
+
+namespace {
+
+using namespace brivel;
+
+constexpr std::uint32_t kTaille = 900;
+
+LongueursSegments longueursSynthetiques() {
+  std::mt19937 gen(42);
+  std::uniform_int_distribution<std::uint32_t> car(10, 250);
+  std::vector<LongueursSegments::Segment> t1(kTaille + 2), t2(kTaille + 2);
+  for (std::uint32_t k = 1; k <= kTaille; ++k) {
+    t1[k].nbcar = car(gen);
+    t1[k].longueur = t1[k].nbcar / 6 + 1;
+    // Text 2 about 18 % longer, as the expected ratio says, with noise.
+    t2[k].nbcar = static_cast<std::uint32_t>(t1[k].nbcar * 1.18) + car(gen) / 10;
+    t2[k].longueur = t2[k].nbcar / 6 + 1;
+  }
+  return {std::move(t1), std::move(t2)};
+}
+
+struct Run {
+  Globals g;
+  EtatAlignement etat;
+  std::filesystem::path dossier;
+
+  Run() {
+    dossier = std::filesystem::temp_directory_path() / ("brivel-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dossier);
+    openLog(g, (dossier / "brivel.log").string());
+    g.rapportlongueurscar = 1.18;
+    g.variancerapportlongueurscar = 4.0;
+    g.largeurdiag = std::vector<double>{3, 1, 0.1};
+    g.seuillargeur = std::vector<double>{3, 10};
+    g.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
+    g.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
+    g.longueurencar = 1;
+    if (!creerRepNormale(g) || !db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems)) std::abort();
+    g.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
+    g.debut = Debut{0, 0, "preal"};
+    g.fin = Fin{kTaille, kTaille};
+  }
+  ~Run() {
+    closeLog(g);
+    std::error_code ec;
+    std::filesystem::remove_all(dossier, ec);
+  }
+
+  // One interval as the staged interval search runs it: a cell every five
+  // segments along the diagonal, then the end anchor.
+  void chercher(const LongueursSegments& L) {
+    etat.chemin.vider();
+    etat.chemin.stocker(0, 0, {0, 0, 0.0});
+    etat.comptedist = CompteDist{};
+    assertdecalageancrage2(etat, 3, "preal");
+    RechercheFixe r(g, etat, L);
+    for (std::uint32_t k = 0; k < kTaille; k += 5) benchmark::DoNotOptimize(r.meilleurchemin(k, k));
+    benchmark::DoNotOptimize(r.meilleurchemin(kTaille, kTaille));
+  }
+};
+
+void BM_BandOf900x900Interval(benchmark::State& state) {
+  Run run;
+  const LongueursSegments L = longueursSynthetiques();
+  for (auto _ : state) run.chercher(L);
+  const auto cellules = static_cast<double>(run.etat.chemin.taille());
+  state.counters["cells"] = cellules;
+  state.counters["bytes_per_cell"] = static_cast<double>(run.etat.chemin.octets()) / cellules;
+  state.counters["ns_per_cell"] = benchmark::Counter(cellules * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BandOf900x900Interval)->Unit(benchmark::kMillisecond);
+
+// Writing the filled table as "_Chemin.dat" (records and index), as the end
+// of the anchor walk does once.
+void BM_WriteCheminStore(benchmark::State& state) {
+  Run run;
+  const LongueursSegments L = longueursSynthetiques();
+  run.chercher(L);
+  run.g.path = run.dossier.string() + "/";
+  for (auto _ : state) {
+    if (!cree(run.g, nomChemin, selChemin, Place::in_file)) std::abort();
+    run.etat.chemin.ecrire(run.g.stores.get(selChemin));
+    db_ferme(run.g, selChemin);
+  }
+  state.counters["cells"] = static_cast<double>(run.etat.chemin.taille());
+}
+BENCHMARK(BM_WriteCheminStore)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

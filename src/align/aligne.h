@@ -1,0 +1,108 @@
+#pragma once
+
+// The sentence alignment engine: the least-cost path of alignment steps
+// between two anchors, memoised cell by cell in the best-path table.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "align/chemin.h"
+#include "align/distance.h"
+#include "foundation/diagonale.h"
+#include "foundation/globals.h"
+
+namespace brivel {
+
+// The anchor interval a search works in: the start anchor (I0, J0) (entry
+// `debut`), the end anchor (I1, J1) (entry `fin`), and how many segments a
+// path may reach back before the start (`decalageancrage2`).
+struct Intervalle {
+  std::uint32_t i0 = 0, j0 = 0;
+  std::uint32_t i1 = 0, j1 = 0;
+  std::uint32_t decalage = 0;
+  friend bool operator==(const Intervalle&, const Intervalle&) = default;
+};
+
+// The result of a cell: the type of the step into it, the type of the step
+// before that, and the cumulated cost.
+using ResultatCellule = cellchemin;
+
+// The fixed-step best-path search (steps 1-1, 2-1, 1-2, 0-1, 1-0, 2-2, 3-1,
+// 1-3). One object serves a whole anchor walk: it takes the parameters, the
+// table values and the segment lengths once, keeps its work stack between
+// calls, and completes cells into the table of the engine state, which the
+// interval search, the backtrace and the writer of "_Chemin.dat" read.
+//
+// Cells are evaluated in the order of a depth-first search that asks a
+// cell's eight predecessors in type order before anything else of the cell;
+// the work stack replaces the recursion, so an interval hundreds of segments
+// long needs no deep call stack. Records of the table and log lines come in
+// that order.
+class RechercheFixe {
+ public:
+  // Takes everything from the run: the parameters and the band parameters
+  // of the global state, the table "Normale.dat" (under `treerepnormale`)
+  // and the lengths of every segment of both segment stores.
+  RechercheFixe(Globals& g, EtatAlignement& etat);
+  // The same with segment lengths given by the caller.
+  RechercheFixe(Globals& g, EtatAlignement& etat, LongueursSegments longueurs);
+  ~RechercheFixe();
+  RechercheFixe(const RechercheFixe&) = delete;
+  RechercheFixe& operator=(const RechercheFixe&) = delete;
+
+  // `meilleurchemin`(I, J) in the interval of `debut`, `fin` and
+  // `decalageancrage2`. Fails when one of them is missing, or when a
+  // row-0 or column-0 cell cannot be completed.
+  [[nodiscard]] std::optional<ResultatCellule> meilleurchemin(std::uint32_t i, std::uint32_t j);
+  // The same in a given interval.
+  [[nodiscard]] std::optional<ResultatCellule> meilleurchemin(const Intervalle& iv, std::uint32_t i,
+                                                              std::uint32_t j);
+
+  // Writes the pending row-0 and column-0 lines to the log file. Done at the
+  // end of every call; exposed for callers that write to the log themselves.
+  void viderJournal();
+
+  const ParametresCout& parametres() const { return cout_; }
+  const LongueursSegments& longueurs() const { return longueurs_; }
+
+ private:
+  enum class Sorte : std::uint8_t { generale, ligne0, colonne0 };
+  struct Cadre {
+    std::uint32_t i, j;
+    Sorte sorte;
+    std::uint8_t suivant;  // predecessors already evaluated
+    ResultatCellule pred[8];
+  };
+
+  // Rules that need no predecessor: true with the result, false when the cell
+  // needs a frame (its kind in `sorte`).
+  bool immediat(const Intervalle& iv, const BandeDiagonale& bande, std::uint32_t i, std::uint32_t j,
+                ResultatCellule& out, Sorte& sorte) const;
+  std::optional<ResultatCellule> terminerGenerale(const Cadre& c);
+  std::optional<ResultatCellule> terminerBord(const Cadre& c);
+  // The cost of a step; nullopt when it cannot be computed.
+  std::optional<double> cout(double prev, std::uint64_t len1, std::uint64_t len2, std::uint64_t nbcar1,
+                             std::uint64_t nbcar2, int t);
+  void journaliserBord(std::uint32_t i, std::uint32_t j, const ResultatCellule& r);
+  const BandeDiagonale& bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j);
+
+  Globals& g_;
+  EtatAlignement& etat_;
+  ParametresCout cout_;
+  ParametresBande bandeParams_;
+  std::optional<BandeDiagonale> bande_;
+  std::optional<Intervalle> bande_iv_;
+  std::uint32_t bande_imax_ = 0, bande_jmax_ = 0;
+  LongueursSegments longueurs_;
+  std::vector<Cadre> pile_;
+  std::string journal_;  // lines for the log file, each ended by '\n'
+};
+
+// Every segment's character count and length from the segment stores of
+// both texts (`dbsegment1` / `treesegnum1`, `dbsegment2` / `treesegnum2`).
+// A text whose store or index is not open gives no segments.
+LongueursSegments lireLongueursSegments(Globals& g);
+
+}  // namespace brivel

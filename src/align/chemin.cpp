@@ -1,0 +1,150 @@
+#include "align/chemin.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "foundation/keys.h"
+
+namespace brivel {
+
+// ---------------------------------------------------------------------------
+// TableChemin
+
+TableChemin::Case& TableChemin::place(std::uint32_t i, std::uint32_t j) {
+  if (i >= lignes_.size()) lignes_.resize(std::max<std::size_t>(static_cast<std::size_t>(i) + 1, lignes_.size() + lignes_.size() / 2));
+  Ligne& l = lignes_[i];
+  if (l.cases.empty()) {
+    // A row of the band fills outwards from where the search first reaches
+    // it; start with room on both sides.
+    constexpr std::uint32_t kMarge = 8;
+    l.base = j > kMarge ? j - kMarge : 0;
+    l.cases.resize(static_cast<std::size_t>(j - l.base) + kMarge + 1);
+    return l.cases[j - l.base];
+  }
+  const std::uint64_t fin = static_cast<std::uint64_t>(l.base) + l.cases.size();
+  if (j >= l.base && j < fin) return l.cases[j - l.base];
+  // Grow towards j by at least a quarter of the row, so that a row reached
+  // cell by cell is copied a logarithmic number of times.
+  const std::uint64_t marge = std::max<std::uint64_t>(16, l.cases.size() / 4);
+  if (j < l.base) {
+    const std::uint32_t nouvelleBase =
+        static_cast<std::uint32_t>(j > marge ? static_cast<std::uint64_t>(j) - marge : 0);
+    const std::size_t decalage = l.base - nouvelleBase;
+    std::vector<Case> cases(l.cases.size() + decalage);
+    std::copy(l.cases.begin(), l.cases.end(), cases.begin() + static_cast<std::ptrdiff_t>(decalage));
+    l.cases = std::move(cases);
+    l.base = nouvelleBase;
+  } else {
+    const std::uint64_t nouvelleFin = std::min<std::uint64_t>(static_cast<std::uint64_t>(j) + 1 + marge,
+                                                              std::uint64_t{1} << 32);
+    l.cases.resize(static_cast<std::size_t>(nouvelleFin - l.base));
+  }
+  return l.cases[j - l.base];
+}
+
+void TableChemin::stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c) {
+  const auto ordre = static_cast<std::uint32_t>(nbEnregistrements_ + 1);
+  Case& k = place(i, j);
+  if (k.ordre != 0) {
+    doublons_.push_back({ordre, i, j, c});
+  } else {
+    k.dist = c.dist;
+    k.b1 = c.b1;
+    k.b2 = c.b2;
+    k.ordre = ordre;
+  }
+  ++nbEnregistrements_;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> TableChemin::dernier() const {
+  for (std::size_t i = lignes_.size(); i-- > 0;) {
+    const Ligne& l = lignes_[i];
+    for (std::size_t k = l.cases.size(); k-- > 0;)
+      if (l.cases[k].ordre != 0)
+        return std::pair{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(l.base + k)};
+  }
+  return std::nullopt;
+}
+
+void TableChemin::vider() {
+  lignes_.clear();
+  lignes_.shrink_to_fit();
+  doublons_.clear();
+  nbEnregistrements_ = 0;
+}
+
+std::vector<TableChemin::Enregistrement> TableChemin::enOrdre() const {
+  std::vector<Enregistrement> out(nbEnregistrements_);
+  for (std::size_t i = 0; i < lignes_.size(); ++i) {
+    const Ligne& l = lignes_[i];
+    for (std::size_t k = 0; k < l.cases.size(); ++k)
+      if (l.cases[k].ordre != 0)
+        out[l.cases[k].ordre - 1] = {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(l.base + k),
+                                     {l.cases[k].b1, l.cases[k].b2, l.cases[k].dist}};
+  }
+  for (const Doublon& d : doublons_) out[d.ordre - 1] = {d.i, d.j, d.cellule};
+  return out;
+}
+
+void TableChemin::ecrire(store::Store& s) const {
+  store::Index& index =
+      s.hasIndex(indexChemin) ? s.openIndex(indexChemin) : s.createIndex(indexChemin, kLongueurCleChemin, kTailleNoeudChemin);
+  for (const Enregistrement& e : enOrdre()) index.insert(numinumj_Keyij(e.i, e.j), s.insertEnd("", e.c));
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> lireCleChemin(std::string_view cle) {
+  if (cle.size() != 16) return std::nullopt;
+  std::uint32_t i = 0;
+  std::uint32_t j = 0;
+  auto lire = [](std::string_view t, std::uint32_t& v) {
+    if (!std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+  };
+  if (!lire(cle.substr(0, 8), i) || !lire(cle.substr(8), j)) return std::nullopt;
+  return std::pair{i, j};
+}
+
+void TableChemin::charger(store::Store& s) {
+  vider();
+  if (!s.hasIndex(indexChemin)) return;
+  store::Index& index = s.openIndex(indexChemin);
+  // Which cell each record is under; with duplicate keys the index's order
+  // of entries is kept, so a cell's first entry stays the one read back.
+  std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> cellules;
+  cellules.reserve(index.size());
+  for (auto r = index.first(); r; r = index.next()) {
+    auto cur = index.current();
+    if (!cur) break;
+    auto ij = lireCleChemin(cur->first);
+    if (!ij) throw store::StoreError("cle de cellule invalide dans " + std::string(nomChemin) + " : " + cur->first);
+    cellules.emplace(cur->second.id, *ij);
+  }
+  for (auto r = s.first(""); r; r = s.next(*r)) {
+    auto it = cellules.find(r->id);
+    if (it == cellules.end()) continue;
+    stocker(it->second.first, it->second.second, s.read<cellchemin>(*r));
+  }
+}
+
+std::size_t TableChemin::octets() const {
+  std::size_t n = sizeof(*this) + lignes_.capacity() * sizeof(Ligne) + doublons_.capacity() * sizeof(Doublon);
+  for (const Ligne& l : lignes_) n += l.cases.capacity() * sizeof(Case);
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+
+bool majcomptedist(EtatAlignement& etat, double d) {
+  if (!etat.comptedist) return false;
+  etat.comptedist->n += 1;
+  etat.comptedist->somme = etat.comptedist->somme + d;
+  return true;
+}
+
+void assertdecalageancrage2(EtatAlignement& etat, std::int32_t d, std::string_view status) {
+  etat.decalageancrage2 = status == "preal" ? 0u : static_cast<std::uint32_t>(std::max<std::int32_t>(d, 0));
+}
+
+}  // namespace brivel

@@ -1,0 +1,299 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "align/aligne.h"
+#include "foundation/keys.h"
+#include "foundation/log.h"
+
+namespace brivel {
+
+namespace {
+
+constexpr std::string_view kMsgProbleme = "Probleme lors du calcul de la distance";
+
+// How many segments of text 1 and of text 2 a step of each type covers
+// (types 1 to 8: 1-1, 2-1, 1-2, 0-1, 1-0, 2-2, 3-1, 1-3).
+constexpr std::uint32_t kDI[9] = {0, 1, 2, 1, 0, 1, 2, 3, 1};
+constexpr std::uint32_t kDJ[9] = {0, 1, 1, 2, 1, 0, 2, 1, 3};
+
+// Whether a step of type T into (I, J) would start before segment 0. The
+// decrement that stops at 0 would give it a predecessor that the backtrace,
+// which steps back by the step's sizes, does not reach; such a step is
+// impossible. Otherwise the predecessor is (I - DI, J - DJ).
+constexpr bool avantLeDebut(int t, std::uint32_t i, std::uint32_t j) { return i < kDI[t] || j < kDJ[t]; }
+
+}  // namespace
+
+RechercheFixe::RechercheFixe(Globals& g, EtatAlignement& etat)
+    : RechercheFixe(g, etat, lireLongueursSegments(g)) {}
+
+RechercheFixe::RechercheFixe(Globals& g, EtatAlignement& etat, LongueursSegments longueurs)
+    : g_(g),
+      etat_(etat),
+      cout_(ParametresCout::depuis(g)),
+      bandeParams_(ParametresBande::depuis(g)),
+      longueurs_(std::move(longueurs)) {
+  pile_.reserve(1024);
+}
+
+RechercheFixe::~RechercheFixe() {
+  try {
+    viderJournal();
+  } catch (...) {
+    // A log that has gone away at the end of a run loses these lines only.
+  }
+}
+
+void RechercheFixe::viderJournal() {
+  if (journal_.empty()) return;
+  platform::TextWriter& log = g_.io.writer(kLogSymbol);
+  std::size_t debut = 0;
+  while (debut < journal_.size()) {
+    const std::size_t fin = journal_.find('\n', debut);
+    log.line(std::string_view(journal_).substr(debut, fin - debut));
+    debut = fin + 1;
+  }
+  log.flush();
+  journal_.clear();
+}
+
+void RechercheFixe::journaliserBord(std::uint32_t i, std::uint32_t j, const ResultatCellule& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " : T%u apres T%u %g\n", static_cast<unsigned>(r.b1), static_cast<unsigned>(r.b2),
+                r.dist);
+  journal_ += numinumj_Keyij(i, j);
+  journal_ += buf;
+}
+
+std::optional<double> RechercheFixe::cout(double prev, std::uint64_t len1, std::uint64_t len2, std::uint64_t nbcar1,
+                                          std::uint64_t nbcar2, int t) {
+  double d = kImpossible;
+  switch (cout_.increment(prev, len1, len2, nbcar1, nbcar2, t, d)) {
+    case ParametresCout::Issue::ok:
+      return d;
+    case ParametresCout::Issue::probleme:
+      // Keep the log in the order of events.
+      viderJournal();
+      writeLog(g_, kMsgProbleme);
+      return kImpossible;
+    case ParametresCout::Issue::echec:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool RechercheFixe::immediat(const Intervalle& iv, const BandeDiagonale& bande, std::uint32_t i, std::uint32_t j,
+                             ResultatCellule& out, Sorte& sorte) const {
+  // The band and offset rules are tests without effect: the cheap offset
+  // goes first.
+  if (static_cast<std::int64_t>(i) < static_cast<std::int64_t>(iv.i0) - iv.decalage ||
+      static_cast<std::int64_t>(j) < static_cast<std::int64_t>(iv.j0) - iv.decalage || !bande.contient(i, j)) {
+    out = kCelluleImpossible;
+    return true;
+  }
+  if (etat_.chemin.lire(i, j, out)) return true;
+  if (i == 1 && j == 1) {
+    out = {1, 1, 0.0};
+    return true;
+  }
+  if (i == 0 && j > 0) {
+    sorte = Sorte::ligne0;
+    return false;
+  }
+  if (j == 0 && i > 0) {
+    sorte = Sorte::colonne0;
+    return false;
+  }
+  if (i > 0 && j > 0) {
+    sorte = Sorte::generale;
+    return false;
+  }
+  // (0, 0) without its origin record.
+  out = kCelluleImpossible;
+  return true;
+}
+
+std::optional<ResultatCellule> RechercheFixe::terminerBord(const Cadre& c) {
+  const ResultatCellule& p = c.pred[0];
+  std::optional<double> d;
+  ResultatCellule r;
+  if (c.sorte == Sorte::ligne0) {
+    const auto s = longueurs_.segment(2, dec(c.j));
+    d = cout(p.dist, 0, s.longueur, 0, s.nbcar, 4);
+    r.b1 = 4;
+  } else {
+    const auto s = longueurs_.segment(1, dec(c.i));
+    d = cout(p.dist, s.longueur, 0, s.nbcar, 0, 5);
+    r.b1 = 5;
+  }
+  if (!d) return std::nullopt;
+  r.b2 = p.b1;
+  r.dist = *d;
+  etat_.chemin.stocker(c.i, c.j, r);
+  journaliserBord(c.i, c.j, r);
+  return r;
+}
+
+std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
+  // Segments I-1, I-2, I-3 and J-1, J-2, J-3, read once; the sides of the
+  // eight steps are sums of the first one, two or three of them. What the
+  // length cost computes of a text-1 side alone (C * L1 and the square root)
+  // is computed once per side, with the same operations.
+  struct Cote {
+    std::uint64_t car = 0, lon = 0;
+    double l = 0.0, cl = 0.0, racine = 0.0;
+  };
+  Cote c1[4], c2[4];
+  {
+    std::uint32_t n1 = c.i, n2 = c.j;
+    for (int k = 1; k <= 3; ++k) {
+      n1 = dec(n1);
+      n2 = dec(n2);
+      const auto a = longueurs_.segment(1, n1);
+      const auto b = longueurs_.segment(2, n2);
+      c1[k].car = c1[k - 1].car + a.nbcar;
+      c1[k].lon = c1[k - 1].lon + a.longueur;
+      c2[k].car = c2[k - 1].car + b.nbcar;
+      c2[k].lon = c2[k - 1].lon + b.longueur;
+    }
+    for (int k = 1; k <= 3; ++k) {
+      c1[k].l = static_cast<double>(cout_.enCar ? c1[k].car : c1[k].lon);
+      c1[k].cl = cout_.c * c1[k].l;
+      c1[k].racine = std::sqrt(c1[k].l * cout_.s2);
+      c2[k].l = static_cast<double>(cout_.enCar ? c2[k].car : c2[k].lon);
+    }
+  }
+  Candidat candidats[8];
+  for (int t = 1; t <= 8; ++t) {
+    const ResultatCellule& p = c.pred[t - 1];
+    Candidat& cand = candidats[t - 1];
+    cand.a = static_cast<std::uint8_t>(t);
+    cand.b = p.b1;
+    if (avantLeDebut(t, c.i, c.j) || p.dist == kImpossible) {
+      cand.cout = kImpossible;
+    } else if (!cout_.transitOk[static_cast<std::size_t>(t)]) {
+      // Keep the log in the order of events.
+      viderJournal();
+      writeLog(g_, kMsgProbleme);
+      cand.cout = kImpossible;
+    } else {
+      const std::uint32_t n1 = kDI[t], n2 = kDJ[t];
+      double dl = kDistanceLongueurHorsTable;
+      if (c1[n1].car != 0 && c2[n2].car != 0)
+        dl = cout_.tableNormale(std::fabs((c2[n2].l - c1[n1].cl) / c1[n1].racine));
+      if (!cout_.coeffPresent) return std::nullopt;
+      cand.cout = p.dist + (cout_.k3 * 0.0 + (cout_.k1 * cout_.transit[static_cast<std::size_t>(t)] + cout_.k2 * dl));
+    }
+    if (t == 1) {
+      const double propre = (p.dist == kImpossible || cand.cout == kImpossible) ? 0.0 : cand.cout - p.dist;
+      if (!majcomptedist(etat_, propre)) return std::nullopt;
+    }
+  }
+  const Candidat m = distancemin(candidats);
+  const ResultatCellule r{m.a, m.b, m.cout};
+  etat_.chemin.stocker(c.i, c.j, r);
+  return r;
+}
+
+std::optional<ResultatCellule> RechercheFixe::meilleurchemin(std::uint32_t i, std::uint32_t j) {
+  if (!g_.debut || !g_.fin || !etat_.decalageancrage2) return std::nullopt;
+  const Intervalle iv{g_.debut->seg1, g_.debut->seg2, g_.fin->seg1, g_.fin->seg2, *etat_.decalageancrage2};
+  return meilleurchemin(iv, i, j);
+}
+
+std::optional<ResultatCellule> RechercheFixe::meilleurchemin(const Intervalle& iv, std::uint32_t i,
+                                                             std::uint32_t j) {
+  const BandeDiagonale& bande = bandeDe(iv, i, j);
+  ResultatCellule r;
+  Sorte sorte = Sorte::generale;
+  if (immediat(iv, bande, i, j, r, sorte)) return r;
+
+  pile_.clear();
+  pile_.push_back({i, j, sorte, 0, {}});
+  // What the frame just finished hands to the frame below it.
+  enum class Remonte : std::uint8_t { rien, valeur, echec } remonte = Remonte::rien;
+  ResultatCellule valeur;
+
+  while (!pile_.empty()) {
+    const std::size_t h = pile_.size() - 1;
+    if (remonte == Remonte::echec) {
+      // A row-0 or column-0 cell failed: a general cell that asked for it is
+      // impossible and not stored; a border cell fails in turn.
+      const bool generale = pile_[h].sorte == Sorte::generale;
+      pile_.pop_back();
+      if (generale) {
+        valeur = kCelluleImpossible;
+        remonte = Remonte::valeur;
+      }
+      continue;
+    }
+    if (remonte == Remonte::valeur) {
+      Cadre& c = pile_[h];
+      c.pred[c.suivant++] = valeur;
+      remonte = Remonte::rien;
+    }
+
+    Cadre& c = pile_[h];
+    const int attendus = c.sorte == Sorte::generale ? 8 : 1;
+    bool empile = false;
+    while (c.suivant < attendus) {
+      const int t = c.sorte == Sorte::generale ? c.suivant + 1 : (c.sorte == Sorte::ligne0 ? 4 : 5);
+      if (avantLeDebut(t, c.i, c.j)) {
+        c.pred[c.suivant++] = kCelluleImpossible;
+        continue;
+      }
+      const std::uint32_t pi = c.i - kDI[t], pj = c.j - kDJ[t];
+      Sorte ps = Sorte::generale;
+      if (immediat(iv, bande, pi, pj, r, ps)) {
+        c.pred[c.suivant++] = r;
+        continue;
+      }
+      pile_.push_back({pi, pj, ps, 0, {}});  // c is not used after this
+      empile = true;
+      break;
+    }
+    if (empile) continue;
+
+    const bool generale = c.sorte == Sorte::generale;
+    std::optional<ResultatCellule> res = generale ? terminerGenerale(c) : terminerBord(c);
+    pile_.pop_back();
+    if (res) {
+      valeur = *res;
+      remonte = Remonte::valeur;
+    } else if (generale) {
+      valeur = kCelluleImpossible;
+      remonte = Remonte::valeur;
+    } else {
+      remonte = Remonte::echec;
+    }
+  }
+  viderJournal();
+  if (remonte == Remonte::echec) return std::nullopt;
+  return valeur;
+}
+
+const BandeDiagonale& RechercheFixe::bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j) {
+  // The staged search asks many cells of one interval: the band's relative
+  // positions are worked out once per interval, over every row and column a
+  // cell of it may reach (from D before the start to the end anchor or the
+  // cell asked).
+  const std::uint32_t imax = std::max(iv.i1, i), jmax = std::max(iv.j1, j);
+  if (bande_iv_ && *bande_iv_ == iv && imax <= bande_imax_ && jmax <= bande_jmax_) return *bande_;
+  bande_.emplace(bandeParams_, iv.i0, iv.j0, iv.i1, iv.j1);
+  auto debut = [&](std::uint32_t a) { return a > iv.decalage ? a - iv.decalage : 0u; };
+  bande_->tabuler(debut(iv.i0), imax, debut(iv.j0), jmax);
+  bande_iv_ = iv;
+  bande_imax_ = imax;
+  bande_jmax_ = jmax;
+  return *bande_;
+}
+
+LongueursSegments lireLongueursSegments(Globals& g) {
+  // TEMPORARY stand-in until the segment store's record type lands: no
+  // segment lengths are read (every segment counts 0 characters).
+  (void)g;
+  return {};
+}
+
+}  // namespace brivel
