@@ -11,6 +11,7 @@
 // baliseinterne is the one entry holding many.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@
 #include "foundation/store.h"
 
 namespace brivel {
+
+// The token types of the document being read, held by the recorders
+// (document/enregistrement.h).
+struct TypesEnCours;
 
 struct EtatEntree {
   // Segmentation parameters of the text being read (the entries separepara,
@@ -90,6 +95,9 @@ struct EtatEntree {
   bool notext = false;
   store::Index* indexpardefaut = nullptr;   // tag-class index (nullptr: absent)
   store::Index* treedbstructure = nullptr;  // index of the structure store
+
+  // Token types recorded so far (written to the token store by the recorders).
+  std::shared_ptr<TypesEnCours> typesencours;
 };
 
 // Empties every entry (before the second text of a run).

@@ -1,0 +1,367 @@
+#include "document/enregistrement.h"
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
+#include "document/formes.h"
+#include "document/parametres_xml.h"
+#include "foundation/codes.h"
+#include "foundation/keys.h"
+#include "foundation/listes.h"
+#include "foundation/unicode.h"
+
+namespace brivel {
+
+// The types of the document being read, kept in memory from their first
+// occurrence on: an occurrence is then a hash lookup and an append, and each
+// changed type is encoded once per ecrireTypesEnCours instead of once per
+// occurrence.
+struct TypesEnCours {
+  struct Type {
+    store::Ref ref;
+    std::string forme, key, code;
+    std::uint32_t nbOcc = 0;
+    std::vector<std::uint32_t> occurrences;  // oldest first (reversed when written)
+    bool modifie = false;
+  };
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  store::Store* store = nullptr;  // the token store these types belong to
+  std::vector<Type> types;
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> parCle;
+  std::unordered_map<std::uint64_t, std::uint32_t> parRef;
+  std::vector<std::uint32_t> modifies;
+
+  std::uint32_t ajouter(Type t) {
+    auto i = static_cast<std::uint32_t>(types.size());
+    parCle.emplace(t.key, i);
+    parRef.emplace(t.ref.id, i);
+    types.push_back(std::move(t));
+    return i;
+  }
+};
+
+namespace {
+
+std::uint32_t& compteur(std::optional<std::uint32_t>& c) {
+  assert(c && "counter of the document being read not set");
+  return *c;
+}
+
+std::uint32_t longueurUTF8(std::string_view s) { return static_cast<std::uint32_t>(strUTF8_len(s)); }
+
+bool estFormeBalise(std::string_view f) { return !f.empty() && f.front() == '<' && f.back() == '>'; }
+
+// The in-memory types of the current token store, started afresh when the
+// store changed (a new document).
+TypesEnCours& typesDe(EtatEntree& etat, store::Store& s) {
+  if (!etat.typesencours) etat.typesencours = std::make_shared<TypesEnCours>();
+  TypesEnCours& t = *etat.typesencours;
+  if (t.store != &s) {
+    assert(t.modifies.empty() && "types of the previous token store were never written");
+    t = TypesEnCours{};
+    t.store = &s;
+  }
+  return t;
+}
+
+celltoken versRecord(const TypesEnCours::Type& t) {
+  celltoken c{t.forme, t.key, t.code, t.nbOcc, {}};
+  c.occurrences.assign(t.occurrences.rbegin(), t.occurrences.rend());
+  return c;
+}
+
+// The slot of the type of `key`: from memory, else from the store (a type
+// recorded before these types were started), else a new type.
+std::uint32_t typeDeCle(Globals& g, EtatEntree& etat, TypesEnCours& types, std::string_view forme,
+                        std::string_view key) {
+  if (auto it = types.parCle.find(key); it != types.parCle.end()) return it->second;
+  store::Store& s = *types.store;
+  assert(g.treetokkey && g.treetokcode && g.treetokforme && "token store indexes not set");
+  store::Index& ix = *g.treetokkey;
+  // Every entry under the cut key is compared on its full key, so that long
+  // words sharing their first key-length bytes stay apart (and a word " ¤ "
+  // never lands on the sentinel, whose key is empty).
+  std::string_view cut = key.substr(0, std::min(key.size(), static_cast<std::size_t>(ix.keyLength())));
+  for (std::optional<store::Ref> r = ix.search(key); r; r = ix.next()) {
+    auto cur = ix.current();
+    if (!cur || cur->first != cut) break;
+    celltoken c = s.read<celltoken>(*r);
+    if (c.key != key) continue;
+    TypesEnCours::Type t{*r, std::move(c.forme), std::move(c.key), std::move(c.code), c.nbOcc, {}, false};
+    t.occurrences.assign(c.occurrences.rbegin(), c.occurrences.rend());
+    return types.ajouter(std::move(t));
+  }
+  std::string code = codeCourant(g).value_or(std::string());
+  if (!code.empty()) (void)nextCode(g);
+  celltoken c{std::string(forme), std::string(key), code, 0, {}};
+  store::Ref ref = s.insertFront("", c);
+  ix.insert(key, ref);
+  if (!code.empty()) g.treetokcode->insert(code, ref);
+  g.treetokforme->insert(forme, ref);
+  ++compteur(etat.nbtok);
+  return types.ajouter(TypesEnCours::Type{ref, std::move(c.forme), std::move(c.key), std::move(code), 0, {}, false});
+}
+
+void ajouterOccurrence(TypesEnCours& types, std::uint32_t i, std::string_view forme, std::uint32_t num) {
+  TypesEnCours::Type& t = types.types[i];
+  if (t.forme != forme) t.forme = forme;
+  if (t.nbOcc < kMaxOccurrences) t.occurrences.push_back(num);
+  ++t.nbOcc;
+  if (!t.modifie) {
+    t.modifie = true;
+    types.modifies.push_back(i);
+  }
+}
+
+// The index key into buf (kept between calls to spare allocations).
+std::string_view cleDe(const listechaine& attributs, const Token& t, std::string& buf) {
+  if (attributs.size() == 1) return tag_valeur(t, attributs.front());
+  buf.clear();
+  for (std::size_t i = 0; i < attributs.size(); ++i) {
+    if (i) buf += ' ';
+    buf += tag_valeur(t, attributs[i]);
+  }
+  return buf;
+}
+
+}  // namespace
+
+// --- Tokens and their types ----------------------------------------------------
+
+std::optional<TokensEtPos> listeforme_listetoken(EtatEntree& etat, const listechaine& formes, std::uint32_t pos0) {
+  if (formes.size() % 2 != 0) return std::nullopt;
+  TokensEtPos r{{}, pos0};
+  r.tokens.reserve(formes.size() / 2);
+  for (std::size_t i = 0; i < formes.size(); i += 2) {
+    const std::string& esp = formes[i];
+    const std::string& f = formes[i + 1];
+    Token t;
+    if (estFormeBalise(f)) {
+      t.append("tag", f);
+    } else {
+      if (!incnbocc(etat)) return std::nullopt;
+      t.append("orth", f);
+      t.append("id", calcidtok(etat, ""));
+      r.pos += longueurUTF8(f);
+    }
+    t.append("esp", esp);
+    r.tokens.push_back(std::move(t));
+  }
+  return r;
+}
+
+bool estBalise(const Token& t) {
+  auto it = t.begin();
+  if (it == t.end()) return false;
+  Token::Item premier = *it;
+  return premier.isPair() && premier.attr() == "tag";
+}
+
+std::string tok_tokkey(const listechaine& attributs, const Token& t) {
+  std::string buf;
+  return std::string(cleDe(attributs, t, buf));
+}
+
+void inserermarquepreal(EtatEntree& etat, std::string_view forme) {
+  if (!etat.listebalisepreal || etat.listebalisepreal->empty()) return;
+  if (forme.size() < 4 || forme.front() != '<') return;  // no tag "<n/>" is shorter
+  if (membreLC(minusculesAscii(forme), *etat.listebalisepreal)) etat.marquepreal = true;
+}
+
+store::Ref token_ref(Globals& g, EtatEntree& etat, std::string_view forme, std::string_view key) {
+  TypesEnCours& types = typesDe(etat, g.stores.get(kDbToken));
+  return types.types[typeDeCle(g, etat, types, forme, key)].ref;
+}
+
+listeref majdbtoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std::uint32_t num) {
+  listeref refs;
+  if (g.notoken) return refs;
+  refs.reserve(tokens.size());
+  TypesEnCours* types = nullptr;
+  static const listechaine aucunAttribut;
+  const listechaine& attributs = etat.listetagcleindex2 ? *etat.listetagcleindex2 : aucunAttribut;
+  std::string buf;
+  for (const Token& t : tokens) {
+    if (estBalise(t)) continue;
+    if (!types) types = &typesDe(etat, g.stores.get(kDbToken));
+    std::string_view key = cleDe(attributs, t, buf);
+    std::string_view forme = tag_valeur(t, "orth");
+    inserermarquepreal(etat, forme);
+    std::uint32_t i = typeDeCle(g, etat, *types, forme, key);
+    ajouterOccurrence(*types, i, forme, num);
+    refs.push_back(types->types[i].ref);
+  }
+  return refs;
+}
+
+void ecrireTypesEnCours(Globals& g, EtatEntree& etat) {
+  if (!etat.typesencours) return;
+  TypesEnCours& types = *etat.typesencours;
+  if (types.modifies.empty()) return;
+  store::Store& s = g.stores.get(kDbToken);
+  assert(&s == types.store && "the token store changed while its types were being recorded");
+  for (std::uint32_t i : types.modifies) {
+    TypesEnCours::Type& t = types.types[i];
+    s.replace(t.ref, versRecord(t));
+    t.modifie = false;
+  }
+  types.modifies.clear();
+}
+
+void completerDbToken(Globals& g, EtatEntree& etat, std::uint32_t nbTok, std::uint32_t nbOcc) {
+  ecrireTypesEnCours(g, etat);
+  ecrireComptesDbToken(g.stores.get(kDbToken), nbTok, nbOcc);
+}
+
+std::optional<celltoken> typeEnCours(const EtatEntree& etat, store::Ref ref) {
+  if (!etat.typesencours) return std::nullopt;
+  const TypesEnCours& types = *etat.typesencours;
+  auto it = types.parRef.find(ref.id);
+  if (it == types.parRef.end()) return std::nullopt;
+  return versRecord(types.types[it->second]);
+}
+
+// --- Segments ------------------------------------------------------------------
+
+namespace {
+
+// A sentence cut from text: Length counts its spacings and forms.
+void enregistrerPhrase(Globals& g, EtatEntree& etat, std::string id, const listechaine& phrase) {
+  std::uint32_t num = ++compteur(g.nbseg);
+  auto length = static_cast<std::uint32_t>(phrase.size());
+  std::optional<TokensEtPos> tp = listeforme_listetoken(etat, phrase, 0);
+  assert(tp && "a sentence is an even list of spacings and forms");
+  listeref refs = majdbtoken(g, etat, tp->tokens, num);
+  majdbsegment(g, etat, num, std::move(id), std::move(tp->tokens), tp->pos, length, std::move(refs), {});
+}
+
+void enregistrerTokens(Globals& g, EtatEntree& etat, std::string id, const listetoken& tokens,
+                       const listedepend& deps) {
+  std::uint32_t num = ++compteur(g.nbseg);
+  NbTokNbCar n = listetoken_nbtoknbcar(tokens);
+  listeref refs = majdbtoken(g, etat, tokens, num);
+  majdbsegment(g, etat, num, std::move(id), tokens, n.nbCar, n.nbTok, std::move(refs), deps);
+}
+
+std::string idPiece(std::string_view idBase, std::uint32_t k) {
+  std::string id(idBase);
+  id += '-';
+  id += std::to_string(k);
+  return id;
+}
+
+bool estSeparateur(const EtatEntree& etat, const Token& t) {
+  return detail::regles(etat).separateur(tag_valeur(t, "orth"));
+}
+
+}  // namespace
+
+void enregistrerlisteseg(Globals& g, EtatEntree& etat, const std::vector<listechaine>& phrases) {
+  for (const listechaine& phrase : phrases) {
+    if (phrase.empty()) continue;
+    ++compteur(etat.nbs);
+    enregistrerPhrase(g, etat, calcidseg(etat, ""), phrase);
+  }
+}
+
+void enregistrerlistetoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std::string_view texte,
+                           std::string_view id, const listedepend& deps) {
+  if (tokens.empty() && deps.empty() && etat.segmentationinterne) {
+    enregistrerlisteseginterne(g, etat, id, 1, bloc_listeSegment(etat, texte));
+  } else if (tokens.empty()) {
+    std::uint32_t num = ++compteur(g.nbseg);
+    listechaine formes = chaine_listeforme(etat, texte);
+    auto n = static_cast<std::uint32_t>(formes.size() / 2);
+    std::optional<TokensEtPos> tp = listeforme_listetoken(etat, formes, 0);
+    assert(tp && "a form list is even");
+    listeref refs = majdbtoken(g, etat, tp->tokens, num);
+    majdbsegment(g, etat, num, std::string(id), std::move(tp->tokens), tp->pos, n, std::move(refs), deps);
+  } else if (deps.empty() && etat.segmentationinterne) {
+    enregistrerlistelistetoken(g, etat, id, 1, listetoken_listelistetoken(etat, tokens));
+  } else {
+    enregistrerTokens(g, etat, std::string(id), tokens, deps);
+  }
+}
+
+void enregistrerlisteseginterne(Globals& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
+                                const std::vector<listechaine>& phrases) {
+  std::uint32_t k = premier;
+  for (const listechaine& phrase : phrases) {
+    if (phrase.empty()) continue;
+    enregistrerPhrase(g, etat, idPiece(idBase, k), phrase);
+    ++k;
+  }
+}
+
+void enregistrerlistelistetoken(Globals& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
+                                const std::vector<listetoken>& pieces) {
+  std::uint32_t k = premier;
+  for (const listetoken& piece : pieces) {
+    enregistrerTokens(g, etat, idPiece(idBase, k), piece, {});
+    ++k;
+  }
+}
+
+std::pair<listetoken, listetoken> frontliste(const EtatEntree& etat, const listetoken& tokens) {
+  auto fin = std::find_if(tokens.begin(), tokens.end(), [&](const Token& t) { return estSeparateur(etat, t); });
+  if (fin != tokens.end()) ++fin;
+  return {listetoken(tokens.begin(), fin), listetoken(fin, tokens.end())};
+}
+
+std::vector<listetoken> listetoken_listelistetoken(const EtatEntree& etat, const listetoken& tokens) {
+  std::vector<listetoken> pieces;
+  listetoken piece;
+  for (const Token& t : tokens) {
+    piece.push_back(t);
+    if (estSeparateur(etat, t)) pieces.push_back(std::exchange(piece, {}));
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+NbTokNbCar listetoken_nbtoknbcar(const listetoken& tokens) {
+  NbTokNbCar n;
+  n.nbTok = static_cast<std::uint32_t>(tokens.size());
+  for (const Token& t : tokens) n.nbCar += longueurUTF8(tag_valeur(t, "orth"));
+  return n;
+}
+
+void majdbsegment(Globals& g, EtatEntree& etat, std::uint32_t num, std::string id, listetoken tokens,
+                  std::uint32_t nbCar, std::uint32_t length, listeref tokenRefs, listedepend deps) {
+  compteur(etat.nbcar) += nbCar;
+  std::optional<std::uint32_t> pos = nbcarounbocc(g, etat);
+  assert(pos && "running length of the document not set");
+  assert(g.treesegnum && g.treesegid && "segment store indexes not set");
+  std::string cle = cleNumSegment(num);
+  store::Ref r = g.stores.get(kDbSegment)
+                     .insertEnd("", cellsegment{id, num, *pos, std::move(tokens), nbCar, length,
+                                                std::move(tokenRefs), std::move(deps)});
+  g.treesegnum->insert(cle, r);
+  g.treesegid->insert(id, r);
+  // A segment-only store has no pre-alignment index: the mark is used up all
+  // the same, so that it never drifts to a later segment.
+  if (etat.marquepreal) {
+    etat.marquepreal = false;
+    if (g.treesegpreal) g.treesegpreal->insert(cle, r);
+  }
+}
+
+std::optional<std::uint32_t> nbcarounbocc(const Globals& g, const EtatEntree& etat) {
+  return g.longueurencar == 1 ? etat.nbcar : etat.nbocc;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> nbcarounbocc12(const Globals& g, const EtatEntree& etat) {
+  const auto& a = g.longueurencar == 1 ? g.nbcar1 : etat.nbocc1;
+  const auto& b = g.longueurencar == 1 ? g.nbcar2 : etat.nbocc2;
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
+}
+
+}  // namespace brivel

@@ -1,0 +1,35 @@
+#include "foundation/codes.h"
+
+#include <cassert>
+
+#include "foundation/log.h"
+
+namespace brivel {
+
+std::optional<std::string> codeCourant(const Globals& g) {
+  if (!g.codeaaa) return std::nullopt;
+  assert(g.codeaaa->size() == 3);
+  return *g.codeaaa;
+}
+
+bool nextCode(Globals& g) {
+  if (!g.codeaaa) return false;
+  std::string& c = *g.codeaaa;
+  assert(c.size() == 3);
+  if (c == "zzz") {
+    g.codeaaa.reset();
+    writeLog(g, "limites du code atteintes.");
+    return true;
+  }
+  if (c[1] == kDernierCarCode && c[2] == kDernierCarCode) {
+    c = {nextCar(c[0]), kPremierCarCode, kPremierCarCode};
+  } else if (c[2] == kDernierCarCode) {
+    c[1] = nextCar(c[1]);
+    c[2] = kPremierCarCode;
+  } else {
+    c[2] = nextCar(c[2]);
+  }
+  return true;
+}
+
+}  // namespace brivel

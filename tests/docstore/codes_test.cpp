@@ -1,0 +1,81 @@
+// Token-form codes: the odometer sequence, its order, and running out.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "foundation/codes.h"
+#include "foundation/log.h"
+#include "support/scratch.h"
+
+namespace brivel {
+namespace {
+
+std::string apres(std::string code, int pas) {
+  Globals g;
+  g.codeaaa = std::move(code);
+  for (int i = 0; i < pas; ++i) EXPECT_TRUE(nextCode(g));
+  return codeCourant(g).value_or("<none>");
+}
+
+TEST(Codes, SequenceOfTheOdometer) {
+  struct Cas {
+    const char* depart;
+    int pas;
+    const char* attendu;
+  };
+  for (const Cas& c : {Cas{"AAA", 1, "AAB"}, Cas{"AAA", 58, "ABA"}, Cas{"AAA", 3364, "BAA"},
+                       Cas{"AAz", 1, "ABA"}, Cas{"AZz", 1, "A[A"}, Cas{"Azz", 1, "BAA"}, Cas{"zzy", 1, "zzz"},
+                       Cas{"AAY", 2, "AA["}})
+    EXPECT_EQ(apres(c.depart, c.pas), c.attendu) << c.depart << " + " << c.pas;
+  EXPECT_EQ(nextCar('Z'), '[');
+  EXPECT_EQ(nextCar('`'), 'a');
+}
+
+TEST(Codes, EveryCodeIsHandedOutOnceInByteOrder) {
+  test::ScratchDir scratch;
+  Globals g;
+  openLog(g);
+  g.codeaaa = kPremierCode;
+  std::string precedent;
+  std::size_t n = 0;
+  while (auto c = codeCourant(g)) {
+    ASSERT_LT(precedent, *c);
+    for (char b : *c) ASSERT_TRUE(b >= 'A' && b <= 'z');
+    precedent = *c;
+    ++n;
+    ASSERT_TRUE(nextCode(g));
+  }
+  EXPECT_EQ(n, 58u * 58u * 58u);
+  EXPECT_EQ(precedent, "zzz");
+  closeLog(g);
+}
+
+TEST(Codes, RunningOutLogsOnceAndNeverWaitsForInput) {
+  test::ScratchDir scratch;
+  Globals g;
+  openLog(g);
+  g.codeaaa = "zzz";
+  // Nothing is open for reading: a pause for a key would find no input.
+  EXPECT_TRUE(nextCode(g));
+  EXPECT_FALSE(g.codeaaa);
+  EXPECT_FALSE(codeCourant(g));
+  EXPECT_FALSE(nextCode(g));
+  EXPECT_FALSE(nextCode(g));
+  closeLog(g);
+  std::ifstream in{std::string(kLogFileName)};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "limites du code atteintes.\n");
+}
+
+TEST(Codes, AbsentCounterFails) {
+  Globals g;
+  EXPECT_FALSE(codeCourant(g));
+  EXPECT_FALSE(nextCode(g));
+}
+
+}  // namespace
+}  // namespace brivel
