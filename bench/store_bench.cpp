@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -155,6 +157,35 @@ void BM_GrowingRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GrowingRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Memory taken per small record beyond its own bytes (1,000,000 cells, no
+// index), and per index entry of a 16-byte key.
+std::size_t heapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+void BM_RecordMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    std::size_t before = heapInUse();
+    StoreSystem sys;
+    Store& s = sys.create("db", "m", Place::in_ems);
+    std::size_t recordBytes = Store::encode(Cell{1, 2, 3.0}).size();
+    for (std::uint32_t i = 0; i < 1000000; ++i) s.insertEnd("", Cell{1, 2, double(i)});
+    std::size_t records = heapInUse();
+    Index& idx = s.createIndex("index", 16, 4);
+    char key[16];
+    for (auto r = s.first(""); r; r = s.next(*r)) {
+      cellKey(key, std::uint32_t(r->id / 200), std::uint32_t(r->id % 200));
+      idx.insert(std::string_view(key, 16), *r);
+    }
+    std::size_t indexed = heapInUse();
+    state.counters["record_bytes"] = double(recordBytes);
+    state.counters["overhead_per_record"] = double(records - before) / 1e6 - double(recordBytes);
+    state.counters["bytes_per_index_entry"] = double(indexed - records) / 1e6;
+  }
+}
+BENCHMARK(BM_RecordMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Saving and loading the best-path table's store file.
 void BM_SaveAndLoad(benchmark::State& state) {

@@ -43,6 +43,10 @@ class StoreImpl final : public Store {
   }
   std::string_view encoded(Ref ref) const override { return data_->bytes(ref); }
   void replaceEncoded(Ref ref, std::string bytes) override { data_->replace(ref, bytes); }
+  Ref insertBytes(std::string_view chain, std::string_view bytes, bool atFront) override {
+    return data_->insert(chain, bytes, atFront);
+  }
+  void replaceBytes(Ref ref, std::string& bytes) override { data_->replace(ref, bytes); }
   std::string chainOf(Ref ref) const override { return data_->chainOf(ref); }
   std::size_t chainSize(std::string_view chain) const override { return data_->chainSize(chain); }
   bool readOnly() const override { return data_->readOnly; }

@@ -325,13 +325,15 @@ class Store {
   virtual const std::string& name() const = 0;
   virtual Place place() const = 0;
 
+  // Records are encoded into a buffer the store keeps, so that writing one
+  // costs no allocation once the buffer has grown to the records' size.
   template <class T>
   Ref insertEnd(std::string_view chain, const T& rec) {
-    return insertEncoded(chain, encode(rec), /*atFront=*/false);
+    return insertBytes(chain, encodeScratch(rec), /*atFront=*/false);
   }
   template <class T>
   Ref insertFront(std::string_view chain, const T& rec) {
-    return insertEncoded(chain, encode(rec), /*atFront=*/true);
+    return insertBytes(chain, encodeScratch(rec), /*atFront=*/true);
   }
   template <class T>
   T read(Ref ref) const {
@@ -342,7 +344,8 @@ class Store {
   }
   template <class T>
   void replace(Ref ref, const T& rec) {
-    replaceEncoded(ref, encode(rec));
+    encodeScratch(rec);
+    replaceBytes(ref, scratch_.bytes());
   }
 
   virtual std::optional<Ref> first(std::string_view chain) const = 0;
@@ -365,6 +368,11 @@ class Store {
   virtual Ref insertEncoded(std::string_view chain, std::string bytes, bool atFront) = 0;
   virtual std::string_view encoded(Ref ref) const = 0;
   virtual void replaceEncoded(Ref ref, std::string bytes) = 0;
+  // The same without copies: insertBytes copies the bytes in; replaceBytes
+  // takes the bytes over, leaving in their place a buffer of no meaning for
+  // the caller to reuse.
+  virtual Ref insertBytes(std::string_view chain, std::string_view bytes, bool atFront) = 0;
+  virtual void replaceBytes(Ref ref, std::string& bytes) = 0;
   // Chain holding the record.
   virtual std::string chainOf(Ref ref) const = 0;
   // Number of records of a chain (0 for an absent chain).
@@ -378,6 +386,15 @@ class Store {
     RecordCodec<T>::write(w, rec);
     return std::move(w.bytes());
   }
+
+ private:
+  template <class T>
+  std::string_view encodeScratch(const T& rec) {
+    scratch_.bytes().clear();
+    RecordCodec<T>::write(scratch_, rec);
+    return scratch_.bytes();
+  }
+  TermWriter scratch_;
 };
 
 // All stores of one run: open stores by selector, and the memory images by

@@ -8,7 +8,7 @@ namespace brivel::store::detail {
 
 void Slot::release() {
   if (onHeap) {
-    delete[] heap.ptr;
+    big.~basic_string();
     onHeap = false;
   }
   size = 0;
@@ -16,29 +16,31 @@ void Slot::release() {
 
 void Slot::assign(std::string_view b) {
   if (b.size() > UINT32_MAX) throw StoreError("record too large");
-  auto n = static_cast<std::uint32_t>(b.size());
-  if (n <= kInline) {
+  if (b.size() <= kInline) {
     release();
-    if (n) std::memcpy(inl, b.data(), n);
-    size = n;
-    return;
+    if (!b.empty()) std::memmove(inl, b.data(), b.size());
+    size = static_cast<std::uint32_t>(b.size());
+  } else if (onHeap) {
+    big.assign(b);
+  } else {
+    new (&big) std::string(b);
+    onHeap = true;
   }
-  // A record that grows (a token type gaining occurrences) gets some room
-  // ahead, so that rewriting it does not reallocate every time.
-  if (onHeap && n <= heap.cap && heap.cap <= 2 * static_cast<std::size_t>(n) + 64) {
-    std::memmove(heap.ptr, b.data(), n);
-    size = n;
-    return;
+}
+
+void Slot::adopt(std::string& b) {
+  // A buffer much larger than its bytes is copied rather than kept, so that
+  // swapped-in records do not hold on to room they do not use.
+  if (b.size() <= kInline || b.capacity() > 2 * b.size() + 64) {
+    assign(b);
+  } else if (b.size() > UINT32_MAX) {
+    throw StoreError("record too large");
+  } else if (onHeap) {
+    big.swap(b);
+  } else {
+    new (&big) std::string(std::move(b));
+    onHeap = true;
   }
-  std::uint32_t cap = n;
-  if (onHeap && n > heap.cap) cap = static_cast<std::uint32_t>(std::min<std::uint64_t>(UINT32_MAX, n + n / 2));
-  char* p = new char[cap];
-  std::memcpy(p, b.data(), n);
-  release();
-  heap.ptr = p;
-  heap.cap = cap;
-  onHeap = true;
-  size = n;
 }
 
 StoreData::StoreData() {
@@ -125,6 +127,13 @@ void StoreData::replace(Ref ref, std::string_view bytes) {
   mutating();
   checkTerm(bytes);
   slot(s).assign(bytes);
+}
+
+void StoreData::replace(Ref ref, std::string& bytes) {
+  std::uint32_t s = live(ref);
+  mutating();
+  checkTerm(bytes);
+  slot(s).adopt(bytes);
 }
 
 void StoreData::erase(std::string_view chain, Ref ref) {
@@ -226,14 +235,7 @@ std::vector<std::string> StoreData::indexNames() const {
 
 void StoreData::compact() {
   for (auto& [n, i] : indexes_) i->compact();
-  for (std::uint32_t s = 1; s < slotCount_; ++s) {
-    Slot& sl = slot(s);
-    if (sl.onHeap && sl.heap.cap > sl.size) {
-      std::string b(sl.bytes());
-      sl.release();
-      sl.assign(b);
-    }
-  }
+  for (std::uint32_t s = 1; s < slotCount_; ++s) slot(s).shrink();
 }
 
 }  // namespace brivel::store::detail

@@ -18,18 +18,19 @@ namespace brivel::store::detail {
 // One record slot. Slots are addressed by the low 32 bits of a reference;
 // the high 32 bits hold the slot's generation, bumped when a deleted slot is
 // reused, so a reference to a deleted record never reaches its successor.
+//
+// A record of up to 32 bytes (a best-path cell, a count, a short list) lives
+// inside its slot; a longer one in a string the slot owns, which a replace
+// can swap in without copying.
 struct Slot {
-  static constexpr std::uint32_t kInline = 24;
+  static constexpr std::uint32_t kInline = 32;
   static constexpr std::uint32_t kFree = UINT32_MAX;
 
   union {
     char inl[kInline];
-    struct {
-      char* ptr;
-      std::uint32_t cap;
-    } heap;
+    std::string big;
   };
-  std::uint32_t size = 0;
+  std::uint32_t size = 0;  // of an inline record
   std::uint32_t prev = 0;  // slot numbers within the chain, 0 = none
   std::uint32_t next = 0;
   std::uint32_t chain = kFree;
@@ -41,8 +42,13 @@ struct Slot {
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
 
-  std::string_view bytes() const { return {onHeap ? heap.ptr : inl, size}; }
+  std::string_view bytes() const { return onHeap ? std::string_view(big) : std::string_view(inl, size); }
   void assign(std::string_view b);
+  // Takes b over; b is left holding the slot's former buffer.
+  void adopt(std::string& b);
+  void shrink() {
+    if (onHeap) big.shrink_to_fit();
+  }
   void release();
 };
 
@@ -64,6 +70,7 @@ class StoreData {
   Ref insert(std::string_view chain, std::string_view bytes, bool atFront);
   std::string_view bytes(Ref ref) const;
   void replace(Ref ref, std::string_view bytes);
+  void replace(Ref ref, std::string& bytes);  // takes the bytes over
   void erase(std::string_view chain, Ref ref);
   bool contains(Ref ref) const;
   std::optional<Ref> first(std::string_view chain) const;

@@ -105,7 +105,7 @@ std::string StoreData::serialize() const {
     bool isLive = sl.chain != Slot::kFree;
     put<std::uint8_t>(out, isLive ? 1 : 0);
     if (isLive) {
-      put<std::uint32_t>(out, sl.size);
+      put<std::uint32_t>(out, static_cast<std::uint32_t>(sl.bytes().size()));
       out.append(sl.bytes());
     }
   }

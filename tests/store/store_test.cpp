@@ -126,6 +126,30 @@ TEST(StoreTerms, PrintsRecordsAsText) {
   EXPECT_THROW(termToText(ok + ok), StoreError);
 }
 
+TEST(StoreTerms, ListsReadTheSameWhetherPackedOrNot) {
+  TermWriter generic;
+  generic.beginList(2);
+  generic.u32(5);
+  generic.u32(6);
+  TermReader a(generic.bytes());
+  EXPECT_EQ(RecordCodec<std::vector<std::uint32_t>>::read(a), (std::vector<std::uint32_t>{5, 6}));
+  EXPECT_TRUE(a.atEnd());
+
+  std::string packed = Store::encode(std::vector<std::uint32_t>{5, 6});
+  EXPECT_EQ(termToText(packed), termToText(generic.bytes()));
+  TermReader b(packed);
+  ASSERT_EQ(b.beginList(), 2u);
+  EXPECT_EQ(b.u32(), 5u);
+  EXPECT_FALSE(b.atEnd());
+  EXPECT_THROW(b.i32(), StoreError);  // an element of another type
+  TermReader c(packed);
+  c.beginList();
+  c.u32();
+  c.u32();
+  EXPECT_TRUE(c.atEnd());
+  EXPECT_THROW(c.u32(), StoreError);  // nothing left
+}
+
 TEST(StoreIndex, CutsKeysOnInsertAndSearch) {
   StoreSystem sys;
   Store& s = sys.create("db", "mem", Place::in_ems);
