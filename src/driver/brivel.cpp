@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "align/distance.h"
 #include "driver/config/session.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
@@ -53,8 +54,8 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   // RepertoireBrivel fails the reading of the command line below.
   if (!chargerdefault(g)) writeLog(g, "Les valeurs par defaut n'ont pas pu etre chargees.");
   creerPrefixeEtSession(g);
-  // The normal-distribution table (creerRepNormale) joins here when the
-  // alignment engine lands; the pipeline builds it again before aligning.
+  // The pipeline builds the table again before aligning.
+  if (!creerRepNormale(g)) writeLog(g, "La table de la loi normale n'a pas pu etre construite.");
 
   std::optional<Reglages> r = lireLigneCommande(tokens, g.session, ecran);
   if (!r) {
