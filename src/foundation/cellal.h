@@ -1,0 +1,34 @@
+#pragma once
+
+// The link record shared by the anchor store "_Ancrage.dat", the alignment
+// store "_Alignement.dat" and the imported link stores:
+// al(N, Prev, Next, SegsI, SegsJ, Status).
+//
+// N is the link's rank once the links are chained (0 before); Prev and Next
+// are the neighbouring links of the chain, the first link pointing back to
+// itself and the last one forward to itself. SegsI and SegsJ are the segment
+// numbers of text 1 and text 2 on each side of the link. While anchors are
+// extracted SegsI holds [I, count] (see "anchors/ancrages.h"). Status is a
+// symbol: "ok", "preal", "conflit", "simple", "multiple" for anchors, the
+// link kind for alignment links.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/store.h"
+
+namespace brivel {
+
+struct cellal {
+  std::uint32_t num = 0;
+  store::Ref prev;
+  store::Ref next;
+  std::vector<std::uint32_t> segs1;
+  std::vector<std::uint32_t> segs2;
+  std::string status;
+  friend bool operator==(const cellal&, const cellal&) = default;
+};
+BRIVEL_RECORD(cellal, "al", num, prev, next, segs1, segs2, status)
+
+}  // namespace brivel
