@@ -55,8 +55,9 @@ const std::vector<std::string>& paragraphes() {
 }
 
 // One document read from the first paragraph to the completed stores;
-// writeEach writes the changed types after every paragraph, as a recorder
-// that kept no types in memory would after every segment.
+// writeEach writes the changed types after every sentence, close to what a
+// recorder that kept no types in memory would pay (it would write them after
+// every occurrence).
 void lireLivre(benchmark::State& state, bool writeEach) {
   std::int64_t occurrences = 0;
   for (auto _ : state) {
@@ -78,8 +79,15 @@ void lireLivre(benchmark::State& state, bool writeEach) {
     e.listetagcleindex2 = brivel::listechaine{"orth"};
     brivel::assertParamSegParDefaut(e);
     for (const auto& p : paragraphes()) {
-      brivel::enregistrerlisteseg(g, e, brivel::bloc_listeSegment(e, p));
-      if (writeEach) brivel::ecrireTypesEnCours(g, e);
+      std::vector<brivel::listechaine> phrases = brivel::bloc_listeSegment(e, p);
+      if (!writeEach) {
+        brivel::enregistrerlisteseg(g, e, phrases);
+        continue;
+      }
+      for (auto& phrase : phrases) {
+        brivel::enregistrerlisteseg(g, e, {std::move(phrase)});
+        brivel::ecrireTypesEnCours(g, e);
+      }
     }
     brivel::completerDbSegment(seg, is, *g.nbseg, *brivel::nbcarounbocc(g, e));
     brivel::completerDbToken(g, e, *e.nbtok, *e.nbocc);
@@ -94,8 +102,8 @@ void lireLivre(benchmark::State& state, bool writeEach) {
 void BM_RecordBook(benchmark::State& state) { lireLivre(state, false); }
 BENCHMARK(BM_RecordBook)->Unit(benchmark::kMillisecond);
 
-void BM_RecordBookWritingTypesEachParagraph(benchmark::State& state) { lireLivre(state, true); }
-BENCHMARK(BM_RecordBookWritingTypesEachParagraph)->Unit(benchmark::kMillisecond);
+void BM_RecordBookWritingTypesEachSentence(benchmark::State& state) { lireLivre(state, true); }
+BENCHMARK(BM_RecordBookWritingTypesEachSentence)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

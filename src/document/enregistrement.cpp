@@ -1,7 +1,7 @@
 #include "document/enregistrement.h"
 
 #include <algorithm>
-#include <cassert>
+#include <stdexcept>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +33,7 @@ struct TypesEnCours {
   };
 
   store::Store* store = nullptr;  // the token store these types belong to
+  store::Index* keyIndex = nullptr;
   std::vector<Type> types;
   std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> parCle;
   std::unordered_map<std::uint64_t, std::uint32_t> parRef;
@@ -49,8 +50,14 @@ struct TypesEnCours {
 
 namespace {
 
+// A recorder called outside the reading of a document is a caller's bug: it
+// stops the run rather than write a store on guesses.
+void exiger(bool condition, const char* quoi) {
+  if (!condition) throw std::logic_error(std::string("document recording: ") + quoi);
+}
+
 std::uint32_t& compteur(std::optional<std::uint32_t>& c) {
-  assert(c && "counter of the document being read not set");
+  exiger(c.has_value(), "a counter of the document being read is not set");
   return *c;
 }
 
@@ -60,13 +67,14 @@ bool estFormeBalise(std::string_view f) { return !f.empty() && f.front() == '<' 
 
 // The in-memory types of the current token store, started afresh when the
 // store changed (a new document).
-TypesEnCours& typesDe(EtatEntree& etat, store::Store& s) {
+TypesEnCours& typesDe(const Globals& g, EtatEntree& etat, store::Store& s) {
   if (!etat.typesencours) etat.typesencours = std::make_shared<TypesEnCours>();
   TypesEnCours& t = *etat.typesencours;
-  if (t.store != &s) {
-    assert(t.modifies.empty() && "types of the previous token store were never written");
+  if (t.store != &s || t.keyIndex != g.treetokkey) {
+    exiger(t.modifies.empty(), "the types of the previous token store were never written");
     t = TypesEnCours{};
     t.store = &s;
+    t.keyIndex = g.treetokkey;
   }
   return t;
 }
@@ -83,7 +91,7 @@ std::uint32_t typeDeCle(Globals& g, EtatEntree& etat, TypesEnCours& types, std::
                         std::string_view key) {
   if (auto it = types.parCle.find(key); it != types.parCle.end()) return it->second;
   store::Store& s = *types.store;
-  assert(g.treetokkey && g.treetokcode && g.treetokforme && "token store indexes not set");
+  exiger(g.treetokkey && g.treetokcode && g.treetokforme, "the token store indexes are not set");
   store::Index& ix = *g.treetokkey;
   // Every entry under the cut key is compared on its full key, so that long
   // words sharing their first key-length bytes stay apart (and a word " ¤ "
@@ -176,7 +184,7 @@ void inserermarquepreal(EtatEntree& etat, std::string_view forme) {
 }
 
 store::Ref token_ref(Globals& g, EtatEntree& etat, std::string_view forme, std::string_view key) {
-  TypesEnCours& types = typesDe(etat, g.stores.get(kDbToken));
+  TypesEnCours& types = typesDe(g, etat, g.stores.get(kDbToken));
   return types.types[typeDeCle(g, etat, types, forme, key)].ref;
 }
 
@@ -190,7 +198,7 @@ listeref majdbtoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std:
   std::string buf;
   for (const Token& t : tokens) {
     if (estBalise(t)) continue;
-    if (!types) types = &typesDe(etat, g.stores.get(kDbToken));
+    if (!types) types = &typesDe(g, etat, g.stores.get(kDbToken));
     std::string_view key = cleDe(attributs, t, buf);
     std::string_view forme = tag_valeur(t, "orth");
     inserermarquepreal(etat, forme);
@@ -206,7 +214,7 @@ void ecrireTypesEnCours(Globals& g, EtatEntree& etat) {
   TypesEnCours& types = *etat.typesencours;
   if (types.modifies.empty()) return;
   store::Store& s = g.stores.get(kDbToken);
-  assert(&s == types.store && "the token store changed while its types were being recorded");
+  exiger(&s == types.store, "the token store changed while its types were being recorded");
   for (std::uint32_t i : types.modifies) {
     TypesEnCours::Type& t = types.types[i];
     s.replace(t.ref, versRecord(t));
@@ -218,6 +226,9 @@ void ecrireTypesEnCours(Globals& g, EtatEntree& etat) {
 void completerDbToken(Globals& g, EtatEntree& etat, std::uint32_t nbTok, std::uint32_t nbOcc) {
   ecrireTypesEnCours(g, etat);
   ecrireComptesDbToken(g.stores.get(kDbToken), nbTok, nbOcc);
+  // The store is complete: its types are no longer kept (a later document's
+  // store may even be allocated where this one was).
+  etat.typesencours.reset();
 }
 
 std::optional<celltoken> typeEnCours(const EtatEntree& etat, store::Ref ref) {
@@ -237,7 +248,7 @@ void enregistrerPhrase(Globals& g, EtatEntree& etat, std::string id, const liste
   std::uint32_t num = ++compteur(g.nbseg);
   auto length = static_cast<std::uint32_t>(phrase.size());
   std::optional<TokensEtPos> tp = listeforme_listetoken(etat, phrase, 0);
-  assert(tp && "a sentence is an even list of spacings and forms");
+  exiger(tp.has_value(), "a sentence is an even list of spacings and forms, read with the occurrence counter set");
   listeref refs = majdbtoken(g, etat, tp->tokens, num);
   majdbsegment(g, etat, num, std::move(id), std::move(tp->tokens), tp->pos, length, std::move(refs), {});
 }
@@ -280,7 +291,7 @@ void enregistrerlistetoken(Globals& g, EtatEntree& etat, const listetoken& token
     listechaine formes = chaine_listeforme(etat, texte);
     auto n = static_cast<std::uint32_t>(formes.size() / 2);
     std::optional<TokensEtPos> tp = listeforme_listetoken(etat, formes, 0);
-    assert(tp && "a form list is even");
+    exiger(tp.has_value(), "the occurrence counter is not set");
     listeref refs = majdbtoken(g, etat, tp->tokens, num);
     majdbsegment(g, etat, num, std::string(id), std::move(tp->tokens), tp->pos, n, std::move(refs), deps);
   } else if (deps.empty() && etat.segmentationinterne) {
@@ -337,8 +348,8 @@ void majdbsegment(Globals& g, EtatEntree& etat, std::uint32_t num, std::string i
                   std::uint32_t nbCar, std::uint32_t length, listeref tokenRefs, listedepend deps) {
   compteur(etat.nbcar) += nbCar;
   std::optional<std::uint32_t> pos = nbcarounbocc(g, etat);
-  assert(pos && "running length of the document not set");
-  assert(g.treesegnum && g.treesegid && "segment store indexes not set");
+  exiger(pos.has_value(), "the running length of the document is not set");
+  exiger(g.treesegnum && g.treesegid, "the segment store indexes are not set");
   std::string cle = cleNumSegment(num);
   store::Ref r = g.stores.get(kDbSegment)
                      .insertEnd("", cellsegment{id, num, *pos, std::move(tokens), nbCar, length,

@@ -11,7 +11,8 @@
 // treetokkey/treetokcode/treetokforme and treesegnum/treesegid/treesegpreal
 // of the global state, and on the counters nbseg (global), nbs, nbocc, nbcar
 // and nbtok (reader state), which the reading driver sets before the first
-// unit. A counter missing then is a caller's bug.
+// unit. A counter or handle missing then is a caller's bug, and throws
+// std::logic_error.
 //
 // Token types are counted in memory while the document is read (every word
 // occurrence would otherwise re-encode a list of up to 5,000 numbers) and
@@ -71,7 +72,8 @@ listeref majdbtoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std:
 
 // Writes the types changed since the last call to the token store.
 void ecrireTypesEnCours(Globals& g, EtatEntree& etat);
-// ecrireTypesEnCours, then the counts chains "NbTok" and "NbOcc".
+// ecrireTypesEnCours, then the counts chains "NbTok" and "NbOcc"; the types
+// are then no longer kept in memory.
 void completerDbToken(Globals& g, EtatEntree& etat, std::uint32_t nbTok, std::uint32_t nbOcc);
 
 // The types recorded so far, as the token store will hold them after

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,41 @@ TEST_F(DocumentTest, CompletedPairReadsBackFromItsFiles) {
   EXPECT_EQ(chercheType(t, *it.key, "chat"), s7.tokenRefs[1]);
   EXPECT_EQ(it.code->search("AAB"), s7.tokenRefs[1]);
   EXPECT_EQ(t.read<celltoken>(*chercheType(t, *it.key, kMarqueJointure)), typeSentinelle());
+}
+
+}  // namespace
+}  // namespace brivel
+
+namespace brivel {
+namespace {
+
+TEST_F(DocumentTest, ASecondDocumentStartsWithTypesOfItsOwn) {
+  texte("Le chat dort.");
+  completerDbToken(g, e, *e.nbtok, *e.nbocc);
+  g.stores.close(kDbToken);
+  // The next text's token store, under the same selector.
+  IndexToken it = initialiserDbToken(g.stores.create(kDbToken, "_Token2.dat", store::Place::in_ems));
+  g.treetokkey = it.key;
+  g.treetokcode = it.code;
+  g.treetokforme = it.forme;
+  g.codeaaa = kPremierCode;
+  e.nbtok = 0;
+  listeref r = majdbtoken(g, e, {mot("chat"), mot("chien")}, 1);
+  EXPECT_EQ(type(r[0]), (celltoken{"chat", "chat", "AAA", 1, {1}}));
+  EXPECT_EQ(e.nbtok, 2u);
+  EXPECT_EQ(tok().chainSize(""), 3u);
+}
+
+TEST_F(DocumentTest, RecordingOutsideAReadingIsRefused) {
+  e.nbocc.reset();
+  EXPECT_THROW(texte("Le chat dort."), std::logic_error);
+  e.nbocc = 0;
+  g.nbseg.reset();
+  EXPECT_THROW(enregistrerlistetoken(g, e, {mot("a")}, "", "x", {}), std::logic_error);
+  g.nbseg = 0;
+  g.treetokkey = nullptr;
+  EXPECT_THROW(majdbtoken(g, e, {mot("a")}, 1), std::logic_error);
+  EXPECT_EQ(seg().chainSize(""), 0u);
 }
 
 }  // namespace
