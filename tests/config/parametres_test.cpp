@@ -317,3 +317,41 @@ TEST(Parametres, ToolWritesVariants) {
 
 }  // namespace
 }  // namespace brivel::test
+
+namespace brivel::test {
+namespace {
+
+// What the dump tool prints of a store: the names of its chains.
+std::vector<std::string> chainesAffichees(const std::filesystem::path& fichier) {
+  const std::string cmd = shellQuote((binaryDir() / "brivel-dump").string()) + " " + shellQuote(fichier.string());
+  std::vector<std::string> chaines;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return chaines;
+  char ligne[4096];
+  while (std::fgets(ligne, sizeof ligne, p)) {
+    std::string l = ligne;
+    if (l.rfind("chain \"", 0) == 0) chaines.push_back(l.substr(7, l.find('"', 7) - 7));
+  }
+  pclose(p);
+  return chaines;
+}
+
+TEST(Parametres, DumpToolShowsTheShippedStoreChains) {
+  auto chaines = chainesAffichees(magasinLivre());
+  ASSERT_EQ(chaines.size(), 22u);
+  EXPECT_EQ(chaines.front(), "RapportLongueursMots");
+  EXPECT_EQ(chaines.back(), "ParamCorr");
+  EXPECT_EQ(std::count(chaines.begin(), chaines.end(), "LexiqueAncrage"), 0);
+}
+
+TEST(Parametres, DumpToolShowsTheChainsOfAFirstRunDefaults) {
+  ScratchDir dir;
+  runBrivel({});
+  auto chaines = chainesAffichees(dir.path() / "default.dat");
+  ASSERT_EQ(chaines.size(), 22u);
+  EXPECT_EQ(chaines.front(), "Prefixe");
+  EXPECT_EQ(chaines.back(), "Codage2");
+}
+
+}  // namespace
+}  // namespace brivel::test
