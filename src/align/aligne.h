@@ -69,12 +69,33 @@ class RechercheFixe {
 
  private:
   enum class Sorte : std::uint8_t { generale, ligne0, colonne0 };
+  // A cell waiting for its predecessors. Plain data: a frame is pushed for
+  // every cell computed, and its results are filled in before being read.
+  struct Resultat {
+    Resultat() {}
+    std::uint8_t b1, b2;
+    double dist;
+    Resultat& operator=(const ResultatCellule& r) {
+      b1 = r.b1;
+      b2 = r.b2;
+      dist = r.dist;
+      return *this;
+    }
+  };
   struct Cadre {
+    Cadre() {}  // left unset: pousser() sets what is read
     std::uint32_t i, j;
     Sorte sorte;
     std::uint8_t suivant;  // predecessors already evaluated
-    ResultatCellule pred[8];
+    Resultat pred[8];
   };
+  void pousser(std::uint32_t i, std::uint32_t j, Sorte sorte) {
+    Cadre& c = pile_.emplace_back();
+    c.i = i;
+    c.j = j;
+    c.sorte = sorte;
+    c.suivant = 0;
+  }
 
   // Rules that need no predecessor: true with the result, false when the cell
   // needs a frame (its kind in `sorte`).

@@ -162,9 +162,9 @@ class TableChemin {
 // A candidate (A, B, Cost): step type and predecessor's type in the
 // fixed-step search, step sizes in the variable-step search.
 struct Candidat {
-  std::uint8_t a = 1;
-  std::uint8_t b = 1;
-  double cout = kImpossible;
+  std::uint8_t a;
+  std::uint8_t b;
+  double cout;
 };
 
 // The earliest candidate of least cost among those that are not impossible:

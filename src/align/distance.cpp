@@ -189,7 +189,10 @@ ParametresCout ParametresCout::depuis(Globals& g) {
     auto dt = distancetransit2(g, t);
     p.transitOk[static_cast<std::size_t>(t)] = dt.has_value();
     p.transit[static_cast<std::size_t>(t)] = dt.value_or(0.0);
+    p.k1dt[static_cast<std::size_t>(t)] = p.k1 * dt.value_or(0.0);
   }
+  p.toutesTransitions = true;
+  for (int t = 1; t <= 8; ++t) p.toutesTransitions = p.toutesTransitions && p.transitOk[static_cast<std::size_t>(t)];
   // The table is looked up by the text of k * 0.1, exactly the key that a
   // deviation rounding to the k-th tenth is looked up by.
   for (int k = 0; k < kNbEntreesNormale; ++k) {
@@ -202,6 +205,7 @@ ParametresCout ParametresCout::depuis(Globals& g) {
         p.normalePresente[i] = true;
       }
     }
+    if (!p.normalePresente[i]) p.normale[i] = kDistanceLongueurHorsTable;
   }
   p.seuils = seuilsDixiemes();
   p.enCar = enCaracteres(g);

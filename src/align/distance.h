@@ -95,7 +95,10 @@ struct ParametresCout {
   // Index 1 to 8; transitOk false where ptransit fails.
   std::array<double, 9> transit{};
   std::array<bool, 9> transitOk{};
-  // Value of table key k/10, k = 0 .. 70; absent entries give 10.2.
+  bool toutesTransitions = false;  // all eight usable
+  std::array<double, 9> k1dt{};    // K1 * transit cost
+
+  // Value of table key k/10, k = 0 .. 70; 10.2 for an absent entry.
   std::array<double, kNbEntreesNormale> normale{};
   std::array<bool, kNbEntreesNormale> normalePresente{};
   // seuils[k]: the least deviation whose tenth (floor(Delta / 0.1 + 0.5))
@@ -112,11 +115,13 @@ struct ParametresCout {
   double tableNormale(double delta) const {
     // Not a number, infinite, or rounding to a tenth beyond the table's 70.
     if (!(delta < seuils[kNbEntreesNormale])) return kDistanceLongueurHorsTable;
+    // delta * 10 truncated is the tenth or one below; seuils[71] caps k.
     auto k = static_cast<std::size_t>(delta * 10.0);
     if (k > kNbEntreesNormale - 1) k = kNbEntreesNormale - 1;
-    while (k + 1 < kNbEntreesNormale && delta >= seuils[k + 1]) ++k;
+    k += delta >= seuils[k + 1];
     while (k > 0 && delta < seuils[k]) --k;
-    return normalePresente[k] ? normale[k] : kDistanceLongueurHorsTable;
+    while (k + 1 < kNbEntreesNormale && delta >= seuils[k + 1]) ++k;
+    return normale[k];
   }
 
   enum class Issue : std::uint8_t { ok, probleme, echec };

@@ -115,7 +115,7 @@ bool RechercheFixe::immediat(const Intervalle& iv, const BandeDiagonale& bande, 
 }
 
 std::optional<ResultatCellule> RechercheFixe::terminerBord(const Cadre& c) {
-  const ResultatCellule& p = c.pred[0];
+  const Resultat& p = c.pred[0];
   std::optional<double> d;
   ResultatCellule r;
   if (c.sorte == Sorte::ligne0) {
@@ -140,33 +140,69 @@ std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
   // eight steps are sums of the first one, two or three of them. What the
   // length cost computes of a text-1 side alone (C * L1 and the square root)
   // is computed once per side, with the same operations.
-  struct Cote {
-    std::uint64_t car = 0, lon = 0;
-    double l = 0.0, cl = 0.0, racine = 0.0;
-  };
-  Cote c1[4], c2[4];
+  std::uint64_t car1[4], car2[4];
+  double l1[4], cl1[4], racine1[4], l2[4];
   {
     std::uint32_t n1 = c.i, n2 = c.j;
+    std::uint64_t a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+    car1[0] = car2[0] = 0;
+    l1[0] = cl1[0] = racine1[0] = l2[0] = 0.0;
     for (int k = 1; k <= 3; ++k) {
       n1 = dec(n1);
       n2 = dec(n2);
       const auto a = longueurs_.segment(1, n1);
       const auto b = longueurs_.segment(2, n2);
-      c1[k].car = c1[k - 1].car + a.nbcar;
-      c1[k].lon = c1[k - 1].lon + a.longueur;
-      c2[k].car = c2[k - 1].car + b.nbcar;
-      c2[k].lon = c2[k - 1].lon + b.longueur;
-    }
-    for (int k = 1; k <= 3; ++k) {
-      c1[k].l = static_cast<double>(cout_.enCar ? c1[k].car : c1[k].lon);
-      c1[k].cl = cout_.c * c1[k].l;
-      c1[k].racine = std::sqrt(c1[k].l * cout_.s2);
-      c2[k].l = static_cast<double>(cout_.enCar ? c2[k].car : c2[k].lon);
+      a1 += a.nbcar;
+      a2 += a.longueur;
+      b1 += b.nbcar;
+      b2 += b.longueur;
+      car1[k] = a1;
+      car2[k] = b1;
+      l1[k] = static_cast<double>(cout_.enCar ? a1 : a2);
+      cl1[k] = cout_.c * l1[k];
+      racine1[k] = std::sqrt(l1[k] * cout_.s2);
+      l2[k] = static_cast<double>(cout_.enCar ? b1 : b2);
     }
   }
-  Candidat candidats[8];
+  Candidat candidats[8];  // every field set below
+  if (cout_.coeffPresent && cout_.toutesTransitions) {
+    // The usual case, written for speed: the six length costs a step can
+    // have (two sides with segments), their divisions independent of each
+    // other, then the eight candidates.
+    double dl[4][4];
+    auto longueur = [&](std::uint32_t n1, std::uint32_t n2) {
+      const double delta = std::fabs((l2[n2] - cl1[n1]) / racine1[n1]);
+      return (car1[n1] != 0 && car2[n2] != 0) ? cout_.tableNormale(delta) : kDistanceLongueurHorsTable;
+    };
+    dl[1][1] = longueur(1, 1);
+    dl[2][1] = longueur(2, 1);
+    dl[1][2] = longueur(1, 2);
+    dl[2][2] = longueur(2, 2);
+    dl[3][1] = longueur(3, 1);
+    dl[1][3] = longueur(1, 3);
+    dl[0][1] = dl[1][0] = kDistanceLongueurHorsTable;
+    const double zero = cout_.k3 * 0.0;
+    for (int t = 1; t <= 8; ++t) {
+      const Resultat& p = c.pred[t - 1];
+      Candidat& cand = candidats[t - 1];
+      cand.a = static_cast<std::uint8_t>(t);
+      cand.b = p.b1;
+      if (avantLeDebut(t, c.i, c.j) || p.dist == kImpossible)
+        cand.cout = kImpossible;
+      else
+        cand.cout = p.dist + (zero + (cout_.k1dt[static_cast<std::size_t>(t)] + cout_.k2 * dl[kDI[t]][kDJ[t]]));
+    }
+    const Resultat& p1 = c.pred[0];
+    const double propre =
+        (p1.dist == kImpossible || candidats[0].cout == kImpossible) ? 0.0 : candidats[0].cout - p1.dist;
+    if (!majcomptedist(etat_, propre)) return std::nullopt;
+    const Candidat m = distancemin(candidats);
+    const ResultatCellule r{m.a, m.b, m.cout};
+    etat_.chemin.stocker(c.i, c.j, r);
+    return r;
+  }
   for (int t = 1; t <= 8; ++t) {
-    const ResultatCellule& p = c.pred[t - 1];
+    const Resultat& p = c.pred[t - 1];
     Candidat& cand = candidats[t - 1];
     cand.a = static_cast<std::uint8_t>(t);
     cand.b = p.b1;
@@ -180,8 +216,7 @@ std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
     } else {
       const std::uint32_t n1 = kDI[t], n2 = kDJ[t];
       double dl = kDistanceLongueurHorsTable;
-      if (c1[n1].car != 0 && c2[n2].car != 0)
-        dl = cout_.tableNormale(std::fabs((c2[n2].l - c1[n1].cl) / c1[n1].racine));
+      if (car1[n1] != 0 && car2[n2] != 0) dl = cout_.tableNormale(std::fabs((l2[n2] - cl1[n1]) / racine1[n1]));
       if (!cout_.coeffPresent) return std::nullopt;
       cand.cout = p.dist + (cout_.k3 * 0.0 + (cout_.k1 * cout_.transit[static_cast<std::size_t>(t)] + cout_.k2 * dl));
     }
@@ -210,7 +245,7 @@ std::optional<ResultatCellule> RechercheFixe::meilleurchemin(const Intervalle& i
   if (immediat(iv, bande, i, j, r, sorte)) return r;
 
   pile_.clear();
-  pile_.push_back({i, j, sorte, 0, {}});
+  pousser(i, j, sorte);
   // What the frame just finished hands to the frame below it.
   enum class Remonte : std::uint8_t { rien, valeur, echec } remonte = Remonte::rien;
   ResultatCellule valeur;
@@ -249,7 +284,7 @@ std::optional<ResultatCellule> RechercheFixe::meilleurchemin(const Intervalle& i
         c.pred[c.suivant++] = r;
         continue;
       }
-      pile_.push_back({pi, pj, ps, 0, {}});  // c is not used after this
+      pousser(pi, pj, ps);  // c is not used after this
       empile = true;
       break;
     }
