@@ -42,6 +42,34 @@ std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine)
 
 }  // namespace
 
+int exporterResultat(Globals& g, const Reglages& r) {
+  platform::TextWriter& ecran = g.io.screen();
+  if (!ouvreInFile(g, kAlignmentStore, kAlignmentSelector)) return echec(g, "no alignment was made");
+
+  store::Store& alignement = g.stores.get(kAlignmentSelector);
+  std::optional<store::Ref> premier = lienDeChaine(alignement, "Debut");
+  std::optional<store::Ref> dernier = lienDeChaine(alignement, "Fin");
+  if (!premier || !dernier) {
+    writeLog(g, std::string(kAlignmentStore) + " n'a pas de premier ou de dernier lien.");
+    return echec(g, "the alignment store has no first or last link");
+  }
+  if (!exporterAlignement(g, r.exportFile, r.exportFormat, r.exportEncoding, *premier, *dernier))
+    return echec(g, "the export of " + r.exportFile + " failed");
+  // Success is the file itself, not the word of the exporter.
+  if (!platform::fileExists(r.exportFile)) {
+    writeLog(g, "Le fichier d'export " + r.exportFile + " n'a pas ete ecrit.");
+    return echec(g, "the export file " + r.exportFile + " was not written");
+  }
+
+  retractVerbose(g);
+  db_ferme(g, kAlignmentSelector);
+  db_ferme(g, kSessionSelector);
+  ecran.line("Alignment written to " + r.exportFile);
+  ecran.flush();
+  closeLog(g);
+  return kExitExported;
+}
+
 int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   openLog(g);
   g.io.selectScreen();
@@ -73,25 +101,7 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   if (!alignerDirectement(g, r->file1, r->file2, r->paramFile, r->format1, r->format2, r->encoding1, r->encoding2,
                           r->listeXml, r->prealTag, r->anchorPointsFile, r->anchorPointsFormat, r->saveDat))
     return echec(g, "the alignment failed");
-  if (!ouvreInFile(g, kAlignmentStore, kAlignmentSelector)) return echec(g, "no alignment was made");
-
-  store::Store& alignement = g.stores.get(kAlignmentSelector);
-  std::optional<store::Ref> premier = lienDeChaine(alignement, "Debut");
-  std::optional<store::Ref> dernier = lienDeChaine(alignement, "Fin");
-  if (!premier || !dernier) {
-    writeLog(g, std::string(kAlignmentStore) + " n'a pas de premier ou de dernier lien.");
-    return echec(g, "the alignment store has no first or last link");
-  }
-  if (!exporterAlignement(g, r->exportFile, r->exportFormat, r->exportEncoding, *premier, *dernier))
-    return echec(g, "the export of " + r->exportFile + " failed");
-
-  retractVerbose(g);
-  db_ferme(g, kAlignmentSelector);
-  db_ferme(g, kSessionSelector);
-  ecran.line("Alignment written to " + r->exportFile);
-  ecran.flush();
-  closeLog(g);
-  return kExitExported;
+  return exporterResultat(g, *r);
 }
 
 int mainBrivel(int argc, char** argv) {

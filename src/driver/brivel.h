@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/options.h"
 #include "foundation/globals.h"
 
 namespace brivel {
@@ -18,6 +19,11 @@ inline constexpr int kExitUsage = 2;     // the set-up failed: the usage text wa
 // One run in the current folder on the token list argv[1..]. Store and
 // platform errors that no helper turns into a failure are thrown.
 int executerBrivel(Globals& g, const std::vector<std::string>& tokens);
+
+// The end of a committed run, once the pipeline has run: opens the alignment
+// store prefix + "_Alignement.dat", takes its first and last links and
+// exports them; gives kExitExported only when the export file was written.
+int exporterResultat(Globals& g, const Reglages& r);
 
 // Runs brivel on its command line and gives the process exit status.
 int mainBrivel(int argc, char** argv);

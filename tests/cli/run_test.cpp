@@ -11,6 +11,7 @@
 
 #include "driver/brivel.h"
 #include "driver/options.h"
+#include "foundation/log.h"
 #include "support/run.h"
 
 namespace brivel {
@@ -187,6 +188,66 @@ TEST(Run, EachRunHasItsOwnPrefix) {
   EXPECT_TRUE(fs::exists("temp/0-0-0-0_Projet.prj"));
   EXPECT_TRUE(fs::exists("temp/0-0-0-1_Projet.prj"));
   EXPECT_EQ(screen, std::string(kBanner) + usageText() + kBanner + usageText());
+}
+
+}  // namespace
+}  // namespace brivel
+
+namespace brivel {
+namespace {
+
+// The end of a committed run on a hand-made alignment store.
+class EndOfRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories("temp");
+    g.path = "./temp/1-2-3-4";
+    g.io.captureScreen(&screen);
+    openLog(g);
+    r.exportFile = "a.en-fr.txt";
+    r.exportFormat = "txt";
+    r.exportEncoding = "UTF-8";
+  }
+  std::string log() {
+    g.io.flush("log");
+    return readFile("brivel.log");
+  }
+  void alignmentStore(bool debut, bool fin) {
+    store::Store& s = g.stores.create("tmp", "./temp/1-2-3-4_Alignement.dat", store::Place::in_file);
+    store::Ref link = s.insertEnd("", std::string("link"));
+    if (debut) s.insertEnd("Debut", link);
+    if (fin) s.insertEnd("Fin", link);
+    g.stores.close("tmp");
+  }
+
+  ScratchDir dir;
+  Globals g;
+  std::string screen;
+  Reglages r;
+};
+
+TEST_F(EndOfRun, NoAlignmentStoreMeansNoExport) {
+  EXPECT_EQ(exporterResultat(g, r), kExitFailed);
+  EXPECT_NE(log().find("_Alignement.dat n'existe pas !"), std::string::npos) << log();
+  EXPECT_FALSE(fs::exists(r.exportFile));
+}
+
+TEST_F(EndOfRun, AStoreWithoutItsLastLinkMeansNoExport) {
+  alignmentStore(true, false);
+  EXPECT_EQ(exporterResultat(g, r), kExitFailed);
+  EXPECT_NE(log().find("_Alignement.dat n'a pas de premier ou de dernier lien."), std::string::npos) << log();
+  EXPECT_FALSE(fs::exists(r.exportFile));
+}
+
+TEST_F(EndOfRun, SuccessOnlyWithTheExportFile) {
+  alignmentStore(true, true);
+  int status = kExitFailed;
+  try {
+    status = exporterResultat(g, r);
+  } catch (const std::exception&) {
+    // An exporter that cannot run on this bare store stops the run: no success either.
+  }
+  EXPECT_EQ(status == kExitExported, fs::exists(r.exportFile));
 }
 
 }  // namespace
