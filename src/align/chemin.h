@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "align/distance.h"
+#include "foundation/globals.h"
 #include "foundation/store.h"
+#include "foundation/token.h"
 
 namespace brivel {
 
@@ -238,5 +240,17 @@ class LongueursSegments {
  private:
   std::vector<Segment> textes_[2];
 };
+
+// What a step reads of one segment: its character count, its length and
+// its tokens (the fourth to sixth fields of its record), all 32-bit.
+struct SegmentLu {
+  std::uint32_t nbcar = 0;
+  std::uint32_t longueur = 0;
+  listetoken tokens;
+};
+// Segment N of the segment store open under `selecteur`, found through its
+// number index; 0, 0 and no tokens when the index does not hold N (a number
+// beyond the end sentinel) or is absent.
+SegmentLu rechercheseg(Globals& g, std::string_view selecteur, store::Index* index, std::uint32_t n);
 
 }  // namespace brivel

@@ -324,11 +324,4 @@ const BandeDiagonale& RechercheFixe::bandeDe(const Intervalle& iv, std::uint32_t
   return *bande_;
 }
 
-LongueursSegments lireLongueursSegments(Globals& g) {
-  // TEMPORARY stand-in until the segment store's record type lands: no
-  // segment lengths are read (every segment counts 0 characters).
-  (void)g;
-  return {};
-}
-
 }  // namespace brivel

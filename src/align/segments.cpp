@@ -1,0 +1,57 @@
+#include <charconv>
+
+#include "align/aligne.h"
+#include "document/stores.h"
+#include "foundation/keys.h"
+
+namespace brivel {
+
+namespace {
+
+constexpr std::string_view kSelSegment[2] = {"dbsegment1", "dbsegment2"};
+
+std::vector<LongueursSegments::Segment> lireTexte(Globals& g, std::string_view selecteur, store::Index* index) {
+  std::vector<LongueursSegments::Segment> v;
+  if (index == nullptr || !g.stores.isOpen(selecteur)) return v;
+  const store::Store& s = g.stores.get(selecteur);
+  // The number index in key order: every segment, sentinels included. Under
+  // a repeated key the first entry is the one a lookup finds.
+  std::vector<bool> vu;
+  for (auto r = index->first(); r; r = index->next()) {
+    auto cur = index->current();
+    if (!cur) break;
+    std::uint32_t n = 0;
+    const std::string& cle = cur->first;
+    auto res = std::from_chars(cle.data(), cle.data() + cle.size(), n);
+    if (res.ec != std::errc() || res.ptr != cle.data() + cle.size()) continue;
+    if (n >= v.size()) {
+      v.resize(static_cast<std::size_t>(n) + 1);
+      vu.resize(static_cast<std::size_t>(n) + 1);
+    }
+    if (vu[n]) continue;
+    vu[n] = true;
+    const cellsegment seg = s.read<cellsegment>(cur->second);
+    v[n] = {seg.nbCar, seg.length};
+  }
+  return v;
+}
+
+}  // namespace
+
+SegmentLu rechercheseg(Globals& g, std::string_view selecteur, store::Index* index, std::uint32_t n) {
+  SegmentLu out;
+  if (index == nullptr || !g.stores.isOpen(selecteur)) return out;
+  auto ref = index->search(num_key(n, 8));
+  if (!ref) return out;
+  cellsegment seg = g.stores.get(selecteur).read<cellsegment>(*ref);
+  out.nbcar = seg.nbCar;
+  out.longueur = seg.length;
+  out.tokens = std::move(seg.tokens);
+  return out;
+}
+
+LongueursSegments lireLongueursSegments(Globals& g) {
+  return {lireTexte(g, kSelSegment[0], g.treesegnum1), lireTexte(g, kSelSegment[1], g.treesegnum2)};
+}
+
+}  // namespace brivel
