@@ -35,6 +35,13 @@ using ResultatCellule = cellchemin;
 // calls, and completes cells into the table of the engine state, which the
 // interval search, the backtrace and the writer of "_Chemin.dat" read.
 //
+// An anchor walk uses it so: an EtatAlignement whose table holds the origin
+// (0, 0) as che(0, 0, 0.0) and whose `comptedist` is (0, 0.0); one
+// RechercheFixe; per interval `debut`, `fin` and assertdecalageancrage2(),
+// then meilleurchemin() on the cells of the staged search; jump cells go
+// straight into the table (TableChemin::stocker); at the end ecrireChemin().
+// The backtrace reads the same table (TableChemin::trouver, dernier).
+//
 // Cells are evaluated in the order of a depth-first search that asks a
 // cell's eight predecessors in type order before anything else of the cell;
 // the work stack replaces the recursion, so an interval hundreds of segments

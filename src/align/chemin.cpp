@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 #include <unordered_map>
 
 #include "foundation/keys.h"
+#include "foundation/wrappers.h"
 
 namespace brivel {
 
@@ -90,7 +92,28 @@ std::vector<TableChemin::Enregistrement> TableChemin::enOrdre() const {
 void TableChemin::ecrire(store::Store& s) const {
   store::Index& index =
       s.hasIndex(indexChemin) ? s.openIndex(indexChemin) : s.createIndex(indexChemin, kLongueurCleChemin, kTailleNoeudChemin);
-  for (const Enregistrement& e : enOrdre()) index.insert(numinumj_Keyij(e.i, e.j), s.insertEnd("", e.c));
+  // The records in the order stored; then the keys in key order (rows, then
+  // columns), which the index takes fastest. A cell stored twice has its
+  // first record's key entered first, so that a search finds that record.
+  const std::vector<Enregistrement> ordre = enOrdre();
+  std::vector<store::Ref> refs(ordre.size());
+  for (std::size_t k = 0; k < ordre.size(); ++k) refs[k] = s.insertEnd("", ordre[k].c);
+  std::vector<Doublon> doublons = doublons_;
+  std::sort(doublons.begin(), doublons.end(), [](const Doublon& a, const Doublon& b) {
+    return std::tie(a.i, a.j, a.ordre) < std::tie(b.i, b.j, b.ordre);
+  });
+  auto d = doublons.begin();
+  for (std::size_t i = 0; i < lignes_.size(); ++i) {
+    const Ligne& l = lignes_[i];
+    for (std::size_t k = 0; k < l.cases.size(); ++k) {
+      if (l.cases[k].ordre == 0) continue;
+      const auto ii = static_cast<std::uint32_t>(i);
+      const auto jj = static_cast<std::uint32_t>(l.base + k);
+      const std::string cle = numinumj_Keyij(ii, jj);
+      index.insert(cle, refs[l.cases[k].ordre - 1]);
+      for (; d != doublons.end() && d->i == ii && d->j == jj; ++d) index.insert(cle, refs[d->ordre - 1]);
+    }
+  }
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> lireCleChemin(std::string_view cle) {
@@ -126,6 +149,22 @@ void TableChemin::charger(store::Store& s) {
     if (it == cellules.end()) continue;
     stocker(it->second.first, it->second.second, s.read<cellchemin>(*r));
   }
+}
+
+bool ecrireChemin(Globals& g, const TableChemin& table) {
+  db_ferme(g, selChemin);
+  if (!cree(g, nomChemin, selChemin, Place::in_file)) return false;
+  table.ecrire(g.stores.get(selChemin));
+  db_ferme(g, selChemin);
+  return true;
+}
+
+bool chargerChemin(Globals& g, TableChemin& table) {
+  db_ferme(g, selChemin);
+  if (!ouvreInFile(g, nomChemin, selChemin)) return false;
+  table.charger(g.stores.get(selChemin));
+  db_ferme(g, selChemin);
+  return true;
 }
 
 std::size_t TableChemin::octets() const {

@@ -155,6 +155,13 @@ class TableChemin {
   std::size_t nbEnregistrements_ = 0;
 };
 
+// "_Chemin.dat" under the run prefix: the table written into a new store
+// file (replacing an earlier one) that is then closed; and a table read back
+// from that file ("_Chemin.dat" followed by " n'existe pas !" in the log and
+// a failure when there is none).
+[[nodiscard]] bool ecrireChemin(Globals& g, const TableChemin& table);
+[[nodiscard]] bool chargerChemin(Globals& g, TableChemin& table);
+
 // Splits a 16-character cell key into its two numbers.
 [[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> lireCleChemin(std::string_view cle);
 

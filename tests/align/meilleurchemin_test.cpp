@@ -356,9 +356,7 @@ TEST_F(Recherche, StoreFormatRoundTrip) {
   ASSERT_TRUE(moteur->meilleurchemin(21, 23));
   etat.chemin.stocker(21, 23, {0, 0, 1.5});  // a second record for a cell
   g.path = "./";
-  ASSERT_TRUE(cree(g, nomChemin, selChemin, Place::in_file));
-  etat.chemin.ecrire(g.stores.get(selChemin));
-  db_ferme(g, selChemin);
+  ASSERT_TRUE(ecrireChemin(g, etat.chemin));
 
   ASSERT_TRUE(ouvreInFile(g, nomChemin, selChemin));
   store::Store& s = g.stores.get(selChemin);
@@ -386,6 +384,7 @@ TEST_F(Recherche, StoreFormatRoundTrip) {
   EXPECT_NE(moteur->meilleurchemin(21, 23)->dist, 1.5);
 
   TableChemin relue;
+  relue.stocker(3, 3, {1, 1, 2.0});  // replaced by the file's content
   relue.charger(s);
   EXPECT_EQ(relue.taille(), etat.chemin.taille());
   EXPECT_EQ(relue.dernier(), (std::pair<std::uint32_t, std::uint32_t>{21, 23}));
@@ -400,6 +399,13 @@ TEST_F(Recherche, StoreFormatRoundTrip) {
     EXPECT_EQ(relus[n].second, attendus[n].second);
   }
   db_ferme(g, selChemin);
+
+  TableChemin parFichier;
+  ASSERT_TRUE(chargerChemin(g, parFichier));
+  EXPECT_EQ(parFichier.taille(), etat.chemin.taille());
+  std::remove(std::string(nomChemin).c_str());
+  EXPECT_FALSE(chargerChemin(g, parFichier));
+  EXPECT_NE(journal().find("_Chemin.dat n'existe pas !"), std::string::npos);
 }
 
 }  // namespace
