@@ -7,4 +7,7 @@ bash scripts/deps.sh
 build=${BUILD_DIR:-build}
 # shellcheck disable=SC2086
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} ${BRIVEL_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# -l keeps a shared machine from being oversubscribed: no new job starts while
+# the load average is above the number of cores.
+jobs=${BRIVEL_JOBS:-$(nproc)}
+cmake --build "$build" -j "$jobs" -- -l "$(nproc)"
