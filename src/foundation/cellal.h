@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/store.h"
@@ -30,5 +31,11 @@ struct cellal {
   friend bool operator==(const cellal&, const cellal&) = default;
 };
 BRIVEL_RECORD(cellal, "al", num, prev, next, segs1, segs2, status)
+
+// Whether an anchor of that status may cut the texts into blocks or start a
+// cognate rectangle: "simple", "multiple" or "ok" (not "preal", "conflit").
+inline bool ancrageok(std::string_view status) {
+  return status == "simple" || status == "multiple" || status == "ok";
+}
 
 }  // namespace brivel

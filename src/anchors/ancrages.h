@@ -1,0 +1,158 @@
+#pragma once
+
+// The anchor points of a run: pairs (I, J) of a segment of text 1 and a
+// segment of text 2 taken to correspond, kept in the anchor store
+// "_Ancrage.dat" that the sentence alignment walks interval by interval.
+//
+// Anchor store (selector `dbancrage`), records cellal al(N, Prev, Next,
+// SegsI, SegsJ, Status):
+//   chain ""      the extracted candidates, SegsI = [I, count >= 1];
+//   chain "preal" the protected initial anchors, SegsI = [I, 0];
+//   chain "bloc"  block numbers behind "index3"/"index4" (extraction only);
+//   chains "Debut", "Fin" (one reference each) and "nbbin" (one count),
+//                 written when the anchors are chained;
+//   "index1" num_key(I, 8), at most one entry per I while extracting;
+//   "index2" num_key(J, 8), written by the chaining;
+//   "index3"/"index4" block conversion keys, removed before the store is saved.
+// After chaining the anchors in "index1" are numbered from 1 in the order of
+// I, doubly linked (the first points back to itself, the last forward to
+// itself), SegsI = [I], SegsJ = [J], status "simple", "multiple" or "preal".
+// Conflicting candidates stay in the main chain but are in no index.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/cellal.h"
+#include "foundation/globals.h"
+#include "foundation/store.h"
+
+namespace brivel {
+
+// --- Names -----------------------------------------------------------------------
+
+inline constexpr std::string_view kDbAncrage = "dbancrage";
+inline constexpr std::string_view kDbAncrageAncien = "dbancrageancien";
+inline constexpr std::string_view kDbTransfuge = "dbtransfuge";
+inline constexpr std::string_view kDbStoplist = "dbstoplist";
+inline constexpr std::string_view kDbLexique = "dblexique";
+inline constexpr std::string_view kDbSegment1 = "dbsegment1";
+inline constexpr std::string_view kDbSegment2 = "dbsegment2";
+inline constexpr std::string_view kDbToken1 = "dbtoken1";
+inline constexpr std::string_view kDbToken2 = "dbtoken2";
+
+inline constexpr std::string_view kFichierAncrage = "_Ancrage.dat";
+inline constexpr std::string_view kFichierTransfuge = "_Transfuge.dat";
+inline constexpr std::string_view kFichierLexiqueAncrage = "_LexiqueAncrage.dat";
+inline constexpr std::string_view kNomStoplist = "stoplist";
+
+inline constexpr std::string_view kChainePreal = "preal";
+inline constexpr std::string_view kChaineBloc = "bloc";
+inline constexpr std::string_view kChaineDebut = "Debut";
+inline constexpr std::string_view kChaineFin = "Fin";
+inline constexpr std::string_view kChaineNbbin = "nbbin";
+
+inline constexpr std::string_view kStatutOk = "ok";
+inline constexpr std::string_view kStatutPreal = "preal";
+inline constexpr std::string_view kStatutConflit = "conflit";
+inline constexpr std::string_view kStatutSimple = "simple";
+inline constexpr std::string_view kStatutMultiple = "multiple";
+
+// Key length and node size of the anchor and transfuge store indexes.
+inline constexpr std::uint8_t kLongueurCleAncrage = 8;
+inline constexpr std::uint8_t kNoeudAncrage = 4;
+// The stop-list index: words are told apart by their first 15 bytes.
+inline constexpr std::uint8_t kLongueurCleStoplist = 15;
+inline constexpr std::uint8_t kNoeudStoplist = 2;
+
+// --- The anchor module's own state ---------------------------------------------------
+
+// Entries of the anchor module, kept from one call to the next by whoever runs
+// the extraction (the pipeline holds one per run; each test its own).
+struct EtatAncrage {
+  // Anchors kept by the last filter pass (never above 65,535).
+  std::optional<std::uint32_t> nbanc;
+  // Occurrences in text 1 and text 2 of the transfuges recorded since the
+  // current stage began.
+  std::optional<std::uint32_t> nbtransfuge1;
+  std::optional<std::uint32_t> nbtransfuge2;
+  // Cumulative position of each text's end sentinel: the text's length.
+  std::optional<std::uint32_t> maxcoord1;
+  std::optional<std::uint32_t> maxcoord2;
+  // The anchors of an imported anchor store are to survive into the new one.
+  bool conservation = false;
+  store::Index* treetransfuge = nullptr;       // "index1" of "_Transfuge.dat"
+  store::Index* treeconv1 = nullptr;           // "index3" of the anchor store
+  store::Index* treeconv2 = nullptr;           // "index4"
+  store::Index* treedbstoplist = nullptr;      // "index" of the stop list
+  store::Index* treelexiqueancrage = nullptr;  // "index" of the anchor lexicon
+};
+
+// --- Extraction driver -----------------------------------------------------------------
+
+// Finds the anchor points of the two open texts and saves the anchor store and
+// the transfuge store to prefix + "_Ancrage.dat" and prefix + "_Transfuge.dat".
+// Reads the segment and token stores of both texts with their handles,
+// `nbseg1`/`nbseg2`, the parameters EtapeArret, RappelMaximumAncrages and
+// LexiqueAncrage, the session values Stoplist1/2 and Suffixe1/2, and the
+// statistics "NbOcc" + suffix; writes the statistics of each stage run,
+// "DensiteTransfuges" and "NbPreal", and flushes the statistics store.
+// Fails when the final chaining or saving cannot be done (no anchor count, a
+// missing suffix or occurrence count, fewer than two anchors).
+[[nodiscard]] bool prealigneAncrages(Globals& g, EtatAncrage& etat);
+
+// Makes the next prealigneAncrages keep the links of the anchor store file
+// already under prefix + "_Ancrage.dat" (an imported cesAlign anchor file) as
+// protected anchors.
+void conserverAnciensPoints(EtatAncrage& etat);
+
+// --- Initial anchors ---------------------------------------------------------------------
+
+// Lays the protected anchors (count 0, chain "preal") into the new anchor store
+// open as `dbancrage`, keyed in `treeal1`: the one-to-one links of the old
+// store when `conservation` is set (which it clears), then the pre-alignment
+// marks of both texts paired in order (start sentinels first), then the pair
+// of end sentinels. Logs "Ancrage conserve : (KEY,J)" for each anchor written.
+void insererancragesinitiaux(Globals& g, EtatAncrage& etat);
+
+// Appends al(0, prev, next, segs1, segs2, status) to chain "preal" of the
+// anchor store and enters key in index, unless key is already there.
+// segs2 must not be empty. True when the anchor was written.
+bool insertpointifnotexist(Globals& g, store::Ref prev, store::Ref next, const std::vector<std::uint32_t>& segs1,
+                           const std::vector<std::uint32_t>& segs2, std::string_view status, store::Index& index,
+                           std::string_view key);
+
+// --- Chaining ---------------------------------------------------------------------------
+
+// "preal" stays "preal"; otherwise a count of 1 gives "simple", any other
+// count "multiple".
+std::string simpleoumultiple(std::uint32_t count, std::string_view status);
+
+// Turns the anchors of index1 into the final chain: drops the conflicting
+// candidates from index1, numbers the anchors from 1 in key order, links them
+// both ways, keys each under its J in index2 and writes the chains "Debut"
+// and "Fin" (one reference each). Fails when index1 has fewer than two
+// entries.
+[[nodiscard]] bool chainerBinomes(Globals& g, std::string_view db, store::Index& index1, store::Index& index2);
+
+// From ref onwards in the key order of index (whose cursor stands on ref's
+// entry), the first anchor whose status passes ancrageok; the cursor is left
+// on it. Nothing when no such anchor remains.
+[[nodiscard]] std::optional<store::Ref> getAncrageOk(Globals& g, std::string_view db, store::Index& index,
+                                                     store::Ref ref);
+
+// --- Stop list ----------------------------------------------------------------------------
+
+// Puts every line of the file, lower-cased, as a key with the value ref into
+// the stop-list index. A missing file (or an empty name) adds nothing.
+void adddbstoplist(Globals& g, std::string_view file, store::Index& index, store::Ref ref);
+
+// The stop-list spelling of a line: ASCII capitals and the UTF-8 Latin-1
+// capitals (À..Þ, not ×) lowered, every other byte kept.
+std::string minusculeStoplist(std::string_view ligne);
+
+}  // namespace brivel
+
+#include "anchors/transfuges.h"

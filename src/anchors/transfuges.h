@@ -1,0 +1,38 @@
+#pragma once
+
+// The transfuge stages of the anchor extraction: collecting the forms found
+// in both texts, pairing their occurrences into candidates, filtering the
+// candidates and numbering the blocks between anchors. The extraction driver
+// (prealigneAncrages) sequences these; each works on the anchor store open as
+// `dbancrage` (handle `treeal1`) and on the module state.
+
+#include <cstdint>
+#include <optional>
+
+#include "foundation/globals.h"
+
+namespace brivel {
+
+struct EtatAncrage;
+
+// Whether the operations below are built. Until they are, the extraction
+// skips its four stages (saying so in the log) and keeps the initial anchors
+// only.
+[[nodiscard]] bool transfugesDisponibles();
+
+// Collects the transfuges of the classes the stage flags open into the
+// transfuge store and pairs in order those of equal counts; adds to
+// nbtransfuge1/nbtransfuge2.
+[[nodiscard]] bool relevertransfuges(Globals& g, EtatAncrage& etat);
+// Block pairing of every recorded transfuge into candidates.
+[[nodiscard]] bool confronter(Globals& g, EtatAncrage& etat);
+// Removes every extracted candidate, keeping the initial anchors.
+[[nodiscard]] bool deleteprealign(Globals& g, EtatAncrage& etat);
+// Filters the candidates (those found fewer than minCount times dropped, the
+// initial anchors exempt); gives the number of anchors kept.
+[[nodiscard]] std::optional<std::uint16_t> filtreprealign(Globals& g, EtatAncrage& etat, std::uint8_t minCount);
+// Builds / empties the block conversion index ("bloc", "index3", "index4").
+[[nodiscard]] bool creerindexconv(Globals& g, EtatAncrage& etat);
+[[nodiscard]] bool deleteindexconv(Globals& g, EtatAncrage& etat);
+
+}  // namespace brivel

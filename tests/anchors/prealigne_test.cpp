@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ancrage_fixture.h"
+
+namespace brivel::test {
+namespace {
+
+class Prealigne : public AncrageTest {
+ protected:
+  // Reopens a saved store file of the run.
+  store::Store& rouvrir(std::string_view sel, std::string_view nom) {
+    return g.stores.openReadOnly(sel, *g.path + std::string(nom), store::Place::in_file);
+  }
+  std::optional<double> statReel(std::string_view nom) {
+    store::Store& s = g.stores.get(selStats);
+    auto r = s.first(nom);
+    if (!r) return std::nullopt;
+    return s.read<double>(*r);
+  }
+};
+
+// With the transfuge stages not built, a run keeps its initial anchors: the
+// store is chained, counted and saved, and no stage is reported as done.
+TEST_F(Prealigne, SavesTheChainedInitialAnchors) {
+  bitexte(10, 12, {4}, {5});
+  ASSERT_TRUE(prealigneAncrages(g, etat));
+
+  store::Store& s = rouvrir("lu", kFichierAncrage);
+  store::Index& i1 = s.openIndex("index1");
+  EXPECT_EQ(ancres(s, i1), (std::vector<Ancre>{{{0}, {0}, "preal"}, {{4}, {5}, "preal"}, {{11}, {13}, "preal"}}));
+  std::vector<std::uint32_t> numeros;
+  for (auto r = i1.first(); r; r = i1.next()) numeros.push_back(s.read<cellal>(*r).num);
+  EXPECT_EQ(numeros, (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(s.read<store::Ref>(*s.first("Debut")), *i1.first());
+  EXPECT_EQ(s.read<store::Ref>(*s.first("Fin")), *i1.last());
+  EXPECT_EQ(s.chainSize("nbbin"), 1u);
+  EXPECT_EQ(s.read<std::uint32_t>(*s.first("nbbin")), 3u);
+  EXPECT_EQ(s.openIndex("index2").size(), 3u);
+  EXPECT_FALSE(s.hasIndex("index3"));
+  EXPECT_FALSE(s.hasIndex("index4"));
+  EXPECT_TRUE(std::filesystem::exists(*g.path + "_Transfuge.dat"));
+
+  EXPECT_EQ(chercheStatsInt(g, "NbPreal"), "3");
+  EXPECT_EQ(statReel("DensiteTransfuges"), 0.0);
+  for (const char* stat : {"RappelTransfugesNum", "RappelTransfugesMaj", "RappelTransfuges", "RappelTransfugesSimples"})
+    EXPECT_FALSE(statReel(stat)) << stat;
+
+  const std::string log = journal();
+  for (const char* ligne : {"Ancrage conserve : (00000000,0)\n", "Ancrage conserve : (00000004,5)\n",
+                            "Ancrage conserve : (00000011,13)\n",
+                            "Etape 1 : Extraction des transfuges numeriques - passee",
+                            "Etape 4 : Extraction des transfuges quelconques - passee",
+                            "Proportion de points d'ancrage extraits (rappel) : 0.3\n"})
+    EXPECT_NE(log.find(ligne), std::string::npos) << ligne << "\n" << log;
+  EXPECT_EQ(log.find("points d'ancrage.\n"), std::string::npos) << log;
+
+  // Nothing of the extraction outlives it.
+  EXPECT_FALSE(g.stores.isOpen(kDbAncrage));
+  EXPECT_FALSE(g.stores.isOpen(kDbTransfuge));
+  EXPECT_FALSE(g.stores.isOpen(kDbStoplist));
+  EXPECT_FALSE(g.stores.imageExists(kNomStoplist));
+  EXPECT_FALSE(g.stores.imageExists(kFichierAncrage));
+  EXPECT_EQ(g.treeal1, nullptr);
+  EXPECT_EQ(g.treeal2, nullptr);
+  EXPECT_FALSE(g.refbidon);
+  EXPECT_FALSE(g.debut);
+  EXPECT_FALSE(g.fin);
+  EXPECT_FALSE(etat.nbanc);
+  EXPECT_FALSE(etat.maxcoord1);
+  EXPECT_EQ(etat.treeconv1, nullptr);
+  EXPECT_EQ(etat.treedbstoplist, nullptr);
+}
+
+TEST_F(Prealigne, StopAtStageOnePassesOverOneStageOnly) {
+  g.etapearret = 1;
+  bitexte(3, 3);
+  ASSERT_TRUE(prealigneAncrages(g, etat));
+  const std::string log = journal();
+  EXPECT_NE(log.find("Etape 1 : "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Etape 2 : "), std::string::npos) << log;
+}
+
+// An imported anchor file survives into the new store, which is saved over it.
+TEST_F(Prealigne, ConservesAnImportedAnchorFile) {
+  bitexte(6, 6);
+  ASSERT_TRUE(cree(g, kFichierAncrage, "dbimport", Place::in_file));
+  {
+    store::Store& st = g.stores.get("dbimport");
+    store::Index& i1 = st.createIndex("index1", 8, 2);
+    std::uint32_t n = 0;
+    for (auto [i, j] : {std::pair{0u, 0u}, {3u, 2u}, {7u, 7u}}) {
+      const store::Ref r = st.insertEnd("", cellal{++n, {}, {}, {i}, {j}, "ok"});
+      i1.insert(num_key(i, 8), r);
+    }
+  }
+  db_ferme(g, "dbimport");
+  conserverAnciensPoints(etat);
+  ASSERT_TRUE(prealigneAncrages(g, etat));
+
+  store::Store& s = rouvrir("lu", kFichierAncrage);
+  EXPECT_EQ(ancres(s, s.openIndex("index1")),
+            (std::vector<Ancre>{{{0}, {0}, "multiple"}, {{3}, {2}, "multiple"}, {{7}, {7}, "multiple"}}));
+  EXPECT_NE(journal().find("Conservation des anciens points d'ancrage.\n"), std::string::npos);
+}
+
+// The final steps need the suffixes of both texts to find their occurrence counts.
+TEST_F(Prealigne, FailsWithoutTheSecondSuffix) {
+  bitexte(3, 3);
+  g.session.removeAll("Suffixe2");
+  EXPECT_FALSE(prealigneAncrages(g, etat));
+  EXPECT_FALSE(std::filesystem::exists(*g.path + "_Ancrage.dat"));
+}
+
+TEST_F(Prealigne, FailsWhenTheSegmentStoresAreNotOpen) {
+  ASSERT_TRUE(recreerdbstats(g, ".en", ".fr", 3, 3, 3, 3, 3, 3));
+  EXPECT_FALSE(prealigneAncrages(g, etat));
+  EXPECT_FALSE(std::filesystem::exists(*g.path + "_Ancrage.dat"));
+  EXPECT_FALSE(g.stores.isOpen(kDbAncrage));
+}
+
+TEST_F(Prealigne, StopListsAreReadLowerCasedFromBothFiles) {
+  {
+    std::ofstream("stop1.txt", std::ios::binary) << "Le\r\nLA\n\xC3\x89T\xC3\x89\n";
+    std::ofstream("stop2.txt", std::ios::binary) << "Constitutionnellement\nof";
+  }
+  ASSERT_TRUE(cree(g, kNomStoplist, kDbStoplist, Place::in_ems));
+  store::Store& s = g.stores.get(kDbStoplist);
+  const store::Ref ref = s.insertEnd("", std::string("stopword"));
+  store::Index& idx = s.createIndex("index", 15, 2);
+  adddbstoplist(g, "stop1.txt", idx, ref);
+  adddbstoplist(g, "stop2.txt", idx, ref);
+  adddbstoplist(g, "absente.txt", idx, ref);
+  adddbstoplist(g, "", idx, ref);
+  EXPECT_EQ(idx.size(), 5u);
+  for (const char* mot : {"le", "la", "\xC3\xA9t\xC3\xA9", "of", "constitutionnel", "constitutionnelles"})
+    EXPECT_TRUE(idx.search(mot)) << mot;
+  for (const char* mot : {"Le", "l", "constitution", "\xC3\x89T\xC3\x89"}) EXPECT_FALSE(idx.search(mot)) << mot;
+  EXPECT_EQ(journal(), "");
+}
+
+TEST_F(Prealigne, MinusculeStoplist) {
+  EXPECT_EQ(minusculeStoplist("ABC-xyz 12"), "abc-xyz 12");
+  // À Þ become à þ; × (C3 97) and a lone C3 byte are kept.
+  EXPECT_EQ(minusculeStoplist("\xC3\x80\xC3\x9E\xC3\x97\xC3"), "\xC3\xA0\xC3\xBE\xC3\x97\xC3");
+  EXPECT_EQ(minusculeStoplist("\xC3\xA9"), "\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace brivel::test
