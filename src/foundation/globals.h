@@ -10,6 +10,7 @@
 // when their store is opened and cleared when it is closed. The eight
 // multi-valued entries are ordered sequences, oldest value first.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -132,6 +133,18 @@ struct DistanceTransit {
   double value = 0.0;
 };
 
+// The read buffer of the character input: the text of the current input,
+// decoded to UTF-8, of which the first `pos` bytes are consumed. The input is
+// read and decoded whole on the first need (books are read in one go, and a
+// UTF-16 stream is then never cut inside a unit); consuming only moves `pos`.
+struct TamponLecture {
+  std::string texte;
+  std::size_t pos = 0;
+  bool complet = false;  // the current input has been read to its end
+  std::string_view reste() const { return std::string_view(texte).substr(pos); }
+  std::size_t taille() const { return texte.size() - pos; }
+};
+
 // State of the log module (not global entries: the log's own flags).
 struct LogModule {
   bool verbose = false;  // echo every logged line to the current output
@@ -211,7 +224,7 @@ struct Globals {
   Session session;
   std::optional<std::string> path;  // run prefix, "./temp/H-M-S-C"
   std::optional<std::vector<std::string>> listelangues;
-  std::optional<std::string> tampon;  // read-ahead of the character input
+  std::optional<TamponLecture> tampon;  // read buffer of the character input
   bool notoken = false;               // segment store built without tokens
 
   // --- Registries (open stores by selector, open text files by symbol) ---

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,6 +291,18 @@ std::optional<char> Io::readChar() {
   int c = std::fgetc(f);
   if (c == EOF) return std::nullopt;
   return static_cast<char>(c);
+}
+
+std::string Io::readRest() {
+  std::string out;
+  if (input_.empty() && keyboardText_) {
+    out.assign(std::istreambuf_iterator<char>(*keyboardText_), std::istreambuf_iterator<char>());
+    return out;
+  }
+  std::FILE* f = input_.empty() ? stdin : find(input_)->f;
+  char buf[1 << 16];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  return out;
 }
 
 }  // namespace brivel::platform

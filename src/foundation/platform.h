@@ -158,6 +158,9 @@ class Io {
   std::optional<std::string> readLine();
   // One byte; nullopt at end of input.
   std::optional<char> readChar();
+  // Every byte left in the current input, as it stands (line ends and all);
+  // empty at the end of input.
+  std::string readRest();
 
   // Tests: the screen writes into a string, the keyboard reads from a text.
   void captureScreen(std::string* sink) { screen_.captureInto(sink); }

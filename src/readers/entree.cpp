@@ -1,0 +1,144 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "foundation/listes.h"
+#include "foundation/log.h"
+#include "foundation/tools.h"
+#include "foundation/unicode.h"
+#include "readers/lecture.h"
+
+namespace brivel {
+
+namespace {
+
+TamponLecture& tamponDe(Globals& g) {
+  if (!g.tampon) g.tampon.emplace();
+  return *g.tampon;
+}
+
+char minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Position of the first occurrence of delim in texte from pos, ASCII letters
+// compared without regard to case; npos when there is none.
+std::size_t chercheSansCasse(std::string_view texte, std::size_t pos, std::string_view delim) {
+  if (delim.size() > texte.size()) return std::string_view::npos;
+  const char d0 = minuscule(delim[0]);
+  const char d0maj = (d0 >= 'a' && d0 <= 'z') ? static_cast<char>(d0 - 32) : d0;
+  const std::size_t dernier = texte.size() - delim.size();
+  const char* base = texte.data();
+  while (pos <= dernier) {
+    // Jump to the next byte that can start the delimiter.
+    const char* p = static_cast<const char*>(std::memchr(base + pos, d0, dernier - pos + 1));
+    if (d0maj != d0) {
+      const char* q = static_cast<const char*>(std::memchr(base + pos, d0maj, dernier - pos + 1));
+      if (!p || (q && q < p)) p = q;
+    }
+    if (!p) return std::string_view::npos;
+    pos = static_cast<std::size_t>(p - base);
+    std::size_t k = 1;
+    while (k < delim.size() && minuscule(texte[pos + k]) == minuscule(delim[k])) ++k;
+    if (k == delim.size()) return pos;
+    ++pos;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> decoderEntree(std::string_view codage, std::string_view octets) {
+  std::optional<std::string> texte = encoder(codage, kUTF8, octets);
+  if (!texte) return std::nullopt;
+  std::erase(*texte, '\r');
+  if (!texte->empty() && texte->back() != '\n') texte->push_back('\n');
+  return texte;
+}
+
+bool readnchar(Globals& g, const EtatEntree& etat, std::size_t need) {
+  TamponLecture& t = tamponDe(g);
+  if (t.taille() >= need || t.complet) return true;
+  t.complet = true;
+  std::string octets = g.io.readRest();
+  const std::string codage = etat.codage.value_or("");
+  std::optional<std::string> texte = decoderEntree(codage, octets);
+  if (!texte) {
+    writeLog(g, "Lecture impossible : encodage inconnu \"" + codage + "\"");
+    return false;
+  }
+  if (t.pos == t.texte.size()) {
+    t.texte = std::move(*texte);
+    t.pos = 0;
+  } else {
+    t.texte.append(*texte);
+  }
+  return true;
+}
+
+std::optional<std::string_view> voirnchar(Globals& g, const EtatEntree& etat, std::size_t n) {
+  if (!readnchar(g, etat, n)) return std::nullopt;
+  const TamponLecture& t = *g.tampon;
+  if (t.taille() < n) return std::nullopt;
+  return t.reste().substr(0, n);
+}
+
+bool lirenchar(Globals& g, const EtatEntree& etat, std::size_t n) {
+  if (!readnchar(g, etat, n)) return false;
+  TamponLecture& t = *g.tampon;
+  if (t.taille() < n) return false;
+  t.pos += n;
+  return true;
+}
+
+std::optional<std::string> lirejusqua(Globals& g, EtatEntree& etat, std::string_view delim) {
+  etat.lu.reset();
+  if (delim.empty()) return std::string();
+  // The delimiter may lie anywhere ahead: the whole input is needed.
+  if (!readnchar(g, etat, SIZE_MAX)) return std::nullopt;
+  TamponLecture& t = *g.tampon;
+  std::size_t p = chercheSansCasse(t.texte, t.pos, delim);
+  if (p == std::string_view::npos) {
+    etat.lu = std::string(t.reste());
+    t.pos = t.texte.size();
+    return std::nullopt;
+  }
+  std::string texte = t.texte.substr(t.pos, p - t.pos);
+  t.pos = p + delim.size();
+  return texte;
+}
+
+bool finentree(Globals& g, const EtatEntree& etat) {
+  if (!readnchar(g, etat, 1)) return true;
+  return g.tampon->taille() == 0;
+}
+
+std::optional<UniteBalise> lirebaliseoutexte(Globals& g, EtatEntree& etat) {
+  std::optional<std::string> texte = lirejusqua(g, etat, "<");
+  if (!texte) return std::nullopt;
+  std::optional<std::string> contenu = lirejusqua(g, etat, ">");
+  if (!contenu) return std::nullopt;
+  EltAttributs ea = contenu_eltattributs(*contenu);
+  return UniteBalise{std::move(*texte), std::move(ea.element), std::move(ea.attributs)};
+}
+
+void traitertexte(EtatEntree& etat, std::string_view texte) {
+  std::string t = trim(texte);
+  if (!t.empty()) etat.text = std::move(t);
+}
+
+void traitertextecumul(EtatEntree& etat, std::string_view texte) {
+  std::string t = trim(texte);
+  if (t.empty()) return;
+  etat.text = retracttext(etat) + t;
+}
+
+std::string chomp(std::string_view s) {
+  if (!s.empty() && s.back() == '\n') s.remove_suffix(1);
+  return std::string(s);
+}
+
+void assertmarquepreal(EtatEntree& etat, std::string_view element) {
+  if (etat.listeeltpreal && membreLC(element, *etat.listeeltpreal)) etat.marquepreal = true;
+}
+
+}  // namespace brivel

@@ -1,0 +1,87 @@
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "foundation/entities.h"
+#include "foundation/log.h"
+#include "foundation/wrappers.h"
+#include "readers/lecture.h"
+
+namespace brivel {
+
+namespace {
+
+// The formats, tried in this order. A reader still to be built has no loop:
+// its developer puts the loop (and an end-of-file step if it needs one) in
+// its entry. The markup readers run lireBalises with their tag handler.
+constexpr std::array<FormatLecture, 9> kFormats{{
+    {"txt", liretxt, nullptr},
+    {"ttg", lirettg, nullptr},
+    {"txs", nullptr, nullptr},
+    {"ces", nullptr, nullptr},
+    {"xip", nullptr, nullptr},
+    {"cesalign", nullptr, nullptr},
+    {"xml", nullptr, nullptr},
+    {"tmx", nullptr, nullptr},
+    {"html", nullptr, nullptr},
+}};
+
+void etapesFinales(Globals& g, EtatEntree& etat, const FormatLecture* format) {
+  if (format && format->fin) format->fin(g, etat);
+  // The html tag classes live for one file.
+  if (etat.indexpardefaut) {
+    etat.indexpardefaut = nullptr;
+    db_ferme(g, "dbbalises");
+    g.stores.remove("dbBalises.dat", store::Place::in_ems);
+  }
+  closeDbEntities(g);
+  etat.baliseinterne.clear();
+  etat.concattext.reset();
+  etat.numbalise.reset();
+}
+
+}  // namespace
+
+std::span<const FormatLecture> formatsLecture() { return kFormats; }
+
+void lireBalises(Globals& g, EtatEntree& etat, EtapeTexte etape, TraiteurBalise traiteur) {
+  for (;;) {
+    std::optional<UniteBalise> u = lirebaliseoutexte(g, etat);
+    if (!u) return;
+    switch (etape) {
+      case EtapeTexte::simple: traitertexte(etat, u->texte); break;
+      case EtapeTexte::chomp: traitertexte(etat, chomp(u->texte)); break;
+      case EtapeTexte::cumul: traitertextecumul(etat, u->texte); break;
+    }
+    assertmarquepreal(etat, u->element);
+    if (!traiteur(g, etat, u->element, u->attributs)) return;
+  }
+}
+
+void lire(Globals& g, EtatEntree& etat, std::string_view format) {
+  if (!g.tampon) g.tampon.emplace();
+  const FormatLecture* trouve = nullptr;
+  for (const FormatLecture& f : kFormats)
+    if (f.nom == format) {
+      trouve = &f;
+      break;
+    }
+  if (trouve) {
+    if (trouve->boucle)
+      trouve->boucle(g, etat);
+    else
+      writeLog(g, "Lecture impossible : le format " + std::string(format) + " n'est pas encore disponible.");
+  }
+  etapesFinales(g, etat, trouve);
+}
+
+bool lirefichier(Globals& g, EtatEntree& etat) {
+  if (!etat.formatfile) return false;
+  const std::string format = *etat.formatfile;
+  g.tampon.emplace();
+  lire(g, etat, format);
+  g.tampon.reset();
+  return true;
+}
+
+}  // namespace brivel
