@@ -132,6 +132,66 @@ void viderEntrees(Globals& g, EtatEntree& etat) {
   etat.plusieursfichiers = false;
 }
 
+// Reads the files into new stores and completes them (the reading proper,
+// once the reading parameters are set).
+bool lireEtEnregistrer(Globals& g, EtatEntree& etat, const listechaine& fichiers, std::string_view format,
+                       std::string_view encodage, std::string_view suffixe) {
+  const std::string nomTok = nomDbToken(suffixe);
+  const std::string nomSeg = nomDbSegment(suffixe);
+  if (!cree(g, nomTok, kDbToken, Place::in_file)) return false;
+  IndexToken it = initialiserDbToken(g.stores.get(kDbToken));
+  if (!cree(g, nomSeg, kDbSegment, Place::in_ems)) return false;
+  IndexSegment is = initialiserDbSegment(g.stores.get(kDbSegment));
+
+  g.treetokkey = it.key;
+  g.treetokcode = it.code;
+  g.treetokforme = it.forme;
+  g.treesegnum = is.num;
+  g.treesegid = is.id;
+  g.treesegpreal = is.preal;
+  etat.formatfile = std::string(format);
+  etat.codage = std::string(encodage);
+  g.nbseg = 0;
+  etat.nbs = etat.nbocc = etat.nbcar = etat.nbtok = 0;
+  g.codeaaa = kPremierCode;
+
+  lirefichiers(g, etat, fichiers);
+
+  const std::uint32_t n = g.nbseg.value_or(0);
+  viderEntrees(g, etat);
+  const std::uint32_t total = nbcarounbocc(g, etat).value_or(0);
+  const std::uint32_t nbTok = etat.nbtok.value_or(0);
+  const std::uint32_t nbOcc = etat.nbocc.value_or(0);
+  const std::uint32_t nbCar = etat.nbcar.value_or(0);
+  etat.nbtok.reset();
+  etat.nbocc.reset();
+  etat.nbcar.reset();
+  etat.nbs.reset();
+  etat.listetagcleindex2.reset();
+  etat.listebalisepreal.reset();
+  etat.listeeltpreal.reset();
+  etat.balisetok.reset();
+  etat.balises.reset();
+  etat.attributid.reset();
+  etat.balisesintegration.reset();
+  etat.segmentationinterne = false;
+  etat.recordxml = false;
+  etat.paramsegmentation.reset();
+
+  if (!verifiernbseg(g, etat, n, nbOcc, nomSeg)) return false;
+
+  store::Store& seg = g.stores.get(kDbSegment);
+  completerDbSegment(seg, is, n, total);
+  if (!saveFromEMS(g, nomSeg, kDbSegment)) return false;
+  completerDbToken(g, etat, nbTok, nbOcc);
+  etat.typesencours.reset();
+  db_ferme(g, kDbToken);
+
+  ajouterStats(g, suffixe, n, nbTok, nbOcc, nbCar);
+  journalResume(g, nomSeg, n, nbOcc, nbTok);
+  return true;
+}
+
 }  // namespace
 
 std::string nomDbStructure(std::string_view suffixe) {
@@ -231,64 +291,11 @@ bool lireDocument(Globals& g, EtatEntree& etat, const listechaine& fichiers, std
     if (!cree(g, nomDbStructure(suffixe), kDbStructure, Place::in_file)) return false;
     etat.treedbstructure = &g.stores.get(kDbStructure).createIndex("index1", 8, 4);
   }
-
-  const std::string nomTok = nomDbToken(suffixe);
-  const std::string nomSeg = nomDbSegment(suffixe);
-  if (!cree(g, nomTok, kDbToken, Place::in_file)) return false;
-  IndexToken it = initialiserDbToken(g.stores.get(kDbToken));
-  if (!cree(g, nomSeg, kDbSegment, Place::in_ems)) return false;
-  IndexSegment is = initialiserDbSegment(g.stores.get(kDbSegment));
-
-  g.treetokkey = it.key;
-  g.treetokcode = it.code;
-  g.treetokforme = it.forme;
-  g.treesegnum = is.num;
-  g.treesegid = is.id;
-  g.treesegpreal = is.preal;
-  etat.formatfile = std::string(format);
-  etat.codage = std::string(encodage);
-  g.nbseg = 0;
-  etat.nbs = etat.nbocc = etat.nbcar = etat.nbtok = 0;
-  g.codeaaa = kPremierCode;
-
-  lirefichiers(g, etat, fichiers);
-
-  const std::uint32_t n = g.nbseg.value_or(0);
-  viderEntrees(g, etat);
-  const std::uint32_t total = nbcarounbocc(g, etat).value_or(0);
-  const std::uint32_t nbTok = etat.nbtok.value_or(0);
-  const std::uint32_t nbOcc = etat.nbocc.value_or(0);
-  const std::uint32_t nbCar = etat.nbcar.value_or(0);
-  etat.nbtok.reset();
-  etat.nbocc.reset();
-  etat.nbcar.reset();
-  etat.nbs.reset();
-  etat.listetagcleindex2.reset();
-  etat.listebalisepreal.reset();
-  etat.listeeltpreal.reset();
-  etat.balisetok.reset();
-  etat.balises.reset();
-  etat.attributid.reset();
-  etat.balisesintegration.reset();
-  etat.segmentationinterne = false;
-  etat.recordxml = false;
-  etat.paramsegmentation.reset();
-
-  if (!verifiernbseg(g, etat, n, nbOcc, nomSeg)) return false;
-
-  store::Store& seg = g.stores.get(kDbSegment);
-  completerDbSegment(seg, is, n, total);
-  if (!saveFromEMS(g, nomSeg, kDbSegment)) return false;
-  completerDbToken(g, etat, nbTok, nbOcc);
-  etat.typesencours.reset();
-  db_ferme(g, kDbToken);
-
-  ajouterStats(g, suffixe, n, nbTok, nbOcc, nbCar);
-  journalResume(g, nomSeg, n, nbOcc, nbTok);
-
+  const bool lu = lireEtEnregistrer(g, etat, fichiers, format, encodage, suffixe);
+  // The structure store ends with its document, also one that was refused.
   etat.treedbstructure = nullptr;
   db_ferme(g, kDbStructure);
-  return true;
+  return lu;
 }
 
 }  // namespace brivel

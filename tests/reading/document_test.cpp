@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "reading_fixture.h"
+#include "support/run.h"
 #include "foundation/keys.h"
 #include "foundation/unicode.h"
 
@@ -283,6 +285,39 @@ TEST_F(LectureTest, EmptyBlockSeparatorIsRefused) {
   const std::string log = journal();
   EXPECT_NE(log.find("Lecture impossible : le separateur de blocs (separepara) est vide.\n"), std::string::npos);
   EXPECT_NE(log.find("Fichier vide ou illisible !\n"), std::string::npos);
+}
+
+TEST_F(LectureTest, HtmlInputHasItsStructureStoreClosedAfterwards) {
+  ecrireFichier("x.en.html", "<p>One. Two.</p>\n");
+  (void)lireTexte({"x.en.html"}, "html");  // refused while the html reader is not there
+  EXPECT_TRUE(fs::exists(fichierRun("_Structure.en.dat")));
+  EXPECT_FALSE(g.stores.isOpen(kDbStructure));
+  EXPECT_EQ(e.treedbstructure, nullptr);
+  EXPECT_EQ(g.db_ouvertes, std::vector<std::string>{std::string(selStats)});
+}
+
+TEST_F(LectureTest, DumpToolShowsTheStoresOfTheSample) {
+  if (!fs::exists(binaryDir() / "brivel-dump")) GTEST_SKIP() << "brivel-dump not built";
+  ecrireFichier("lighthouse.en.txt", echantillon());
+  ASSERT_TRUE(lireTexte({"lighthouse.en.txt"}));
+  auto dump = [&](const std::string& fichier) {
+    const std::string sortie = "dump.txt";
+    const std::string cmd = shellQuote((binaryDir() / "brivel-dump").string()) + " " + shellQuote(fichier) + " > " +
+                            sortie + " 2>&1 </dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return lireFichier(sortie);
+  };
+  const std::string seg = dump(fichierRun("_Segment.en.dat"));
+  for (const std::string attendu : {"s(\"s0\", 0, 0, [[[\"orth\", \"<D\xC3\xA9" "but de fichier>\"]]], 0, 0, [], [])",
+                                    "[[\"orth\", \"<Fin de fichier>\"]]], 0, 0, [], [])", "chain \"nomDeFichier\": 1 record",
+                                    "[\"lighthouse.en.txt\", \"1\"]", "chain \"NbSeg\": 1 record",
+                                    "index \"index1\": key length 8", "\"00000000\" #", "index \"index2\": key length 40",
+                                    "\"s1\" #", "index \"index3\": key length 8, 2 entries"})
+    EXPECT_NE(seg.find(attendu), std::string::npos) << attendu << "\n" << seg.substr(0, 2000);
+  const std::string tok = dump(fichierRun("_Token.en.dat"));
+  for (const std::string attendu : {"t(\" \xC2\xA4 \", \"\", \"\", 0, [])", "\"lighthouse\", \"lighthouse\", \"AAB\"",
+                                    "chain \"NbTok\": 1 record", "chain \"NbOcc\": 1 record", "\" \xC2\xA4 \" #"})
+    EXPECT_NE(tok.find(attendu), std::string::npos) << attendu;
 }
 
 TEST_F(LectureTest, ReaderStillToComeIsLoggedAndReadsNothing) {
