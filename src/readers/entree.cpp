@@ -21,28 +21,31 @@ TamponLecture& tamponDe(Globals& g) {
 char minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // Position of the first occurrence of delim in texte from pos, ASCII letters
-// compared without regard to case; npos when there is none.
+// compared without regard to case; npos when there is none. The next place
+// of each case of the first byte is remembered, so the scan stays linear.
 std::size_t chercheSansCasse(std::string_view texte, std::size_t pos, std::string_view delim) {
   if (delim.size() > texte.size()) return std::string_view::npos;
   const char d0 = minuscule(delim[0]);
   const char d0maj = (d0 >= 'a' && d0 <= 'z') ? static_cast<char>(d0 - 32) : d0;
   const std::size_t dernier = texte.size() - delim.size();
   const char* base = texte.data();
-  while (pos <= dernier) {
-    // Jump to the next byte that can start the delimiter.
-    const char* p = static_cast<const char*>(std::memchr(base + pos, d0, dernier - pos + 1));
-    if (d0maj != d0) {
-      const char* q = static_cast<const char*>(std::memchr(base + pos, d0maj, dernier - pos + 1));
-      if (!p || (q && q < p)) p = q;
-    }
-    if (!p) return std::string_view::npos;
-    pos = static_cast<std::size_t>(p - base);
+  constexpr std::size_t aucun = std::string_view::npos;
+  auto prochain = [&](char c, std::size_t depuis) -> std::size_t {
+    if (depuis > dernier) return aucun;
+    const void* p = std::memchr(base + depuis, c, dernier - depuis + 1);
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - base) : aucun;
+  };
+  std::size_t bas = prochain(d0, pos);
+  std::size_t haut = d0maj != d0 ? prochain(d0maj, pos) : aucun;
+  for (;;) {
+    const std::size_t p = std::min(bas, haut);
+    if (p == aucun) return aucun;
     std::size_t k = 1;
-    while (k < delim.size() && minuscule(texte[pos + k]) == minuscule(delim[k])) ++k;
-    if (k == delim.size()) return pos;
-    ++pos;
+    while (k < delim.size() && minuscule(texte[p + k]) == minuscule(delim[k])) ++k;
+    if (k == delim.size()) return p;
+    if (p == bas) bas = prochain(d0, p + 1);
+    else haut = prochain(d0maj, p + 1);
   }
-  return std::string_view::npos;
 }
 
 }  // namespace

@@ -67,6 +67,11 @@ TEST_F(EntreeTest, DelimiterSearchHandlesPartialMatches) {
   EXPECT_EQ(lirejusqua(g, e, "<b>"), "<");
   EXPECT_EQ(lirejusqua(g, e, "x\n"), "");
   EXPECT_TRUE(finentree(g, e));
+  // Both cases of the first byte are candidates, in text order.
+  entree("aAaAAbz\tSent\tq");
+  EXPECT_EQ(lirejusqua(g, e, "aab"), "aAa");
+  EXPECT_EQ(lirejusqua(g, e, "\tsent\t"), "z");
+  EXPECT_EQ(lirejusqua(g, e, "Q"), "");
 }
 
 bool garderBalise(Globals&, EtatEntree& etat, const std::string& element, const std::string& attributs) {
