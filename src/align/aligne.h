@@ -116,6 +116,23 @@ class RechercheFixe {
   void journaliserBord(std::uint32_t i, std::uint32_t j, const ResultatCellule& r);
   const BandeDiagonale& bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j);
 
+  // The text-1 sides of one, two and three segments before boundary I, with
+  // what the length cost computes of them alone; the text-2 sides before J.
+  struct Cotes1 {
+    std::uint64_t car[3];
+    double l[3], cl[3], racine[3];
+  };
+  struct Cotes2 {
+    std::uint64_t car[3];
+    double l[3];
+  };
+  Cotes1 calculerCotes1(std::uint32_t i) const;
+  Cotes2 calculerCotes2(std::uint32_t j) const;
+  void preparerCotes();
+  // Past the arrays every side is made of missing segments: all zeros.
+  const Cotes1& cotes1(std::uint32_t i) const { return i < cotes1_.size() ? cotes1_[i] : horsTexte1_; }
+  const Cotes2& cotes2(std::uint32_t j) const { return j < cotes2_.size() ? cotes2_[j] : horsTexte2_; }
+
   Globals& g_;
   EtatAlignement& etat_;
   ParametresCout cout_;
@@ -123,7 +140,12 @@ class RechercheFixe {
   std::optional<BandeDiagonale> bande_;
   std::optional<Intervalle> bande_iv_;
   std::uint32_t bande_imax_ = 0, bande_jmax_ = 0;
+  std::uint16_t marque_ = 0;  // of the interval of bande_iv_
   LongueursSegments longueurs_;
+  std::vector<Cotes1> cotes1_;
+  std::vector<Cotes2> cotes2_;
+  Cotes1 horsTexte1_{};
+  Cotes2 horsTexte2_{};
   std::vector<Cadre> pile_;
   std::string journal_;  // lines for the log file, each ended by '\n'
 };

@@ -45,7 +45,16 @@ TableChemin::Case& TableChemin::place(std::uint32_t i, std::uint32_t j) {
   return l.cases[j - l.base];
 }
 
-void TableChemin::stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c) {
+std::uint16_t TableChemin::nouvelleMarque() {
+  if (marque_ == 0xFFFF) {
+    for (Ligne& l : lignes_)
+      for (Case& k : l.cases) k.marque = 0;
+    marque_ = 0;
+  }
+  return ++marque_;
+}
+
+void TableChemin::stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c, std::uint16_t marque) {
   const auto ordre = static_cast<std::uint32_t>(nbEnregistrements_ + 1);
   Case& k = place(i, j);
   if (k.ordre != 0) {
@@ -54,6 +63,7 @@ void TableChemin::stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c)
     k.dist = c.dist;
     k.b1 = c.b1;
     k.b2 = c.b2;
+    k.marque = marque;
     k.ordre = ordre;
   }
   ++nbEnregistrements_;
@@ -70,6 +80,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> TableChemin::dernier() co
 }
 
 void TableChemin::vider() {
+  // Marks go on rising: a search that goes on after the table was emptied
+  // must not meet its own mark on another interval's cells.
   lignes_.clear();
   lignes_.shrink_to_fit();
   doublons_.clear();

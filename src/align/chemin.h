@@ -97,7 +97,26 @@ class TableChemin {
   }
 
   // Appends the record of cell (I, J).
-  void stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c);
+  void stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c) { stocker(i, j, c, 0); }
+
+  // For a search: a cell stored with the mark of the interval being searched
+  // has passed that interval's band and offset rules, which a second look at
+  // it need not test again. A new interval takes a new mark; marks are
+  // forgotten (set to 0, no mark) before they come round again. One search
+  // at a time works on a table.
+  std::uint16_t nouvelleMarque();
+  void stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c, std::uint16_t marque);
+  enum class Trouve : std::uint8_t { absent, present, marque };
+  Trouve lire(std::uint32_t i, std::uint32_t j, std::uint16_t marque, cellchemin& out) const {
+    if (i >= lignes_.size()) return Trouve::absent;
+    const Ligne& l = lignes_[i];
+    if (j < l.base) return Trouve::absent;
+    const std::size_t k = j - l.base;
+    if (k >= l.cases.size() || l.cases[k].ordre == 0) return Trouve::absent;
+    const Case& c = l.cases[k];
+    out = {c.b1, c.b2, c.dist};
+    return c.marque == marque && marque != 0 ? Trouve::marque : Trouve::present;
+  }
 
   // Number of records (a cell stored twice counts twice).
   std::size_t taille() const { return nbEnregistrements_; }
@@ -133,6 +152,7 @@ class TableChemin {
     std::uint32_t ordre = 0;  // 1 + rank among the records; 0 = empty slot
     std::uint8_t b1 = 1;
     std::uint8_t b2 = 1;
+    std::uint16_t marque = 0;
   };
   struct Ligne {
     std::uint32_t base = 0;
@@ -153,6 +173,7 @@ class TableChemin {
   std::vector<Ligne> lignes_;
   std::vector<Doublon> doublons_;
   std::size_t nbEnregistrements_ = 0;
+  std::uint16_t marque_ = 0;
 };
 
 // "_Chemin.dat" under the run prefix: the table written into a new store

@@ -35,6 +35,53 @@ RechercheFixe::RechercheFixe(Globals& g, EtatAlignement& etat, LongueursSegments
       bandeParams_(ParametresBande::depuis(g)),
       longueurs_(std::move(longueurs)) {
   pile_.reserve(1024);
+  preparerCotes();
+}
+
+// The sides of one, two and three segments before a boundary depend on that
+// boundary alone: worked out once per search for every row and column.
+RechercheFixe::Cotes1 RechercheFixe::calculerCotes1(std::uint32_t i) const {
+  Cotes1 r;
+  std::uint32_t n = i;
+  std::uint64_t car = 0, lon = 0;
+  for (int k = 0; k < 3; ++k) {
+    n = dec(n);
+    const auto s = longueurs_.segment(1, n);
+    car += s.nbcar;
+    lon += s.longueur;
+    r.car[k] = car;
+    r.l[k] = static_cast<double>(cout_.enCar ? car : lon);
+    r.cl[k] = cout_.c * r.l[k];
+    r.racine[k] = std::sqrt(r.l[k] * cout_.s2);
+  }
+  return r;
+}
+
+RechercheFixe::Cotes2 RechercheFixe::calculerCotes2(std::uint32_t j) const {
+  Cotes2 r;
+  std::uint32_t n = j;
+  std::uint64_t car = 0, lon = 0;
+  for (int k = 0; k < 3; ++k) {
+    n = dec(n);
+    const auto s = longueurs_.segment(2, n);
+    car += s.nbcar;
+    lon += s.longueur;
+    r.car[k] = car;
+    r.l[k] = static_cast<double>(cout_.enCar ? car : lon);
+  }
+  return r;
+}
+
+void RechercheFixe::preparerCotes() {
+  // Boundaries up to three past the last segment: beyond, sides hold the
+  // missing segments' zeros and are worked out when asked.
+  const std::size_t n1 = longueurs_.texte(1).size() + 3, n2 = longueurs_.texte(2).size() + 3;
+  cotes1_.resize(n1);
+  cotes2_.resize(n2);
+  for (std::size_t i = 0; i < n1; ++i) cotes1_[i] = calculerCotes1(static_cast<std::uint32_t>(i));
+  for (std::size_t j = 0; j < n2; ++j) cotes2_[j] = calculerCotes2(static_cast<std::uint32_t>(j));
+  horsTexte1_ = calculerCotes1(static_cast<std::uint32_t>(n1));
+  horsTexte2_ = calculerCotes2(static_cast<std::uint32_t>(n2));
 }
 
 RechercheFixe::~RechercheFixe() {
@@ -86,13 +133,19 @@ std::optional<double> RechercheFixe::cout(double prev, std::uint64_t len1, std::
 bool RechercheFixe::immediat(const Intervalle& iv, const BandeDiagonale& bande, std::uint32_t i, std::uint32_t j,
                              ResultatCellule& out, Sorte& sorte) const {
   // The band and offset rules are tests without effect: the cheap offset
-  // goes first.
+  // goes first, and a cell this interval stored has passed the band.
   if (static_cast<std::int64_t>(i) < static_cast<std::int64_t>(iv.i0) - iv.decalage ||
-      static_cast<std::int64_t>(j) < static_cast<std::int64_t>(iv.j0) - iv.decalage || !bande.contient(i, j)) {
+      static_cast<std::int64_t>(j) < static_cast<std::int64_t>(iv.j0) - iv.decalage) {
     out = kCelluleImpossible;
     return true;
   }
-  if (etat_.chemin.lire(i, j, out)) return true;
+  const TableChemin::Trouve trouve = etat_.chemin.lire(i, j, marque_, out);
+  if (trouve == TableChemin::Trouve::marque) return true;
+  if (!bande.contient(i, j)) {
+    out = kCelluleImpossible;
+    return true;
+  }
+  if (trouve == TableChemin::Trouve::present) return true;
   if (i == 1 && j == 1) {
     out = {1, 1, 0.0};
     return true;
@@ -130,39 +183,27 @@ std::optional<ResultatCellule> RechercheFixe::terminerBord(const Cadre& c) {
   if (!d) return std::nullopt;
   r.b2 = p.b1;
   r.dist = *d;
-  etat_.chemin.stocker(c.i, c.j, r);
+  etat_.chemin.stocker(c.i, c.j, r, marque_);
   journaliserBord(c.i, c.j, r);
   return r;
 }
 
 std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
-  // Segments I-1, I-2, I-3 and J-1, J-2, J-3, read once; the sides of the
-  // eight steps are sums of the first one, two or three of them. What the
-  // length cost computes of a text-1 side alone (C * L1 and the square root)
-  // is computed once per side, with the same operations.
+  // The sides of the eight steps are the sides of one, two or three of
+  // segments I-1, I-2, I-3 and J-1, J-2, J-3, taken from the tables of the
+  // boundaries I and J. Index k: the side of k segments (0: none).
   std::uint64_t car1[4], car2[4];
-  double l1[4], cl1[4], racine1[4], l2[4];
-  {
-    std::uint32_t n1 = c.i, n2 = c.j;
-    std::uint64_t a1 = 0, a2 = 0, b1 = 0, b2 = 0;
-    car1[0] = car2[0] = 0;
-    l1[0] = cl1[0] = racine1[0] = l2[0] = 0.0;
-    for (int k = 1; k <= 3; ++k) {
-      n1 = dec(n1);
-      n2 = dec(n2);
-      const auto a = longueurs_.segment(1, n1);
-      const auto b = longueurs_.segment(2, n2);
-      a1 += a.nbcar;
-      a2 += a.longueur;
-      b1 += b.nbcar;
-      b2 += b.longueur;
-      car1[k] = a1;
-      car2[k] = b1;
-      l1[k] = static_cast<double>(cout_.enCar ? a1 : a2);
-      cl1[k] = cout_.c * l1[k];
-      racine1[k] = std::sqrt(l1[k] * cout_.s2);
-      l2[k] = static_cast<double>(cout_.enCar ? b1 : b2);
-    }
+  double cl1[4], racine1[4], l2[4];
+  car1[0] = car2[0] = 0;
+  cl1[0] = racine1[0] = l2[0] = 0.0;
+  const Cotes1& a = cotes1(c.i);
+  const Cotes2& b = cotes2(c.j);
+  for (int k = 1; k <= 3; ++k) {
+    car1[k] = a.car[k - 1];
+    cl1[k] = a.cl[k - 1];
+    racine1[k] = a.racine[k - 1];
+    car2[k] = b.car[k - 1];
+    l2[k] = b.l[k - 1];
   }
   Candidat candidats[8];  // every field set below
   if (cout_.coeffPresent && cout_.toutesTransitions) {
@@ -198,7 +239,7 @@ std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
     if (!majcomptedist(etat_, propre)) return std::nullopt;
     const Candidat m = distancemin(candidats);
     const ResultatCellule r{m.a, m.b, m.cout};
-    etat_.chemin.stocker(c.i, c.j, r);
+    etat_.chemin.stocker(c.i, c.j, r, marque_);
     return r;
   }
   for (int t = 1; t <= 8; ++t) {
@@ -227,7 +268,7 @@ std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
   }
   const Candidat m = distancemin(candidats);
   const ResultatCellule r{m.a, m.b, m.cout};
-  etat_.chemin.stocker(c.i, c.j, r);
+  etat_.chemin.stocker(c.i, c.j, r, marque_);
   return r;
 }
 
@@ -315,6 +356,7 @@ const BandeDiagonale& RechercheFixe::bandeDe(const Intervalle& iv, std::uint32_t
   // cell asked).
   const std::uint32_t imax = std::max(iv.i1, i), jmax = std::max(iv.j1, j);
   if (bande_iv_ && *bande_iv_ == iv && imax <= bande_imax_ && jmax <= bande_jmax_) return *bande_;
+  if (!bande_iv_ || *bande_iv_ != iv) marque_ = etat_.chemin.nouvelleMarque();
   bande_.emplace(bandeParams_, iv.i0, iv.j0, iv.i1, iv.j1);
   auto debut = [&](std::uint32_t a) { return a > iv.decalage ? a - iv.decalage : 0u; };
   bande_->tabuler(debut(iv.i0), imax, debut(iv.j0), jmax);

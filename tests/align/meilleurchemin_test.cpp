@@ -215,6 +215,40 @@ TEST_F(Recherche, AgreesWithThePlainRecursionOverSeveralIntervals) {
   }
 }
 
+TEST_F(Recherche, StoredCellOutsideTheNewBandReadsImpossible) {
+  // A wide band for the 12 x 12 interval (width 0.3), a narrow one for the
+  // 10 x 10 interval after it (width max(0.05, 1 / 18)).
+  g.largeurdiag = std::vector<double>{3, 0.05, 0.3};
+  g.seuillargeur = std::vector<double>{9, 10};
+  preparer(20, 20);
+  intervalleDeux(0, 0, 12, 12);
+  ASSERT_TRUE(moteur->meilleurchemin(12, 12));
+  const auto avant = etat.chemin.trouver(8, 9);
+  ASSERT_TRUE(avant);
+  ASSERT_NE(avant->dist, kImpossible);
+  // Reaching back 3 segments from (10, 10): (8, 9) passes the offset but
+  // lies off the new diagonal (d' = 0.1); (8, 8) lies on it.
+  for (int tour = 0; tour < 3; ++tour) {
+    intervalleDeux(10, 10, 20, 20, "ok", 3);
+    EXPECT_EQ(*moteur->meilleurchemin(8, 9), kCelluleImpossible);
+    EXPECT_EQ(*moteur->meilleurchemin(8, 8), *etat.chemin.trouver(8, 8));
+    EXPECT_EQ(*etat.chemin.trouver(8, 9), *avant);  // the record is unchanged
+    // Back in the first interval the cell reads as stored.
+    intervalleDeux(0, 0, 12, 12);
+    EXPECT_EQ(*moteur->meilleurchemin(8, 9), *avant);
+  }
+  // Marks coming round again are forgotten first.
+  for (int k = 0; k < 70000; ++k) (void)etat.chemin.nouvelleMarque();
+  intervalleDeux(10, 10, 20, 20, "ok", 3);
+  EXPECT_EQ(*moteur->meilleurchemin(8, 9), kCelluleImpossible);
+  ASSERT_TRUE(moteur->meilleurchemin(20, 20));
+  intervalleDeux(0, 0, 12, 12);
+  ref->mc(12, 12);
+  intervalleDeux(10, 10, 20, 20, "ok", 3);
+  ref->mc(20, 20);
+  memeTableQueLaReference();
+}
+
 TEST_F(Recherche, NoStepStartsBeforeSegmentZero) {
   // A 2-2 step into (1, J) would start at segment -1 of text 1: cut at 0, it
   // would share the 1-2 step's predecessor and its side without characters,
