@@ -278,6 +278,17 @@ TEST_F(LectureTest, SecondTextStartsClean) {
   EXPECT_EQ(chercheStatsInt(g, "NbSeg.fr"), "3");
 }
 
+TEST_F(LectureTest, ShortNamesAndCountCheck) {
+  EXPECT_EQ(compactname("abcdefghijklmnopqrstuvwxyz01234"), "abcdefghijklmnopqrstuvwxyz01234");
+  EXPECT_EQ(compactname("abcdefghijklmnopqrstuvwxyz012345"), "abcdefghijklmn..rstuvwxyz012345");
+  EXPECT_EQ(nomCourt("corpus/bovary.en.txt"), "bovary");
+  EXPECT_EQ(nomCourt("a\\corpus.txt"), "corpus");
+  EXPECT_EQ(nomCourt("README"), "README");
+  EXPECT_TRUE(verifiernbseg(g, e, 2, 2, "x"));
+  EXPECT_FALSE(verifiernbseg(g, e, 1, 500, "x"));
+  EXPECT_FALSE(verifiernbseg(g, e, 500, 1, ""));
+}
+
 TEST_F(LectureTest, EmptyBlockSeparatorIsRefused) {
   separateur("");
   ecrireFichier("x.en.txt", "One. Two.\n");

@@ -127,6 +127,13 @@ TEST_F(DatTest, SegmentStoreAloneGetsAnEmptyTokenStore) {
   EXPECT_EQ(compte(fichierRun("_Token.en.dat"), "NbOcc"), 0u);
   EXPECT_EQ(chercheStatsInt(g, "NbSeg.en"), "2");
   EXPECT_EQ(chercheStatsInt(g, "NbOcc.en"), "0");
+
+  // A name that says nothing of its token store: the warning names the file itself.
+  nouveauRun("20-0-0-1");
+  ASSERT_TRUE(platform::copyFile("corpus/bovary.seg.en.dat", "plain.dat"));
+  ASSERT_TRUE(lireTexte({"plain.dat"}, "dat"));
+  EXPECT_NE(journal().find("Attention, comme le fichier plain.dat n'existe pas"), std::string::npos);
+  EXPECT_TRUE(fs::exists(fichierRun("_Token.en.dat")));
 }
 
 TEST_F(DatTest, DatInputErrors) {
