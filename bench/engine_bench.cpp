@@ -7,6 +7,7 @@
 #include <string>
 
 #include "align/aligne.h"
+#include "document/stores.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 
@@ -97,6 +98,32 @@ void BM_WriteCheminStore(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(run.etat.chemin.taille());
 }
 BENCHMARK(BM_WriteCheminStore)->Unit(benchmark::kMillisecond);
+
+// Reading the lengths of a book's segments (10,000 of 20 tokens each, per
+// text) once at the start of the search.
+void BM_ReadSegmentLengths(benchmark::State& state) {
+  Run run;
+  for (int t = 1; t <= 2; ++t) {
+    const std::string sel = t == 1 ? "dbsegment1" : "dbsegment2";
+    if (!cree(run.g, sel + ".dat", sel, Place::in_ems)) std::abort();
+    store::Store& s = run.g.stores.get(sel);
+    IndexSegment ix = initialiserDbSegment(s);
+    for (std::uint32_t n = 1; n <= 10000; ++n) {
+      cellsegment seg;
+      seg.id = std::string("s").append(std::to_string(n));
+      seg.num = n;
+      for (int k = 0; k < 20; ++k) seg.tokens.push_back(Token{{"orth", "mot"}, {"esp", " "}, {"id", "w1"}});
+      seg.nbCar = 100 + n % 50;
+      seg.length = 20;
+      ix.num->insert(cleNumSegment(n), s.insertEnd("", seg));
+    }
+    completerDbSegment(s, ix, 10000, 0);
+    (t == 1 ? run.g.treesegnum1 : run.g.treesegnum2) = ix.num;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(lireLongueursSegments(run.g));
+  state.counters["segments"] = 20002;
+}
+BENCHMARK(BM_ReadSegmentLengths)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,25 @@ namespace {
 
 constexpr std::string_view kSelSegment[2] = {"dbsegment1", "dbsegment2"};
 
+// The fifth and sixth fields of a segment record, s(Id, Num, CumulPos,
+// Tokens, NbCar, Length, ...), read without building its tokens: a book's
+// segments are read in a few milliseconds instead of a tenth of a second.
+LongueursSegments::Segment nbCarEtLongueur(const store::Store& s, store::Ref ref) {
+  store::TermReader r(s.encoded(ref));
+  r.beginCompound(store::RecordCodec<cellsegment>::name, 8);
+  (void)r.str();
+  (void)r.u32();
+  (void)r.u32();
+  // Tokens: a list of tokens, each a list of items, each a list of strings.
+  for (std::uint32_t t = r.beginList(); t > 0; --t)
+    for (std::uint32_t it = r.beginList(); it > 0; --it)
+      for (std::uint32_t k = r.beginList(); k > 0; --k) (void)r.str();
+  LongueursSegments::Segment seg;
+  seg.nbcar = r.u32();
+  seg.longueur = r.u32();
+  return seg;
+}
+
 std::vector<LongueursSegments::Segment> lireTexte(Globals& g, std::string_view selecteur, store::Index* index) {
   std::vector<LongueursSegments::Segment> v;
   if (index == nullptr || !g.stores.isOpen(selecteur)) return v;
@@ -30,8 +49,7 @@ std::vector<LongueursSegments::Segment> lireTexte(Globals& g, std::string_view s
     }
     if (vu[n]) continue;
     vu[n] = true;
-    const cellsegment seg = s.read<cellsegment>(cur->second);
-    v[n] = {seg.nbCar, seg.length};
+    v[n] = nbCarEtLongueur(s, cur->second);
   }
   return v;
 }
