@@ -105,16 +105,13 @@ std::optional<double> distancetransit2(const Globals& g, int t) {
   return 0.0 - std::log10(*p);
 }
 
-double distancerapportlongueurs2(const Globals& g, double delta) {
+double distancerapportlongueurs2(Globals& g, double delta) {
   if (!std::isfinite(delta)) return kDistanceLongueurHorsTable;
   const double r = std::floor(delta / 0.1 + 0.5) * 0.1;
   if (g.treerepnormale == nullptr || !g.stores.isOpen(selRepNormale)) return kDistanceLongueurHorsTable;
   auto ref = g.treerepnormale->search(texteLg(r));
   if (!ref) return kDistanceLongueurHorsTable;
-  // The store system hands out stores by selector only through a non-const
-  // accessor; reading does not change it.
-  auto& stores = const_cast<store::StoreSystem&>(g.stores);
-  return stores.get(selRepNormale).read<double>(*ref);
+  return g.stores.get(selRepNormale).read<double>(*ref);
 }
 
 double distancerapportlongueurs(Globals& g, std::uint64_t nbcar1, std::uint64_t nbcar2, std::uint64_t len1,

@@ -70,7 +70,7 @@ std::pair<double, double> getparam(Globals& g);
 // The table lookup for a deviation: Delta taken to the nearest tenth (halves
 // up) and looked up by its "%lg" text under `treerepnormale`; 10.2 when the
 // key or the table is missing, or Delta is not a finite number.
-double distancerapportlongueurs2(const Globals& g, double delta);
+double distancerapportlongueurs2(Globals& g, double delta);
 // The length cost of a step whose sides hold NbCar1 / NbCar2 characters and
 // Len1 / Len2 length units (`longueurencar` 1: characters count).
 double distancerapportlongueurs(Globals& g, std::uint64_t nbcar1, std::uint64_t nbcar2,
