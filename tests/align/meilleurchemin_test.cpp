@@ -190,7 +190,9 @@ TEST_F(Recherche, CellWithoutPossiblePathIsStoredImpossible) {
 }
 
 TEST_F(Recherche, AgreesWithThePlainRecursionOverSeveralIntervals) {
+  // Lengths in characters, then in tokens.
   for (unsigned graine : {1u, 2u, 3u}) {
+    g.longueurencar = graine == 3 ? 0 : 1;
     SCOPED_TRACE(graine);
     const std::size_t dejaEcrites = lignesDuJournal().size();
     preparer(40, 44, graine);
