@@ -102,6 +102,9 @@ struct EtatAncrage {
 // Fails when the final chaining or saving cannot be done (no anchor count, a
 // missing suffix or occurrence count, fewer than two anchors).
 [[nodiscard]] bool prealigneAncrages(Globals& g, EtatAncrage& etat);
+struct EtapesTransfuges;
+// The same with the given stage operations.
+[[nodiscard]] bool prealigneAncrages(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op);
 
 // Makes the next prealigneAncrages keep the links of the anchor store file
 // already under prefix + "_Ancrage.dat" (an imported cesAlign anchor file) as

@@ -125,13 +125,13 @@ std::optional<std::uint32_t> positionFin(Globals& g, std::string_view db, store:
 
 // The repeat passes of a stage: at least one, then as long as the count grows
 // and stays within the ceiling R.
-void passesRepetees(Globals& g, EtatAncrage& etat, std::uint8_t minCount, double r) {
+void passesRepetees(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, std::uint8_t minCount, double r) {
   g.numrepeat2 = 2;
   for (;;) {
-    if (!deleteindexconv(g, etat) || !creerindexconv(g, etat) || !deleteprealign(g, etat) ||
-        !confronter(g, etat))
+    if (!op.deleteindexconv(g, etat) || !op.creerindexconv(g, etat) || !op.deleteprealign(g, etat) ||
+        !op.confronter(g, etat))
       break;
-    const auto n2 = filtreprealign(g, etat, minCount);
+    const auto n2 = op.filtreprealign(g, etat, minCount);
     if (!n2) break;
     const std::uint32_t n = etat.nbanc.value_or(0);
     etat.nbanc = *n2;
@@ -155,8 +155,8 @@ void passerEtape(Globals& g, EtatAncrage& etat, const Etape& e) {
 // One stage: its flag, its first pass, its repeat passes. Stage 1 builds the
 // block index from a first filtering; the later ones rebuild it from the
 // anchors of the stage before.
-void lancerEtape(Globals& g, EtatAncrage& etat, const Etape& e) {
-  if (!transfugesDisponibles()) {
+void lancerEtape(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, const Etape& e) {
+  if (!op.disponibles) {
     passerEtape(g, etat, e);
     return;
   }
@@ -170,25 +170,25 @@ void lancerEtape(Globals& g, EtatAncrage& etat, const Etape& e) {
   etat.nbtransfuge1 = 0;
   etat.nbtransfuge2 = 0;
   if (e.numero == 1) {
-    if (!relevertransfuges(g, etat)) return;
-    if (!filtreprealign(g, etat, e.minCount)) return;
-    if (!creerindexconv(g, etat) || !deleteprealign(g, etat) || !confronter(g, etat)) return;
+    if (!op.relevertransfuges(g, etat)) return;
+    if (!op.filtreprealign(g, etat, e.minCount)) return;
+    if (!op.creerindexconv(g, etat) || !op.deleteprealign(g, etat) || !op.confronter(g, etat)) return;
   } else {
-    if (!deleteindexconv(g, etat) || !creerindexconv(g, etat) || !relevertransfuges(g, etat) ||
-        !deleteprealign(g, etat) || !confronter(g, etat))
+    if (!op.deleteindexconv(g, etat) || !op.creerindexconv(g, etat) || !op.relevertransfuges(g, etat) ||
+        !op.deleteprealign(g, etat) || !op.confronter(g, etat))
       return;
   }
-  const auto n = filtreprealign(g, etat, e.minCount);
+  const auto n = op.filtreprealign(g, etat, e.minCount);
   if (!n) return;
   etat.nbanc = *n;
-  passesRepetees(g, etat, e.minCount, r);
+  passesRepetees(g, etat, op, e.minCount, r);
 }
 
 // The statistics and log lines of a stage that ran. Fails without an anchor
 // count (the set-up or the first pass of stage 1 failed).
-[[nodiscard]] bool statsEtape(Globals& g, EtatAncrage& etat, int numero) {
+[[nodiscard]] bool statsEtape(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, int numero) {
   if (!etat.nbanc || !g.nbseg1) return false;
-  if (!transfugesDisponibles()) return true;
+  if (!op.disponibles) return true;
   const std::uint32_t n = *etat.nbanc;
   const double rappel = proportion(n, *g.nbseg1);
   const std::string t1 = std::to_string(etat.nbtransfuge1.value_or(0));
@@ -228,7 +228,7 @@ std::optional<std::uint32_t> premierCompteStats(Globals& g, const std::string& c
   return s.read<std::uint32_t>(*r);
 }
 
-[[nodiscard]] bool etapesFinales(Globals& g, EtatAncrage& etat) {
+[[nodiscard]] bool etapesFinales(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op) {
   g.integremaj = g.integrenombre = g.integretransfuge = false;
   if (!etat.nbanc) return false;
   const std::uint32_t n = *etat.nbanc;
@@ -257,7 +257,7 @@ std::optional<std::uint32_t> premierCompteStats(Globals& g, const std::string& c
   store::Store& ancrage = g.stores.get(kDbAncrage);
   ancrage.insertEnd(kChaineNbbin, n);
 
-  if (transfugesDisponibles() && !deleteindexconv(g, etat)) return false;
+  if (op.disponibles && !op.deleteindexconv(g, etat)) return false;
   etat.treeconv1 = etat.treeconv2 = nullptr;
   if (ancrage.hasIndex("index3")) ancrage.deleteIndex("index3");
   if (ancrage.hasIndex("index4")) ancrage.deleteIndex("index4");
@@ -281,24 +281,31 @@ std::optional<std::uint32_t> premierCompteStats(Globals& g, const std::string& c
 
 }  // namespace
 
-bool prealigneAncrages(Globals& g, EtatAncrage& etat) {
+EtapesTransfuges etapesTransfuges() {
+  return {transfugesDisponibles(), relevertransfuges, confronter,      deleteprealign,
+          creerindexconv,          deleteindexconv,   filtreprealign};
+}
+
+bool prealigneAncrages(Globals& g, EtatAncrage& etat) { return prealigneAncrages(g, etat, etapesTransfuges()); }
+
+bool prealigneAncrages(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op) {
   const std::int32_t arret = g.etapearret.value_or(0);
 
   ouvrirLexique(g, etat);
   ouvrirStoplist(g, etat);
 
-  if (miseEnPlace(g, etat)) lancerEtape(g, etat, kEtapes[0]);
+  if (miseEnPlace(g, etat)) lancerEtape(g, etat, op, kEtapes[0]);
 
-  if (statsEtape(g, etat, 1) && arret > 1) lancerEtape(g, etat, kEtapes[1]);
-  if (arret > 1 && statsEtape(g, etat, 2) && arret > 2) lancerEtape(g, etat, kEtapes[2]);
-  if (arret > 2 && statsEtape(g, etat, 3) && arret > 3) {
-    lancerEtape(g, etat, kEtapes[3]);
-    (void)statsEtape(g, etat, 4);
+  if (statsEtape(g, etat, op, 1) && arret > 1) lancerEtape(g, etat, op, kEtapes[1]);
+  if (arret > 1 && statsEtape(g, etat, op, 2) && arret > 2) lancerEtape(g, etat, op, kEtapes[2]);
+  if (arret > 2 && statsEtape(g, etat, op, 3) && arret > 3) {
+    lancerEtape(g, etat, op, kEtapes[3]);
+    (void)statsEtape(g, etat, op, 4);
   }
 
   if (etat.treelexiqueancrage || g.stores.isOpen(kDbLexique)) fermerLexique(g, etat);
 
-  return etapesFinales(g, etat);
+  return etapesFinales(g, etat, op);
 }
 
 }  // namespace brivel

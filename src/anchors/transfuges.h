@@ -7,6 +7,7 @@
 // `dbancrage` (handle `treeal1`) and on the module state.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "foundation/globals.h"
@@ -34,5 +35,20 @@ struct EtatAncrage;
 // Builds / empties the block conversion index ("bloc", "index3", "index4").
 [[nodiscard]] bool creerindexconv(Globals& g, EtatAncrage& etat);
 [[nodiscard]] bool deleteindexconv(Globals& g, EtatAncrage& etat);
+
+// The stage operations as the extraction driver calls them: the ones above by
+// default (etapesTransfuges()), or others for a test of the stage sequence.
+// With `disponibles` false the four stages are passed over.
+struct EtapesTransfuges {
+  using Operation = std::function<bool(Globals&, EtatAncrage&)>;
+  bool disponibles = false;
+  Operation relevertransfuges;
+  Operation confronter;
+  Operation deleteprealign;
+  Operation creerindexconv;
+  Operation deleteindexconv;
+  std::function<std::optional<std::uint16_t>(Globals&, EtatAncrage&, std::uint8_t)> filtreprealign;
+};
+EtapesTransfuges etapesTransfuges();
 
 }  // namespace brivel

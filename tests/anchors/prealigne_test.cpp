@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ancrage_fixture.h"
+#include "support/run.h"
 
 namespace brivel::test {
 namespace {
@@ -71,6 +72,25 @@ TEST_F(Prealigne, SavesTheChainedInitialAnchors) {
   EXPECT_FALSE(etat.maxcoord1);
   EXPECT_EQ(etat.treeconv1, nullptr);
   EXPECT_EQ(etat.treedbstoplist, nullptr);
+}
+
+TEST_F(Prealigne, DumpToolShowsTheAnchorStore) {
+  if (!std::filesystem::exists(binaryDir() / "brivel-dump")) GTEST_SKIP() << "brivel-dump not built";
+  bitexte(2, 3);
+  ASSERT_TRUE(prealigneAncrages(g, etat));
+  const std::string cmd =
+      shellQuote((binaryDir() / "brivel-dump").string()) + " " + shellQuote(*g.path + "_Ancrage.dat") + " 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ASSERT_EQ(pclose(p), 0) << out;
+  for (const char* morceau : {"chain \"preal\": 2 records", "al(1, #", "[0], [0], \"preal\")",
+                              "al(2, #", "[3], [4], \"preal\")", "chain \"Debut\": 1 record",
+                              "chain \"Fin\": 1 record", "chain \"nbbin\": 1 record", "index \"index1\"",
+                              "index \"index2\"", "\"00000004\" #"})
+    EXPECT_NE(out.find(morceau), std::string::npos) << morceau << "\n" << out;
 }
 
 TEST_F(Prealigne, StopAtStageOnePassesOverOneStageOnly) {
