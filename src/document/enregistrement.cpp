@@ -195,12 +195,14 @@ listeref majdbtoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std:
   TypesEnCours* types = nullptr;
   static const listechaine aucunAttribut;
   const listechaine& attributs = etat.listetagcleindex2 ? *etat.listetagcleindex2 : aucunAttribut;
+  // The command line's index key is the form itself.
+  const bool cleEstForme = attributs.size() == 1 && attributs.front() == "orth";
   std::string buf;
   for (const Token& t : tokens) {
     if (estBalise(t)) continue;
     if (!types) types = &typesDe(g, etat, g.stores.get(kDbToken));
-    std::string_view key = cleDe(attributs, t, buf);
     std::string_view forme = tag_valeur(t, "orth");
+    std::string_view key = cleEstForme ? forme : cleDe(attributs, t, buf);
     inserermarquepreal(etat, forme);
     std::uint32_t i = typeDeCle(g, etat, *types, forme, key);
     ajouterOccurrence(*types, i, forme, num);

@@ -101,6 +101,10 @@ void completerDbSegment(store::Store& s, const IndexSegment& ix, std::uint32_t n
   s.insertEnd(kChaineNbSeg, n);
 }
 
+void ajouterNomDeFichier(store::Store& s, std::string_view nom, std::uint32_t premierSegment) {
+  s.insertEnd(kChaineNomDeFichier, listechaine{std::string(nom), std::to_string(premierSegment)});
+}
+
 void ecrireComptesDbToken(store::Store& s, std::uint32_t nbTok, std::uint32_t nbOcc) {
   s.insertEnd(kChaineNbTok, nbTok);
   s.insertEnd(kChaineNbOcc, nbOcc);

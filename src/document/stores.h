@@ -125,6 +125,9 @@ IndexSegment ouvrirIndexSegment(store::Store& s);
 // `total`: the head sentinel at the front, the tail sentinel at the end, each
 // entered in the three indexes, and n appended to "NbSeg".
 void completerDbSegment(store::Store& s, const IndexSegment& ix, std::uint32_t n, std::uint32_t total);
+// Appends [file name without folder, first segment number in decimal] to
+// "nomDeFichier" when an input file of the text is opened.
+void ajouterNomDeFichier(store::Store& s, std::string_view nom, std::uint32_t premierSegment);
 // Appends the type and occurrence counts to "NbTok" and "NbOcc".
 void ecrireComptesDbToken(store::Store& s, std::uint32_t nbTok, std::uint32_t nbOcc);
 

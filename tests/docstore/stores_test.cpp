@@ -27,7 +27,9 @@ TEST(Stores, NamesAndSentinels) {
 }
 
 TEST_F(DocumentTest, CompletedPairReadsBackFromItsFiles) {
+  ajouterNomDeFichier(seg(), "a.fr.txt", 1);
   for (int i = 0; i < 12; ++i) texte("Le chat dort.");
+  ajouterNomDeFichier(seg(), "b.fr.txt", 13);
   ASSERT_EQ(g.nbseg, 12u);
   completerDbSegment(seg(), {g.treesegnum, g.treesegid, g.treesegpreal}, *g.nbseg, *nbcarounbocc(g, e));
   completerDbToken(g, e, *e.nbtok, *e.nbocc);
@@ -54,6 +56,8 @@ TEST_F(DocumentTest, CompletedPairReadsBackFromItsFiles) {
   EXPECT_EQ(fin, sentinelleFin(12, 48));
   EXPECT_EQ(s.read<cellsegment>(*s.first("")), sentinelleDebut());
   EXPECT_EQ(s.read<std::uint32_t>(*s.first(kChaineNbSeg)), 12u);
+  ASSERT_EQ(s.chainSize(kChaineNomDeFichier), 2u);
+  EXPECT_EQ(s.read<listechaine>(*s.last(kChaineNomDeFichier)), (listechaine{"b.fr.txt", "13"}));
   EXPECT_EQ(is.id->search("s0"), s.first(""));
   EXPECT_EQ(is.id->search("s13"), s.last(""));
   // Only the sentinels carry a mark here.
