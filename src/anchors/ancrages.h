@@ -53,6 +53,7 @@ inline constexpr std::string_view kChaineBloc = "bloc";
 inline constexpr std::string_view kChaineDebut = "Debut";
 inline constexpr std::string_view kChaineFin = "Fin";
 inline constexpr std::string_view kChaineNbbin = "nbbin";
+inline constexpr std::string_view kChaineMotsStoplist = "mots";
 
 inline constexpr std::string_view kStatutOk = "ok";
 inline constexpr std::string_view kStatutPreal = "preal";
@@ -72,7 +73,7 @@ inline constexpr std::uint8_t kNoeudStoplist = 2;
 // Entries of the anchor module, kept from one call to the next by whoever runs
 // the extraction (the pipeline holds one per run; each test its own).
 struct EtatAncrage {
-  // Anchors kept by the last filter pass (never above 65,535).
+  // Anchors kept by the last filter pass.
   std::optional<std::uint32_t> nbanc;
   // Occurrences in text 1 and text 2 of the transfuges recorded since the
   // current stage began.
@@ -148,9 +149,18 @@ std::string simpleoumultiple(std::uint32_t count, std::string_view status);
 
 // --- Stop list ----------------------------------------------------------------------------
 
-// Puts every line of the file, lower-cased, as a key with the value ref into
-// the stop-list index. A missing file (or an empty name) adds nothing.
-void adddbstoplist(Globals& g, std::string_view file, store::Index& index, store::Ref ref);
+// Stop-list store (memory only, selector `dbstoplist`): the record "stopword"
+// heads its main chain; chain "mots" holds each word, lower-cased and whole;
+// index "index" keys each word (cut at 15 bytes) to its record.
+//
+// Puts every line of the file, lower-cased, into the stop-list store open as
+// `dbstoplist` and its index. A missing file (or an empty name) adds nothing;
+// a word already there is not added again.
+void adddbstoplist(Globals& g, std::string_view file, store::Index& index);
+
+// Whether the form, compared in full and as given (no lower-casing), is a
+// word of the stop list whose index is `index`.
+[[nodiscard]] bool estStopword(Globals& g, store::Index& index, std::string_view forme);
 
 // The stop-list spelling of a line: ASCII capitals and the UTF-8 Latin-1
 // capitals (À..Þ, not ×) lowered, every other byte kept.

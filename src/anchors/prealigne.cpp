@@ -70,10 +70,10 @@ void ouvrirStoplist(Globals& g, EtatAncrage& etat) {
   const std::string liste1 = g.session.value("Stoplist1");
   const std::string liste2 = g.session.value("Stoplist2");
   if (!cree(g, kNomStoplist, kDbStoplist, Place::in_ems)) return;
-  const store::Ref stopword = g.stores.get(kDbStoplist).insertEnd("", std::string("stopword"));
+  g.stores.get(kDbStoplist).insertEnd("", std::string("stopword"));
   store::Index& idx = ouvreOuCreeBt(g, kDbStoplist, "index", kLongueurCleStoplist, kNoeudStoplist);
-  adddbstoplist(g, liste1, idx, stopword);
-  adddbstoplist(g, liste2, idx, stopword);
+  adddbstoplist(g, liste1, idx);
+  adddbstoplist(g, liste2, idx);
   etat.treedbstoplist = &idx;
 }
 

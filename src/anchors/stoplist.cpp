@@ -1,6 +1,11 @@
 // The stop list of the anchor extraction: function words of both languages,
 // which never serve as transfuges (unless they hold a digit).
+//
+// The index cuts its keys at 15 bytes, so each key leads to a record holding
+// the whole word: a word is a stop word only when it is one in full, and a
+// stop word that begins a longer form does not stop that form.
 
+#include <algorithm>
 #include <string>
 
 #include "anchors/ancrages.h"
@@ -30,7 +35,22 @@ std::string minusculeStoplist(std::string_view ligne) {
   return out;
 }
 
-void adddbstoplist(Globals& g, std::string_view file, store::Index& index, store::Ref ref) {
+bool estStopword(Globals& g, store::Index& index, std::string_view forme) {
+  auto r = index.search(forme);
+  if (!r) return false;
+  const store::Store& s = g.stores.get(kDbStoplist);
+  const std::string_view coupee = forme.substr(0, std::min<std::size_t>(forme.size(), index.keyLength()));
+  while (r) {
+    if (s.read<std::string>(*r) == forme) return true;
+    r = index.next();
+    if (!r) break;
+    auto cur = index.current();
+    if (!cur || cur->first != coupee) break;
+  }
+  return false;
+}
+
+void adddbstoplist(Globals& g, std::string_view file, store::Index& index) {
   if (file.empty() || !existfileSafe(file)) return;
   try {
     g.io.open(kSymboleStoplist, file, platform::FileMode::read);
@@ -38,10 +58,13 @@ void adddbstoplist(Globals& g, std::string_view file, store::Index& index, store
     writeLog(g, "Impossible d'ouvrir la liste de mots vides " + std::string(file));
     return;
   }
+  store::Store& s = g.stores.get(kDbStoplist);
   g.io.selectInput(kSymboleStoplist);
   while (auto ligne = g.io.readLine()) {
     std::erase(*ligne, '\r');
-    index.insert(minusculeStoplist(*ligne), ref);
+    std::string mot = minusculeStoplist(*ligne);
+    if (estStopword(g, index, mot)) continue;
+    index.insert(mot, s.insertEnd(kChaineMotsStoplist, mot));
   }
   g.io.selectKeyboard();
   (void)g.io.close(kSymboleStoplist);

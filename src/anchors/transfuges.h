@@ -31,7 +31,7 @@ struct EtatAncrage;
 [[nodiscard]] bool deleteprealign(Globals& g, EtatAncrage& etat);
 // Filters the candidates (those found fewer than minCount times dropped, the
 // initial anchors exempt); gives the number of anchors kept.
-[[nodiscard]] std::optional<std::uint16_t> filtreprealign(Globals& g, EtatAncrage& etat, std::uint8_t minCount);
+[[nodiscard]] std::optional<std::uint32_t> filtreprealign(Globals& g, EtatAncrage& etat, std::uint8_t minCount);
 // Builds / empties the block conversion index ("bloc", "index3", "index4").
 [[nodiscard]] bool creerindexconv(Globals& g, EtatAncrage& etat);
 [[nodiscard]] bool deleteindexconv(Globals& g, EtatAncrage& etat);
@@ -47,7 +47,7 @@ struct EtapesTransfuges {
   Operation deleteprealign;
   Operation creerindexconv;
   Operation deleteindexconv;
-  std::function<std::optional<std::uint16_t>(Globals&, EtatAncrage&, std::uint8_t)> filtreprealign;
+  std::function<std::optional<std::uint32_t>(Globals&, EtatAncrage&, std::uint8_t)> filtreprealign;
 };
 EtapesTransfuges etapesTransfuges();
 

@@ -11,7 +11,7 @@ bool transfugesDisponibles() { return false; }
 bool relevertransfuges(Globals&, EtatAncrage&) { return false; }
 bool confronter(Globals&, EtatAncrage&) { return false; }
 bool deleteprealign(Globals&, EtatAncrage&) { return false; }
-std::optional<std::uint16_t> filtreprealign(Globals&, EtatAncrage&, std::uint8_t) { return std::nullopt; }
+std::optional<std::uint32_t> filtreprealign(Globals&, EtatAncrage&, std::uint8_t) { return std::nullopt; }
 bool creerindexconv(Globals&, EtatAncrage&) { return false; }
 bool deleteindexconv(Globals&, EtatAncrage&) { return false; }
 

@@ -17,7 +17,7 @@ class Etapes : public AncrageTest {
   // D deleteindexconv, P deleteprealign, X confronter; "|" marks the flags
   // seen by relevertransfuges (n, m, t).
   std::string trace;
-  std::deque<std::uint16_t> comptes;  // filter counts, the last one repeated
+  std::deque<std::uint32_t> comptes;  // filter counts, the last one repeated
   std::uint32_t ajout1 = 0, ajout2 = 0;  // transfuge totals each collection adds
   std::string minCounts;
 
@@ -38,10 +38,10 @@ class Etapes : public AncrageTest {
     op.deleteprealign = [this](Globals&, EtatAncrage&) { return trace += "P", true; };
     op.creerindexconv = [this](Globals&, EtatAncrage&) { return trace += "C", true; };
     op.deleteindexconv = [this](Globals&, EtatAncrage&) { return trace += "D", true; };
-    op.filtreprealign = [this](Globals&, EtatAncrage&, std::uint8_t mc) -> std::optional<std::uint16_t> {
+    op.filtreprealign = [this](Globals&, EtatAncrage&, std::uint8_t mc) -> std::optional<std::uint32_t> {
       trace += "F";
       minCounts += std::to_string(mc);
-      const std::uint16_t n = comptes.front();
+      const std::uint32_t n = comptes.front();
       if (comptes.size() > 1) comptes.pop_front();
       return n;
     };
@@ -109,7 +109,7 @@ TEST_F(Etapes, FourStagesInOrderWithTheirFlagsCountsAndStatistics) {
 // is the one recorded, even when it fell.
 TEST_F(Etapes, RepeatPassesEndWhenTheCountStopsGrowingOrPassesTheCeiling) {
   struct Cas {
-    std::deque<std::uint16_t> comptes;
+    std::deque<std::uint32_t> comptes;
     std::size_t passes;  // filter calls after the first pass
     std::uint32_t retenu;
   };

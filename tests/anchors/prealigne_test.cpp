@@ -140,23 +140,25 @@ TEST_F(Prealigne, FailsWhenTheSegmentStoresAreNotOpen) {
   EXPECT_FALSE(g.stores.isOpen(kDbAncrage));
 }
 
-TEST_F(Prealigne, StopListsAreReadLowerCasedFromBothFiles) {
+// Words are lower-cased and kept whole: the index cuts keys at 15 bytes, but
+// a stop word stops only itself, never a longer form it begins, nor a form
+// that shares its first 15 bytes.
+TEST_F(Prealigne, StopListsAreReadLowerCasedFromBothFilesAndMatchedInFull) {
   {
-    std::ofstream("stop1.txt", std::ios::binary) << "Le\r\nLA\n\xC3\x89T\xC3\x89\n";
-    std::ofstream("stop2.txt", std::ios::binary) << "Constitutionnellement\nof";
+    std::ofstream("stop1.txt", std::ios::binary) << "Le\r\nLA\n\xC3\x89T\xC3\x89\nle\n";
+    std::ofstream("stop2.txt", std::ios::binary) << "Constitutionnellement\nconstitutionnel\nof";
   }
   ASSERT_TRUE(cree(g, kNomStoplist, kDbStoplist, Place::in_ems));
-  store::Store& s = g.stores.get(kDbStoplist);
-  const store::Ref ref = s.insertEnd("", std::string("stopword"));
-  store::Index& idx = s.createIndex("index", 15, 2);
-  adddbstoplist(g, "stop1.txt", idx, ref);
-  adddbstoplist(g, "stop2.txt", idx, ref);
-  adddbstoplist(g, "absente.txt", idx, ref);
-  adddbstoplist(g, "", idx, ref);
-  EXPECT_EQ(idx.size(), 5u);
-  for (const char* mot : {"le", "la", "\xC3\xA9t\xC3\xA9", "of", "constitutionnel", "constitutionnelles"})
-    EXPECT_TRUE(idx.search(mot)) << mot;
-  for (const char* mot : {"Le", "l", "constitution", "\xC3\x89T\xC3\x89"}) EXPECT_FALSE(idx.search(mot)) << mot;
+  store::Index& idx = g.stores.get(kDbStoplist).createIndex("index", 15, 2);
+  adddbstoplist(g, "stop1.txt", idx);
+  adddbstoplist(g, "stop2.txt", idx);
+  adddbstoplist(g, "absente.txt", idx);
+  adddbstoplist(g, "", idx);
+  EXPECT_EQ(idx.size(), 6u);
+  for (const char* mot : {"le", "la", "\xC3\xA9t\xC3\xA9", "of", "constitutionnel", "constitutionnellement"})
+    EXPECT_TRUE(estStopword(g, idx, mot)) << mot;
+  for (const char* mot : {"Le", "l", "les", "constitution", "constitutionnelles", "constitutionnelle", "\xC3\x89T\xC3\x89"})
+    EXPECT_FALSE(estStopword(g, idx, mot)) << mot;
   EXPECT_EQ(journal(), "");
 }
 
