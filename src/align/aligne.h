@@ -37,7 +37,8 @@ using ResultatCellule = cellchemin;
 //
 // An anchor walk uses it so: an EtatAlignement whose table holds the origin
 // (0, 0) as che(0, 0, 0.0) and whose `comptedist` is (0, 0.0); one
-// RechercheFixe; per interval `debut`, `fin` and assertdecalageancrage2(),
+// RechercheFixe, made once "Normale.dat" is open under `treerepnormale` and
+// the segment stores under `treesegnum1` / `treesegnum2`; per interval `debut`, `fin` and assertdecalageancrage2(),
 // then meilleurchemin() on the cells of the staged search; jump cells go
 // straight into the table (TableChemin::stocker); at the end ecrireChemin().
 // The backtrace reads the same table (TableChemin::trouver, dernier).
