@@ -112,7 +112,12 @@ class TermReader {
   std::int32_t i32();
   double real();
   std::string str();
+  // The same string as a view into the bytes being read (no copy): valid as
+  // long as those bytes are, that is while the record is not changed.
+  std::string_view strView();
   Ref ref();
+  // Passes over the next value, whatever it is (a whole list or compound).
+  void skip();
   // A list or a packed array: its element count.
   std::uint32_t beginList();
   // Checks the compound's name and arity; throws StoreError when they differ.

@@ -334,13 +334,28 @@ std::int32_t TermReader::i32() { return fixed<std::int32_t>(term::tag_i32); }
 double TermReader::real() { return fixed<double>(term::tag_real); }
 Ref TermReader::ref() { return Ref{fixed<std::uint64_t>(term::tag_ref)}; }
 
-std::string TermReader::str() {
+std::string TermReader::str() { return std::string(strView()); }
+
+std::string_view TermReader::strView() {
   if (packedLeft_ > 0 || tagByte() != term::tag_str) mismatch("string");
   std::uint32_t n = varint();
   need(n);
-  std::string v(in_.substr(pos_, n));
+  std::string_view v = in_.substr(pos_, n);
   pos_ += n;
   return v;
+}
+
+void TermReader::skip() {
+  if (packedLeft_ > 0) {
+    std::size_t w = widthOf(packedTag_);
+    need(w);
+    pos_ += w;
+    --packedLeft_;
+    return;
+  }
+  Scan s{in_, pos_};
+  checkValue(s, 0);
+  pos_ = s.pos;
 }
 
 std::uint32_t TermReader::beginList() {
