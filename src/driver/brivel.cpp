@@ -31,6 +31,15 @@ int echec(Globals& g, std::string_view quoi) {
   return kExitFailed;
 }
 
+// The same when the failing step has printed its own line on standard error:
+// one line is enough.
+int echecSignale(Globals& g) {
+  g.io.screen().flush();
+  std::fflush(stdout);
+  closeLog(g);
+  return kExitFailed;
+}
+
 // The first term of a one-record chain of the alignment store, as a reference.
 std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine) {
   std::optional<store::Ref> terme = s.first(chaine);
@@ -98,9 +107,10 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   ecrireReglages(*r, ecran);
   ecran.flush();
 
-  if (!alignerDirectement(g, r->file1, r->file2, r->paramFile, r->format1, r->format2, r->encoding1, r->encoding2,
-                          r->listeXml, r->prealTag, r->anchorPointsFile, r->anchorPointsFormat, r->saveDat))
-    return echec(g, "the alignment failed");
+  IssuePipeline issue =
+      alignerDirectement(g, r->file1, r->file2, r->paramFile, r->format1, r->format2, r->encoding1, r->encoding2,
+                         r->listeXml, r->prealTag, r->anchorPointsFile, r->anchorPointsFormat, r->saveDat);
+  if (!issue.aligne) return issue.signale ? echecSignale(g) : echec(g, issue.etape);
   return exporterResultat(g, *r);
 }
 

@@ -1,16 +1,149 @@
 #include "driver/pipeline.h"
 
+#include "align/aligne.h"
+#include "align/distance.h"
+#include "anchors/ancrages.h"
+#include "document/etat_entree.h"
+#include "document/lecturedocument.h"
+#include "document/stores.h"
+#include "driver/config/langues.h"
+#include "driver/config/session.h"
+#include "driver/config/stats.h"
+#include "driver/fichiers.h"
+#include "driver/sources.h"
+#include "driver/travail.h"
 #include "foundation/log.h"
+#include "foundation/platform.h"
+#include "foundation/wrappers.h"
 
 namespace brivel {
 
-// Stand-in until the reading, anchoring and alignment stages are built: it
-// says so in the log and fails, so that no run passes for an aligned one.
-bool alignerDirectement(Globals& g, std::string_view, std::string_view, std::string_view, std::string_view,
-                        std::string_view, std::string_view, std::string_view, const std::vector<std::string>&,
-                        std::string_view, std::string_view, std::string_view, std::string_view) {
-  writeLog(g, "alignerDirectement : le pipeline d'alignement n'est pas encore construit.");
-  return false;
+namespace {
+
+constexpr std::string_view kFichierPoidsCorresp = "_PoidsCorresp.dat";
+constexpr std::string_view kCleIndex = "orth";
+constexpr std::size_t kTailleListeXml = 5;
+
+IssuePipeline arret(std::string etape, bool signale = false) { return {false, std::move(etape), signale}; }
+
+// The language code handed to the anchor stage: "en" from ".en", "" from a
+// numbered suffix.
+std::string langueDe(std::string_view suffixe) {
+  return suffixe.size() > 1 && suffixe.front() == '.' ? std::string(suffixe.substr(1)) : std::string();
+}
+
+}  // namespace
+
+IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string_view file2,
+                                 std::string_view paramFile, std::string_view format1, std::string_view format2,
+                                 std::string_view encoding1, std::string_view encoding2,
+                                 const std::vector<std::string>& listeXml, std::string_view prealTag,
+                                 std::string_view anchorFile, std::string_view anchorFormat,
+                                 std::string_view saveDat) {
+  if (file1 == file2) {
+    writeLog(g, "Les fichiers sources et cibles sont identiques. Operation annulee.");
+    return arret("the two texts are the same file");
+  }
+  // Every work file is named under the run prefix.
+  if (!g.path) throw platform::PlatformError("the run has no work prefix");
+  const std::string& p = *g.path;
+
+  writeLog(g,
+           "\n\n***************************************** Lancement de toutes les phases de l'alignement "
+           "phrastique\n");
+
+  replaceSession(g, "File1", file1);
+  replaceSession(g, "File2", file2);
+  replaceSession(g, "Format1", format1);
+  replaceSession(g, "Format2", format2);
+  replaceSession(g, "Codage1", encoding1);
+  replaceSession(g, "Codage2", encoding2);
+  if (listeXml.size() != kTailleListeXml) {
+    writeLog(g, "La liste des parametres XML doit compter " + std::to_string(kTailleListeXml) +
+                    " elements. Operation annulee.");
+    return arret("the XML reading parameters are incomplete");
+  }
+  replaceSession(g, "BalisesIntegration", listeXml[0]);
+  replaceSession(g, "BaliseS", listeXml[1]);
+  replaceSession(g, "AttributId", listeXml[2]);
+  replaceSession(g, "SegmentationInterne", listeXml[3]);
+  replaceSession(g, "BaliseTok", listeXml[4]);
+  replaceSession(g, "BalisePreal", prealTag);
+  replaceSession(g, "Param", paramFile);
+  replaceSession(g, "RepertoireDeTravail", platform::folderPart(p));
+
+  lirelistelangues(g);
+  const std::string suffixe1 = filename_suffixe(g, file1, "1");
+  std::string suffixe2 = filename_suffixe(g, file2, "2");
+  // Both texts' stores and statistics are named by their suffixes: two texts
+  // of one language would share them, the second replacing the first.
+  if (suffixe2 == suffixe1) {
+    writeLog(g, "Les deux textes ont le meme suffixe " + suffixe1 + " ; le texte 2 prend le suffixe 2.");
+    suffixe2 = "2";
+  }
+  replaceSession(g, "Suffixe1", suffixe1);
+  replaceSession(g, "Suffixe2", suffixe2);
+
+  const ListesFichiers fichiers = calcListesFichiers(file1, file2);
+
+  if (!cree(g, fichierStats, selStats, Place::in_file)) return arret("the statistics store could not be created");
+
+  const std::string token1 = p + nomDbToken(suffixe1);
+  const std::string token2 = p + nomDbToken(suffixe2);
+  const std::string segment1 = p + nomDbSegment(suffixe1);
+  const std::string segment2 = p + nomDbSegment(suffixe2);
+  for (const std::string* f : {&token1, &token2, &segment1, &segment2}) deleteifexists(g, *f);
+
+  const std::string n1 = platform::namePart(file1);
+  const std::string n2 = platform::namePart(file2);
+  const std::string d1 = platform::folderPart(file1);
+  const std::string d2 = platform::folderPart(file2);
+  writeLog(g, "Alignement de " + n1 + " et " + n2);
+
+  {
+    EtatEntree etat;
+    writeLog(g, "Lecture de " + n1);
+    if (!lireDocument(g, etat, fichiers.texte1, format1, encoding1, suffixe1, kCleIndex, listeXml, prealTag))
+      return arret("the reading of " + std::string(file1) + " failed");
+  }
+  {
+    EtatEntree etat;
+    writeLog(g, "Lecture de " + n2);
+    if (!lireDocument(g, etat, fichiers.texte2, format2, encoding2, suffixe2, kCleIndex, listeXml, prealTag))
+      return arret("the reading of " + std::string(file2) + " failed");
+  }
+  db_ferme(g, selStats);
+
+  (void)conserverfichierdat(g, saveDat, d1, n1, ".tok", token1);
+  (void)conserverfichierdat(g, saveDat, d2, n2, ".tok", token2);
+  (void)conserverfichierdat(g, saveDat, d1, n1, ".seg", segment1);
+  (void)conserverfichierdat(g, saveDat, d2, n2, ".seg", segment2);
+
+  const StoresDocument ouvrir1 = siformatdat(fichiers.texte1, format1, segment1, token1);
+  const StoresDocument ouvrir2 = siformatdat(fichiers.texte2, format2, segment2, token2);
+  switch (chargerFichiersEtVariables(g, ouvrir1.token, ouvrir2.token, ouvrir1.segment, ouvrir2.segment, paramFile,
+                                     suffixe1, suffixe2)) {
+    case IssueChargement::charge:
+      break;
+    case IssueChargement::parametresRefuses:
+      return arret("the alignment parameters of " + std::string(paramFile) + " were refused", true);
+    case IssueChargement::echoue:
+      return arret("the work stores could not be opened");
+  }
+
+  writeLog(g, "\n\n*** Extraction des points d'ancrage\n");
+  const std::string ancrage = p + std::string(kFichierAncrage);
+  deleteifexists(g, p + std::string(kFichierPoidsCorresp));
+  deleteifexists(g, ancrage);
+  EtatAncrage etatAncrage;
+  if (!lancerprealignement(g, etatAncrage, anchorFile, anchorFormat, ancrage, langueDe(suffixe1),
+                           langueDe(suffixe2)))
+    return arret("no anchor points were obtained");
+
+  if (!creerRepNormale(g)) return arret("the normal-distribution table could not be built");
+  writeLog(g, "\nEtape 6 : Calcul de l'alignement complet");
+  if (!alignementDesPhrases(g)) return arret("the alignment failed");
+  return {true, {}, false};
 }
 
 }  // namespace brivel

@@ -1,0 +1,126 @@
+#include "driver/sources.h"
+
+#include "document/lecturedocument.h"
+#include "driver/config/langues.h"
+#include "driver/options.h"
+#include "foundation/log.h"
+#include "foundation/platform.h"
+#include "foundation/tools.h"
+#include "foundation/wrappers.h"
+#include "import/importation.h"
+
+namespace brivel {
+
+namespace {
+
+// The name less its extension, when it has one.
+std::string_view sansExtension(std::string_view nom) {
+  std::optional<std::string> ext = extensionDe(nom);
+  if (!ext) return nom;
+  return nom.substr(0, nom.size() - ext->size() - 1);
+}
+
+bool estMotif(std::string_view nom) { return nom.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace
+
+std::string filename_suffixe(const Globals& g, std::string_view fichier, std::string_view numero) {
+  if (std::optional<std::string> langue = filename_langue(g, fichier)) return "." + *langue;
+  return std::string(numero);
+}
+
+void deleteifexists(Globals& g, std::string_view fichier) {
+  if (!platform::fileExists(fichier)) return;
+  if (!platform::deleteFile(fichier))
+    writeLog(g, "Impossible de supprimer le fichier temporaire " + std::string(fichier));
+}
+
+std::optional<int> cherchepos(std::string_view langue, const listechaine& morceaux, int debut) {
+  for (std::size_t i = 0; i < morceaux.size(); ++i)
+    if (morceaux[i] == langue) return debut + static_cast<int>(i);
+  return std::nullopt;
+}
+
+int calcpos(std::string_view fichier, std::string_view langue, int defaut) {
+  // An empty code would match the empty piece of a name without a second
+  // extension and give both texts the first side.
+  if (langue.empty()) return defaut;
+  const std::string nomFichier = platform::namePart(fichier);
+  std::string_view nom = sansExtension(nomFichier);
+  std::size_t point = nom.rfind('.');
+  if (point == std::string_view::npos) return defaut;
+  return cherchepos(langue, split(nom.substr(point + 1), '-'), 1).value_or(defaut);
+}
+
+PositionsAncrage positionsAncrage(std::string_view fichier, std::string_view langue1, std::string_view langue2) {
+  PositionsAncrage p{calcpos(fichier, langue1, 1), calcpos(fichier, langue2, 2)};
+  if (p.texte1 != p.texte2) return p;
+  const bool trouve1 = calcpos(fichier, langue1, 0) != 0;
+  const bool trouve2 = calcpos(fichier, langue2, 0) != 0;
+  if (trouve1 && !trouve2 && p.texte1 <= 2) p.texte2 = 3 - p.texte1;
+  if (trouve2 && !trouve1 && p.texte2 <= 2) p.texte1 = 3 - p.texte2;
+  return p;
+}
+
+StoresDocument siformatdat(const listechaine& fichiers, std::string_view format, std::string_view storeSegment,
+                           std::string_view storeToken) {
+  if (fichiers.size() == 1 && format == "dat") {
+    const std::string& f = fichiers.front();
+    if (platform::fileExists(storeToken)) return {f, std::string(storeToken)};
+    return {f, nomTokenDeSegment(f)};
+  }
+  return {std::string(storeSegment), std::string(storeToken)};
+}
+
+std::optional<std::string> conserverfichierdat(Globals& g, std::string_view saveDat, std::string_view dossier,
+                                               std::string_view nomFichier, std::string_view genre,
+                                               std::string_view store) {
+  if (saveDat != "yes") return std::nullopt;
+  if (extensionDe(nomFichier) == std::optional<std::string>("dat")) return std::nullopt;
+  if (estMotif(nomFichier)) {
+    writeLog(g, "Pas de copie " + std::string(genre) + " pour " + std::string(nomFichier) +
+                    " : le nom designe plusieurs fichiers.");
+    return std::nullopt;
+  }
+  std::string_view base = sansExtension(nomFichier);
+  std::size_t point = base.rfind('.');
+  std::string_view nom = point == std::string_view::npos ? base : base.substr(0, point);
+  std::string_view langext = point == std::string_view::npos ? std::string_view() : base.substr(point);
+  std::string cible = std::string(dossier) + std::string(nom) + std::string(genre) + std::string(langext) + ".dat";
+  if (!platform::copyFile(store, cible))
+    throw platform::PlatformError("cannot copy " + std::string(store) + " to " + cible);
+  return cible;
+}
+
+bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichierAncrage,
+                         std::string_view formatAncrage, std::string_view storeAncrage, std::string_view langue1,
+                         std::string_view langue2) {
+  if (fichierAncrage.empty()) {
+    writeLog(g, "\nEtapes 1-4 : Extraction des points d'ancrage (transfuges)");
+    if (!prealigneAncrages(g, etat)) return false;
+    writeLog(g, "\nEtape 5 : Extraction des points d'ancrage (cognats) - passee.");
+    return true;
+  }
+  if (formatAncrage == "dat") {
+    writeLog(g, "Chargement du fichier de points d'ancrage");
+    if (!platform::copyFile(fichierAncrage, storeAncrage))
+      throw platform::PlatformError("cannot copy " + std::string(fichierAncrage) + " to " +
+                                    std::string(storeAncrage));
+    return true;
+  }
+  if (formatAncrage == "ces") {
+    PositionsAncrage pos = positionsAncrage(fichierAncrage, langue1, langue2);
+    writeLog(g, "Importation du fichier de points d'ancrage");
+    if (!importerAlignement(g, fichierAncrage, storeAncrage, "Preal", pos.texte1, pos.texte2, 1)) return false;
+    conserverAnciensPoints(etat);
+    writeLog(g, "Etapes 1-4 : Extraction des points d'ancrage (transfuges)");
+    if (!prealigneAncrages(g, etat)) return false;
+    writeLog(g, "Etape 5 : Extraction des points d'ancrage (cognats) - passee.");
+    return true;
+  }
+  writeLog(g, "Format de fichier de points d'ancrage inconnu : " + std::string(formatAncrage) +
+                  " (dat ou ces). Operation annulee.");
+  return false;
+}
+
+}  // namespace brivel

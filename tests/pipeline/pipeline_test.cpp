@@ -1,0 +1,282 @@
+// The pipeline run in-process: session values, the work stores of both texts
+// opened with their handles and counts, the journal, the anchor source, and
+// where it stops.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "align/distance.h"
+#include "anchors/ancrages.h"
+#include "document/stores.h"
+#include "driver/config/session.h"
+#include "driver/config/stats.h"
+#include "driver/pipeline.h"
+#include "driver/setup.h"
+#include "driver/travail.h"
+#include "foundation/log.h"
+#include "foundation/wrappers.h"
+#include "pipeline_fixture.h"
+
+namespace brivel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kXml = {"", "s", "", "0", "w"};
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    openLog(g);
+    g.io.captureScreen(&ecran);
+    ASSERT_TRUE(chargerdefault(g));
+    creerPrefixeEtSession(g);
+    replaceSession(g, "RepertoireBrivel", binaryDir().string() + "/");
+    ASSERT_TRUE(creerRepNormale(g));
+  }
+  void TearDown() override {
+    fermerFichiersEtVariables(g);
+    closeLog(g);
+  }
+
+  IssuePipeline aligner(const std::string& f1, const std::string& f2, const std::string& anchorFile = "",
+                        const std::string& anchorFormat = "", const std::string& saveDat = "no",
+                        const std::vector<std::string>& xml = kXml) {
+    return alignerDirectement(g, f1, f2, paramDefaut().string(), "txt", "txt", "UTF-8", "UTF-8", xml, "",
+                              anchorFile, anchorFormat, saveDat);
+  }
+
+  std::string journal() {
+    g.io.flush(kLogSymbol);
+    return lire("brivel.log");
+  }
+  std::string run(std::string_view nom) { return *g.path + std::string(nom); }
+
+  // The count chain of an open store, and its records between the sentinels.
+  std::uint32_t nbSegDe(std::string_view sel) {
+    store::Store& s = g.stores.get(sel);
+    return s.read<std::uint32_t>(*s.first(kChaineNbSeg));
+  }
+  std::size_t segmentsDe(std::string_view sel) { return g.stores.get(sel).chainSize("") - 2; }
+
+  ScratchDir dir;
+  Globals g;
+  std::string ecran;
+};
+
+TEST_F(PipelineTest, OpensBothTextsForTheLaterStages) {
+  fs::create_directories("corpus");
+  fs::copy_file(echantillon("fr"), "corpus/lighthouse.fr.txt");
+  fs::copy_file(echantillon("en"), "corpus/lighthouse.en.txt");
+  // The French text first: the suffixes come from the names, not the defaults.
+  IssuePipeline issue = aligner("corpus/lighthouse.fr.txt", "corpus/lighthouse.en.txt");
+  EXPECT_FALSE(issue.signale);
+  if (!issue.aligne) {
+    EXPECT_FALSE(issue.etape.empty());
+  }
+
+  const Session& s = g.session;
+  EXPECT_EQ(s.value("Suffixe1"), ".fr");
+  EXPECT_EQ(s.value("Suffixe2"), ".en");
+  EXPECT_EQ(s.value("File1"), "corpus/lighthouse.fr.txt");
+  EXPECT_EQ(s.value("File2"), "corpus/lighthouse.en.txt");
+  EXPECT_EQ(s.value("Format1"), "txt");
+  EXPECT_EQ(s.value("Codage2"), "UTF-8");
+  EXPECT_EQ(s.value("BaliseS"), "s");
+  EXPECT_EQ(s.value("SegmentationInterne"), "0");
+  EXPECT_EQ(s.value("BaliseTok"), "w");
+  EXPECT_EQ(s.value("BalisePreal"), "");
+  EXPECT_EQ(s.value("Param"), paramDefaut().string());
+  EXPECT_EQ(s.value("RepertoireDeTravail"), "./temp/");
+  EXPECT_EQ(s.all("Suffixe1").size(), 1u);
+
+  // The stores of each text under its suffix, open with their counts.
+  for (const char* f : {"_Token.fr.dat", "_Token.en.dat", "_Segment.fr.dat", "_Segment.en.dat", "_Stats.dat"})
+    EXPECT_TRUE(fs::exists(run(f))) << f;
+  ASSERT_TRUE(g.nbseg1 && g.nbseg2);
+  EXPECT_EQ(*g.nbseg1, nbSegDe("dbsegment1"));
+  EXPECT_EQ(*g.nbseg2, nbSegDe("dbsegment2"));
+  EXPECT_EQ(*g.nbseg1, segmentsDe("dbsegment1"));
+  EXPECT_EQ(*g.nbseg2, segmentsDe("dbsegment2"));
+  EXPECT_NE(*g.nbseg1, *g.nbseg2);  // the sample's texts differ in length
+  EXPECT_EQ(g.stores.get("dbsegment1").name(), run("_Segment.fr.dat"));
+  EXPECT_EQ(g.stores.get("dbtoken2").name(), run("_Token.en.dat"));
+  for (store::Index* h : {g.treetokkey1, g.treetokcode1, g.treetokforme1, g.treesegnum1, g.treesegid1,
+                          g.treesegpreal1, g.treetokkey2, g.treetokcode2, g.treetokforme2, g.treesegnum2,
+                          g.treesegid2, g.treesegpreal2})
+    EXPECT_NE(h, nullptr);
+  EXPECT_EQ(g.treesegnum1, &g.stores.get("dbsegment1").openIndex("index1"));
+  EXPECT_EQ(g.treetokcode2, &g.stores.get("dbtoken2").openIndex("index2"));
+  // The later stages only read the documents.
+  EXPECT_TRUE(g.stores.get("dbsegment1").readOnly());
+  EXPECT_TRUE(g.stores.isOpen(selStats));
+  EXPECT_TRUE(g.io.isOpen(kJournalSymbol));
+  EXPECT_TRUE(g.pt.has_value());
+
+  EXPECT_TRUE(dansLOrdre(journal(), {"Alignement de lighthouse.fr.txt et lighthouse.en.txt",
+                                     "Lecture de lighthouse.fr.txt", "Lecture de lighthouse.en.txt",
+                                     "*** Extraction des points d'ancrage"}));
+
+  fermerFichiersEtVariables(g);
+  EXPECT_FALSE(g.nbseg1 || g.nbseg2 || g.treesegnum1 || g.treetokforme2);
+  EXPECT_FALSE(g.stores.isOpen("dbsegment1") || g.stores.isOpen("dbtoken2") || g.stores.isOpen(selStats));
+  EXPECT_FALSE(g.io.isOpen(kJournalSymbol));
+  const auto ouverts = g.db_ouvertes;
+  fermerFichiersEtVariables(g);  // a second close changes nothing
+  EXPECT_EQ(g.db_ouvertes, ouverts);
+}
+
+TEST_F(PipelineTest, NumberedSuffixesWithoutALanguageAndForTwoTextsOfOneLanguage) {
+  fs::copy_file(echantillon("en"), "a.txt");
+  fs::copy_file(echantillon("fr"), "b.txt");
+  (void)aligner("a.txt", "b.txt");
+  EXPECT_EQ(g.session.value("Suffixe1"), "1");
+  EXPECT_EQ(g.session.value("Suffixe2"), "2");
+  EXPECT_TRUE(fs::exists(run("_Token1.dat")));
+  EXPECT_TRUE(fs::exists(run("_Segment2.dat")));
+  EXPECT_EQ(g.stores.get("dbsegment2").name(), run("_Segment2.dat"));
+}
+
+// Two texts of one language would share their stores, text 2 replacing text 1.
+TEST_F(PipelineTest, TwoTextsOfOneLanguageKeepTheirOwnStores) {
+  fs::copy_file(echantillon("en"), "long.en.txt");
+  ecrire("short.en.txt", "One sentence here. And a second one.\n");
+  (void)aligner("long.en.txt", "short.en.txt");
+  EXPECT_EQ(g.session.value("Suffixe1"), ".en");
+  EXPECT_EQ(g.session.value("Suffixe2"), "2");
+  ASSERT_TRUE(g.nbseg1 && g.nbseg2);
+  EXPECT_EQ(*g.nbseg2, 2u);
+  EXPECT_GT(*g.nbseg1, 2u);
+  EXPECT_EQ(g.stores.get("dbsegment1").name(), run("_Segment.en.dat"));
+  EXPECT_EQ(g.stores.get("dbsegment2").name(), run("_Segment2.dat"));
+}
+
+TEST_F(PipelineTest, AnExistingJournalIsAppendedTo) {
+  fs::copy_file(echantillon("en"), "x.en.txt");
+  fs::copy_file(echantillon("fr"), "x.fr.txt");
+  ecrire(run("_Journal.txt"), "before\n");
+  (void)aligner("x.en.txt", "x.fr.txt");
+  ASSERT_TRUE(g.io.isOpen(kJournalSymbol));
+  g.io.writer(kJournalSymbol).line("after");
+  g.io.flush(kJournalSymbol);
+  EXPECT_EQ(lire(run("_Journal.txt")), "before\nafter\n");
+}
+
+TEST_F(PipelineTest, ADocumentWithoutSegmentsStopsAfterItsReading) {
+  ecrire("x.en.txt", "");
+  fs::copy_file(echantillon("fr"), "x.fr.txt");
+  IssuePipeline issue = aligner("x.en.txt", "x.fr.txt");
+  EXPECT_FALSE(issue.aligne);
+  EXPECT_FALSE(issue.signale);
+  EXPECT_NE(issue.etape.find("x.en.txt"), std::string::npos) << issue.etape;
+  std::string log = journal();
+  EXPECT_NE(log.find("Fichier vide ou illisible !"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Lecture de x.fr.txt"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(run("_Ancrage.dat")));
+  EXPECT_FALSE(fs::exists(run("_Alignement.dat")));
+  EXPECT_FALSE(g.nbseg1.has_value());
+}
+
+TEST_F(PipelineTest, AnXmlParameterListOfAnotherLengthStopsBeforeReading) {
+  fs::copy_file(echantillon("en"), "x.en.txt");
+  fs::copy_file(echantillon("fr"), "x.fr.txt");
+  IssuePipeline issue = aligner("x.en.txt", "x.fr.txt", "", "", "no", {"", "s", "", "0"});
+  EXPECT_FALSE(issue.aligne);
+  EXPECT_EQ(journal().find("Lecture de"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run("_Segment.en.dat")));
+}
+
+TEST_F(PipelineTest, IdenticalNamesAreRefused) {
+  fs::copy_file(echantillon("en"), "x.en.txt");
+  IssuePipeline issue = aligner("x.en.txt", "x.en.txt");
+  EXPECT_FALSE(issue.aligne);
+  EXPECT_NE(journal().find("Les fichiers sources et cibles sont identiques. Operation annulee."),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(run("_Stats.dat")));
+}
+
+TEST_F(PipelineTest, LeftoverWorkFilesAreReplaced) {
+  fs::copy_file(echantillon("en"), "x.en.txt");
+  fs::copy_file(echantillon("fr"), "x.fr.txt");
+  for (const char* f : {"_Token.en.dat", "_Segment.fr.dat", "_Ancrage.dat", "_PoidsCorresp.dat"})
+    ecrire(run(f), "leftover");
+  (void)aligner("x.en.txt", "x.fr.txt");
+  EXPECT_FALSE(fs::exists(run("_PoidsCorresp.dat")));
+  EXPECT_NE(lire(run("_Token.en.dat")), "leftover");
+  EXPECT_NE(lire(run("_Segment.fr.dat")), "leftover");
+  EXPECT_TRUE(g.stores.isOpen("dbsegment2"));
+  if (fs::exists(run("_Ancrage.dat"))) {
+    EXPECT_NE(lire(run("_Ancrage.dat")), "leftover");
+  }
+}
+
+// --- Opening the work stores on their own ---------------------------------------
+
+class ChargementTest : public PipelineTest {
+ protected:
+  // A token store with its indexes and no count chains.
+  std::string tokenSansComptes() {
+    store::StoreSystem ss;
+    store::Store& s = ss.create("t", "bare_Token.dat", store::Place::in_file);
+    (void)initialiserDbToken(s);
+    ss.close("t");
+    return "bare_Token.dat";
+  }
+};
+
+TEST_F(ChargementTest, FailsOnAMissingStoreOrCounter) {
+  fs::copy_file(echantillon("en"), "x.en.txt");
+  fs::copy_file(echantillon("fr"), "x.fr.txt");
+  (void)aligner("x.en.txt", "x.fr.txt");
+  const std::string tok1 = run("_Token.en.dat"), tok2 = run("_Token.fr.dat");
+  const std::string seg1 = run("_Segment.en.dat"), seg2 = run("_Segment.fr.dat");
+  const std::string param = paramDefaut().string();
+  const std::string nu = tokenSansComptes();
+  struct Cas {
+    const char* quoi;
+    std::string tok1, tok2, seg1, seg2, param;
+    IssueChargement issue;
+    std::string ligne;
+  } cas[] = {
+      {"a missing store", tok1, "absent.dat", seg1, seg2, param, IssueChargement::echoue,
+       "Un probleme est survenu lors de l'ouverture du fichier (fichier non trouve, endommage ou deja ouvert en "
+       "ecriture) : absent.dat"},
+      {"a token store without its counts", tok1, nu, seg1, seg2, param, IssueChargement::echoue,
+       "Le compteur NbTok manque dans " + nu},
+      {"a parameter file that is no store", tok1, tok2, seg1, seg2, "x.en.txt",
+       IssueChargement::parametresRefuses, ""},
+  };
+  for (const Cas& c : cas) {
+    fermerFichiersEtVariables(g);
+    testing::internal::CaptureStderr();
+    IssueChargement issue = chargerFichiersEtVariables(g, c.tok1, c.tok2, c.seg1, c.seg2, c.param, ".en", ".fr");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(issue, c.issue) << c.quoi;
+    if (!c.ligne.empty()) {
+      EXPECT_NE(journal().find(c.ligne + "\n"), std::string::npos) << c.quoi;
+    }
+    // Only the parameter loader speaks to standard error, once.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.issue == IssueChargement::parametresRefuses ? 1 : 0)
+        << c.quoi << ": " << err;
+  }
+  fermerFichiersEtVariables(g);
+  EXPECT_EQ(chargerFichiersEtVariables(g, tok1, tok2, seg1, seg2, param, ".en", ".fr"), IssueChargement::charge);
+  EXPECT_TRUE(g.stores.isOpen(selStats));
+}
+
+TEST_F(ChargementTest, RefusedParametersAreReportedOnceByThePipeline) {
+  fs::copy_file(echantillon("en"), "x.en.txt");
+  fs::copy_file(echantillon("fr"), "x.fr.txt");
+  testing::internal::CaptureStderr();
+  IssuePipeline issue = alignerDirectement(g, "x.en.txt", "x.fr.txt", "x.en.txt", "txt", "txt", "UTF-8", "UTF-8",
+                                           kXml, "", "", "", "no");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(issue.aligne);
+  EXPECT_TRUE(issue.signale);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(journal().find("*** Extraction des points d'ancrage"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivel::test
