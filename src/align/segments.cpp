@@ -16,13 +16,10 @@ constexpr std::string_view kSelSegment[2] = {"dbsegment1", "dbsegment2"};
 LongueursSegments::Segment nbCarEtLongueur(const store::Store& s, store::Ref ref) {
   store::TermReader r(s.encoded(ref));
   r.beginCompound(store::RecordCodec<cellsegment>::name, 8);
-  (void)r.str();
-  (void)r.u32();
-  (void)r.u32();
-  // Tokens: a list of tokens, each a list of items, each a list of strings.
-  for (std::uint32_t t = r.beginList(); t > 0; --t)
-    for (std::uint32_t it = r.beginList(); it > 0; --it)
-      for (std::uint32_t k = r.beginList(); k > 0; --k) (void)r.str();
+  r.skip();  // id
+  r.skip();  // number
+  r.skip();  // running position
+  r.skip();  // tokens
   LongueursSegments::Segment seg;
   seg.nbcar = r.u32();
   seg.longueur = r.u32();
