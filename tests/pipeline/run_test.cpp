@@ -100,6 +100,21 @@ TEST(PipelineRun, AnUnknownAnchorFormatStopsThePipeline) {
   }
 }
 
+TEST(PipelineRun, ACesAnchorFileIsImported) {
+  ScratchDir dir;
+  fs::copy_file(echantillon("en"), "l.en.txt");
+  fs::copy_file(echantillon("fr"), "l.fr.txt");
+  ecrire("anchors.en-fr.ces",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cesAlign version=\"1.0\">\n<linkList>\n"
+         "<linkGrp targType=\"s\">\n<link xtargets=\"s1 ; s1\"/>\n</linkGrp>\n</linkList>\n</cesAlign>\n");
+  RunSepare r = lancer({"l.en.txt", "l.fr.txt", "-anchor_points_format", "ces", "-anchor_points_file",
+                        "anchors.en-fr.ces"});
+  verifierIssue(r, "l.en-fr.cesalign");
+  const std::string log = lire("brivel.log");
+  EXPECT_TRUE(dansLOrdre(log, {"*** Extraction des points d'ancrage", "Importation du fichier de points d'ancrage"}));
+  EXPECT_EQ(log.find("Chargement du fichier de points d'ancrage"), std::string::npos) << log;
+}
+
 // Without an anchor file the format plays no part: the anchors are extracted.
 TEST(PipelineRun, AFormatWithoutAnAnchorFileExtracts) {
   ScratchDir dir;
