@@ -81,7 +81,10 @@ struct StoreSystem::Impl {
     std::string key;             // file identity or image name
     bool marked = false;         // the file's state word says "open"
     bool readOnly = false;
+    bool wasClean = true;        // the state the file had when opened
     std::uint64_t written = 0;   // change count when the file was last written
+    std::size_t writtenBytes = 0;
+    std::size_t writtenItems = 0;
   };
   std::map<std::string, Open, std::less<>> open;
   std::map<std::string, std::shared_ptr<StoreData>, std::less<>> images;
@@ -112,6 +115,9 @@ struct StoreSystem::Impl {
       Open o;
       o.key = key;
       o.readOnly = readOnly;
+      o.wasClean = f.clean;
+      o.writtenItems = f.data->itemCount();
+      o.writtenBytes = detail::kHeaderSize + 1;  // unknown until written: taken as small
       f.data->readOnly = readOnly;
       // A store opened for writing reads as invalid until it is closed, so
       // that a run that dies leaves no file passing for complete.
@@ -145,9 +151,11 @@ struct StoreSystem::Impl {
 
   void writeBack(Open& o, std::uint32_t state) {
     StoreData& d = o.store->data();
-    detail::writeFile(o.store->name(), d, state);
+    o.writtenBytes = detail::writeFile(o.store->name(), d, state);
     o.written = d.changes;
+    o.writtenItems = d.itemCount();
     o.marked = state == detail::kStateOpen;
+    o.wasClean = true;  // what the file holds now is this writer's own
   }
 };
 
@@ -209,23 +217,31 @@ void StoreSystem::close(std::string_view selector) {
     return;
   }
   if (o.readOnly) return;
+  // A store closed without a change is left as it was found: opening a
+  // file left invalid by a crash and closing it does not make it pass for
+  // complete.
   if (d.changes != o.written) {
     impl_->writeBack(o, detail::kStateClean);
-  } else if (o.marked && !detail::markFile(o.store->name(), detail::kStateClean)) {
+  } else if (o.marked &&
+             !detail::markFile(o.store->name(), o.wasClean ? detail::kStateClean : detail::kStateOpen)) {
     throw StoreError("cannot close store file " + o.store->name());
   }
 }
 
-void StoreSystem::flush(std::string_view selector) {
+void StoreSystem::flush(std::string_view selector, bool force) {
   Impl::Open& o = impl_->get(selector);
   if (o.store->place() != Place::in_file || o.readOnly) return;
-  if (o.store->data().changes != o.written) impl_->writeBack(o, detail::kStateOpen);
+  StoreData& d = o.store->data();
+  if (d.changes == o.written) return;
+  constexpr std::size_t kSmall = 1 << 20;
+  if (!force && o.writtenBytes >= kSmall && d.changes - o.written < o.writtenItems / 2) return;
+  impl_->writeBack(o, detail::kStateOpen);
 }
 
 void StoreSystem::compact(std::string_view selector) {
   Impl::Open& o = impl_->get(selector);
   o.store->data().compact();
-  flush(selector);
+  flush(selector, /*force=*/true);
 }
 
 bool StoreSystem::remove(std::string_view name, Place place) {
@@ -247,8 +263,7 @@ void StoreSystem::copy(std::string_view selector, std::string_view newName, Plac
   std::string payload = o.store->data().serialize();
   if (place == Place::in_file) {
     if (impl_->busy.count(fileKey(newName))) throw StoreError("store " + std::string(newName) + " is open");
-    auto copy = StoreData::deserialize(payload);
-    detail::writeFile(std::string(newName), *copy, detail::kStateClean);
+    detail::writePayload(std::string(newName), payload, detail::kStateClean);
   } else {
     if (impl_->busy.count(Impl::imageKey(newName))) {
       throw StoreError("store image " + std::string(newName) + " is open");

@@ -421,10 +421,19 @@ class StoreSystem {
   // every change throws. acceptInvalid also takes a file not closed cleanly.
   Store& openReadOnly(std::string_view selector, std::string_view name, Place place,
                       bool acceptInvalid = false);
-  // Closing writes a file store (atomically: a new file renamed over the old)
-  // and marks it clean; closing a memory store keeps its image.
+  // Closing writes a file store that changed (atomically: a new file renamed
+  // over the old) and marks it clean; a store closed unchanged keeps the
+  // state its file had. Closing a memory store keeps its image.
   void close(std::string_view selector);
-  void flush(std::string_view selector);
+  // Writes a changed file store to its file, still marked open. A store
+  // flushed after every step of a long computation is written only once
+  // the changes since its last write amount to half of what it then held
+  // (small stores every time): the writes then cost a few times the store's
+  // final size in all, not its size at every step. force writes regardless.
+  // Stores still open when the system goes are written the same way.
+  void flush(std::string_view selector, bool force = false);
+  // Tightens the store in memory (full index nodes, no spare room in
+  // records) and writes a file store.
   void compact(std::string_view selector);
   // A memory store opened by a name that has no image but names a store file
   // is loaded from that file into a new image of that name.

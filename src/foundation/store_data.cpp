@@ -197,6 +197,13 @@ std::vector<std::string> StoreData::chainNames() const {
   return names;
 }
 
+std::size_t StoreData::itemCount() const {
+  std::size_t n = 0;
+  for (const Chain& c : chains_) n += c.count;
+  for (const auto& [name, i] : indexes_) n += i->size();
+  return n;
+}
+
 IndexImpl& StoreData::createIndex(std::string_view name, int keyLength, int nodeSize) {
   if (keyLength < 3 || keyLength > 41) {
     throw StoreError("index key length must be 3 to 41, not " + std::to_string(keyLength));

@@ -80,6 +80,8 @@ class StoreData {
   const std::string& chainOf(Ref ref) const;
   std::size_t chainSize(std::string_view chain) const;
   std::vector<std::string> chainNames() const;
+  // Records and index entries held.
+  std::size_t itemCount() const;
 
   // Indexes.
   IndexImpl& createIndex(std::string_view name, int keyLength, int nodeSize);
@@ -150,8 +152,10 @@ struct LoadedFile {
 LoadedFile loadFile(const std::string& path, bool acceptInvalid);
 // Checks and decodes a whole file image held in memory.
 LoadedFile decodeFile(std::string_view file, bool acceptInvalid);
-// Writes the store to path through a temporary file renamed over it.
-void writeFile(const std::string& path, const StoreData& data, std::uint32_t state);
+// Writes the store to path through a temporary file renamed over it; gives
+// the size written.
+std::size_t writeFile(const std::string& path, const StoreData& data, std::uint32_t state);
+std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state);
 // Rewrites the state word of an existing store file in place; false when
 // the file cannot be written.
 [[nodiscard]] bool markFile(const std::string& path, std::uint32_t state);

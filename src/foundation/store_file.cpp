@@ -254,8 +254,11 @@ LoadedFile loadFile(const std::string& path, bool acceptInvalid) {
   }
 }
 
-void writeFile(const std::string& path, const StoreData& data, std::uint32_t state) {
-  std::string payload = data.serialize();
+std::size_t writeFile(const std::string& path, const StoreData& data, std::uint32_t state) {
+  return writePayload(path, data.serialize(), state);
+}
+
+std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state) {
   std::string header(kMagic, sizeof kMagic);
   put<std::uint32_t>(header, kVersion);
   put<std::uint32_t>(header, state);
@@ -274,6 +277,7 @@ void writeFile(const std::string& path, const StoreData& data, std::uint32_t sta
     std::remove(tmp.c_str());
     throw StoreError("cannot write store file " + path + ": " + why);
   }
+  return header.size() + payload.size();
 }
 
 bool markFile(const std::string& path, std::uint32_t state) {

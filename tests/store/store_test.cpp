@@ -324,6 +324,34 @@ TEST(StoreFiles, FileStoresRoundTripAndReopen) {
   EXPECT_THROW(again.open("tok", "_Token1.dat", Place::in_file), StoreError);
 }
 
+TEST(StoreFiles, FlushWritesWhatAnotherReaderSees) {
+  test::ScratchDir dir;
+  StoreSystem sys;
+  Store& s = sys.create("db", "big.dat", Place::in_file);
+  auto seen = [] {
+    StoreSystem other;
+    return other.openReadOnly("x", "big.dat", Place::in_file, true).chainSize("");
+  };
+  s.insertEnd("", std::string("first"));
+  sys.flush("db");
+  EXPECT_EQ(seen(), 1u);  // a small store is written at every flush
+  for (int i = 0; i < 30000; ++i) s.insertEnd("", std::string(40, 'x'));
+  sys.flush("db");
+  EXPECT_EQ(seen(), 30001u);
+  // A big store waits for changes worth a new write, unless forced.
+  for (int i = 0; i < 10; ++i) s.insertEnd("", std::uint32_t(i));
+  sys.flush("db");
+  EXPECT_EQ(seen(), 30001u);
+  sys.flush("db", /*force=*/true);
+  EXPECT_EQ(seen(), 30011u);
+  for (int i = 0; i < 20000; ++i) s.insertEnd("", std::uint32_t(i));
+  sys.flush("db");
+  EXPECT_EQ(seen(), 50011u);
+  sys.close("db");
+  StoreSystem again;
+  EXPECT_EQ(again.open("db", "big.dat", Place::in_file).chainSize(""), 50011u);
+}
+
 TEST(StoreFiles, MemoryImagesOutliveClosingUntilDeleted) {
   StoreSystem sys;
   Store& s = sys.create("seg", "_Segment1.dat", Place::in_ems);
@@ -353,10 +381,20 @@ TEST(StoreFiles, AStoreNotClosedReadsInvalidExceptThroughOpenInvalid) {
   EXPECT_THROW(sys.open("db", "run.dat", Place::in_file), StoreError);
   Store& s = sys.openInvalid("db", "run.dat", Place::in_file);
   EXPECT_EQ(s.read<std::string>(*s.first("")), "written");
+  s.insertEnd("", std::string("completed"));
   sys.close("db");
-  Store& clean = sys.open("db", "run.dat", Place::in_file);  // closed cleanly now
-  EXPECT_EQ(clean.chainSize(""), 1u);
+  Store& clean = sys.open("db", "run.dat", Place::in_file);  // written and closed cleanly now
+  EXPECT_EQ(clean.chainSize(""), 2u);
   sys.close("db");
+
+  // Opening a file left invalid and closing it unchanged leaves it invalid.
+  {
+    StoreSystem crashed;
+    crashed.create("db", "left.dat", Place::in_file).insertEnd("", std::uint32_t{1});
+  }
+  sys.openInvalid("db", "left.dat", Place::in_file);
+  sys.close("db");
+  EXPECT_THROW(sys.open("db", "left.dat", Place::in_file), StoreError);
 
   // Read-only opens neither mark nor change the file.
   Store& ro = sys.openReadOnly("db", "run.dat", Place::in_file);
