@@ -163,3 +163,6 @@ LongueursSegments lireLongueursSegments(Globals& g);
 [[nodiscard]] bool alignementDesPhrases(Globals& g);
 
 }  // namespace brivel
+
+// The anchor walk, the backtrace, the statistics and the report.
+#include "align/alignement.h"

@@ -69,6 +69,18 @@ void TableChemin::stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c,
   ++nbEnregistrements_;
 }
 
+void TableChemin::remplacer(std::uint32_t i, std::uint32_t j, const cellchemin& c) {
+  if (!contient(i, j)) {
+    stocker(i, j, c, 0);
+    return;
+  }
+  Case& k = place(i, j);
+  k.dist = c.dist;
+  k.b1 = c.b1;
+  k.b2 = c.b2;
+  k.marque = 0;
+}
+
 std::optional<std::pair<std::uint32_t, std::uint32_t>> TableChemin::dernier() const {
   for (std::size_t i = lignes_.size(); i-- > 0;) {
     const Ligne& l = lignes_[i];

@@ -98,6 +98,9 @@ class TableChemin {
 
   // Appends the record of cell (I, J).
   void stocker(std::uint32_t i, std::uint32_t j, const cellchemin& c) { stocker(i, j, c, 0); }
+  // Gives cell (I, J) a new content: its record, when it has one, is changed
+  // in place (and loses its search mark); otherwise a record is appended.
+  void remplacer(std::uint32_t i, std::uint32_t j, const cellchemin& c);
 
   // For a search: a cell stored with the mark of the interval being searched
   // has passed that interval's band and offset rules, which a second look at
@@ -224,6 +227,15 @@ struct CompteDist {
   double somme = 0.0;
 };
 
+// An interval bridged without a search, from its start anchor (I0, J0) to its
+// end anchor (I, J): too long to search, or crossed by no possible path. Its
+// end cell is a jump (type 0) whose step goes back to (I0, J0).
+struct Decrochement {
+  std::uint32_t i0 = 0, j0 = 0;
+  std::uint32_t i = 0, j = 0;
+  friend bool operator==(const Decrochement&, const Decrochement&) = default;
+};
+
 struct EtatAlignement {
   // The running sample; absent outside a search or a backtrace.
   std::optional<CompteDist> comptedist;
@@ -234,6 +246,9 @@ struct EtatAlignement {
   // "_Chemin.dat"); `treechemin` says it is open.
   TableChemin chemin;
   bool treechemin = false;
+  // The bridged intervals of the anchor walk, in the order bridged; read by
+  // the backtraces.
+  std::vector<Decrochement> decrochement;
 };
 
 // Adds one step of cost D to `comptedist`; fails when it is absent.

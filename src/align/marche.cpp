@@ -1,0 +1,251 @@
+// The anchor walk and the search of each anchor interval.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "align/alignement.h"
+#include "driver/config/stats.h"
+#include "foundation/log.h"
+#include "foundation/wrappers.h"
+
+namespace brivel {
+
+namespace {
+
+constexpr std::string_view kSelAncrage = "dbancrage";
+constexpr std::string_view kNomAncrage = "_Ancrage.dat";
+constexpr std::string_view kIndexAncrage = "index1";
+
+std::string couple(std::uint32_t i, std::uint32_t j) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "(%u,%u)", static_cast<unsigned>(i), static_cast<unsigned>(j));
+  return buf;
+}
+
+// The nearest whole number, halves up.
+std::int64_t arrondi(double x) { return static_cast<std::int64_t>(std::floor(x + 0.5)); }
+
+bool rechercheAPasVariables(const Globals& g) { return g.transitionsfixes.value_or(0) == 0; }
+
+// A step below 1 would never move the staged search forward.
+std::int32_t pasDesIterations(Globals& g) {
+  const std::int32_t p = g.pasdesiterations.value_or(0);
+  if (p >= 1) return p;
+  writeLog(g, "PasDesIterations vaut " + std::to_string(p) + " : la recherche avance de 1 segment a la fois.");
+  return 1;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> cellulesEtapes(std::uint32_t i0, std::uint32_t j0,
+                                                                    std::uint32_t i, std::uint32_t j,
+                                                                    std::int32_t p) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  if (i0 == i && j0 == j) return out;
+  const std::int64_t di = static_cast<std::int64_t>(i) - i0;
+  const std::int64_t dj = static_cast<std::int64_t>(j) - j0;
+  if (p < 1) p = 1;
+  if (di > p || dj > p) {
+    // One cell every P segments of the longer side; the other side follows
+    // the interval's slope.
+    const bool selonI = di > dj;
+    const double r = selonI ? static_cast<double>(dj) / static_cast<double>(di)
+                            : static_cast<double>(di) / static_cast<double>(dj);
+    const double pr = static_cast<double>(p) * r;
+    for (std::int64_t n = 0;; ++n) {
+      std::int64_t ii, jj;
+      if (selonI) {
+        ii = i0 + n * p;
+        jj = j0 + arrondi(static_cast<double>(n) * pr);
+        if (ii >= i || jj > j) break;
+      } else {
+        jj = j0 + n * p;
+        ii = i0 + arrondi(static_cast<double>(n) * pr);
+        if (ii > i || jj >= j) break;
+      }
+      out.emplace_back(static_cast<std::uint32_t>(ii), static_cast<std::uint32_t>(jj));
+    }
+  }
+  out.emplace_back(i, j);
+  return out;
+}
+
+RechercheIntervalle::RechercheIntervalle(Globals& g, EtatAlignement& etat) : g_(g), etat_(etat) {
+  if (!rechercheAPasVariables(g)) fixe_.emplace(g, etat);
+  pas_ = pasDesIterations(g);
+  amplitude_ = g.amplitudemaximum.value_or(0);
+}
+
+RechercheIntervalle::RechercheIntervalle(Globals& g, EtatAlignement& etat, LongueursSegments longueurs)
+    : g_(g), etat_(etat) {
+  if (!rechercheAPasVariables(g)) fixe_.emplace(g, etat, std::move(longueurs));
+  pas_ = pasDesIterations(g);
+  amplitude_ = g.amplitudemaximum.value_or(0);
+}
+
+std::optional<cellchemin> RechercheIntervalle::calcmeilleurchemin(std::uint32_t i, std::uint32_t j) {
+  if (!fixe_) {
+    writeLog(g_, "La recherche a pas variables (TransitionsFixes 0) n'est pas disponible dans cette version.");
+    return std::nullopt;
+  }
+  return fixe_->meilleurchemin(i, j);
+}
+
+bool RechercheIntervalle::decrocher(std::uint32_t i0, std::uint32_t j0, std::uint32_t i, std::uint32_t j) {
+  etat_.decrochement.push_back({i0, j0, i, j});
+  writeLog(g_, "de " + couple(i0, j0) + " a " + couple(i, j) + " -> zone non alignee !");
+  std::optional<cellchemin> depart = etat_.chemin.trouver(i0, j0);
+  // Cell (1, 1) is never stored: every path reaches it at no cost.
+  if (!depart && i0 == 1 && j0 == 1) depart = cellchemin{1, 1, 0.0};
+  if (!depart) return false;
+  // The end cell may hold what a search found (an impossible cell): the jump
+  // takes its place.
+  etat_.chemin.remplacer(i, j, {0, 0, depart->dist});
+  return true;
+}
+
+bool RechercheIntervalle::lancemeilleurchemin(std::uint32_t i, std::uint32_t j) {
+  if (!g_.debut) return false;
+  const std::uint32_t i0 = g_.debut->seg1, j0 = g_.debut->seg2;
+  if (i0 == i && j0 == j) return true;
+  const std::int64_t di = static_cast<std::int64_t>(i) - i0;
+  const std::int64_t dj = static_cast<std::int64_t>(j) - j0;
+  const bool direct = di <= pas_ && dj <= pas_;
+  const bool etages = (di > dj && di < amplitude_) || (dj >= di && dj < amplitude_);
+  if (!direct && !etages) return decrocher(i0, j0, i, j);
+
+  const auto cellules = cellulesEtapes(i0, j0, i, j, pas_);
+  for (std::size_t k = 0; k + 1 < cellules.size(); ++k)
+    if (!calcmeilleurchemin(cellules[k].first, cellules[k].second)) break;
+  const std::optional<cellchemin> fin = calcmeilleurchemin(i, j);
+  if (!fin) return false;
+  // No possible path crosses the interval: it is bridged like a zone too
+  // long to search, rather than left for the backtrace to read an impossible
+  // cell as steps.
+  if (fin->dist == kImpossible) return decrocher(i0, j0, i, j);
+  return true;
+}
+
+FinMarche maximisation(Globals& g, EtatAlignement& etat) {
+  RechercheIntervalle recherche(g, etat);
+  return maximisation(g, etat, recherche);
+}
+
+FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& recherche) {
+  etat.chemin.vider();
+  etat.treechemin = true;
+  etat.chemin.stocker(0, 0, {0, 0, 0.0});
+  const std::int32_t d = g.decalageancrage.value_or(0);
+  etat.comptedist = CompteDist{};
+
+  FinMarche fin;
+  fin.complete = true;
+  if (g.treepreal != nullptr && g.stores.isOpen(kSelAncrage)) {
+    store::Store& ancrages = g.stores.get(kSelAncrage);
+    g.debut = Debut{0, 0, "ok"};
+    for (auto r = g.treepreal->first(); r; r = g.treepreal->next()) {
+      const cellal a = ancrages.read<cellal>(*r);
+      if (a.segs1.empty() || a.segs2.empty()) {
+        writeLog(g, "Ancrage sans segment d'un des textes : il est ignore.");
+        continue;
+      }
+      const std::uint32_t i = a.segs1.front(), j = a.segs2.front();
+      if (i < g.debut->seg1 || j < g.debut->seg2) {
+        writeLog(g, "Ancrage " + couple(i, j) + " croise l'ancrage " + couple(g.debut->seg1, g.debut->seg2) +
+                        " : il est ignore.");
+        continue;
+      }
+      if ((g.nbseg1 && i > *g.nbseg1 + 1) || (g.nbseg2 && j > *g.nbseg2 + 1)) {
+        writeLog(g, "Ancrage " + couple(i, j) + " au-dela de la fin des textes : il est ignore.");
+        continue;
+      }
+      assertdecalageancrage2(etat, d, g.debut->status);
+      g.fin = Fin{i, j};
+      writeLog(g, "Alignement entre " + couple(g.debut->seg1, g.debut->seg2) + " et " + couple(i, j));
+      if (!recherche.lancemeilleurchemin(i, j)) {
+        fin.complete = false;
+        break;
+      }
+      g.fin.reset();
+      g.debut = Debut{i, j, a.status};
+      fin.i = i;
+      fin.j = j;
+    }
+  }
+
+  g.fin.reset();
+  g.debut.reset();
+  etat.decalageancrage2.reset();
+  const CompteDist c = etat.comptedist.value_or(CompteDist{});
+  etat.comptedist.reset();
+  if (c.n > 0)
+    majStatsReal(g, "MoyDistNonAl", c.somme / c.n);
+  else
+    writeLog(g, "L'alignement a echoue.");
+  if (!ecrireChemin(g, etat.chemin)) writeLog(g, std::string(nomChemin) + " n'a pas pu etre ecrit.");
+  etat.treechemin = false;
+  return fin;
+}
+
+bool aligner(Globals& g, EtatAlignement& etat) {
+  // "Normale.dat" is left as found: open when the caller had it open.
+  const bool normaleOuverte = g.stores.isOpen(selRepNormale);
+  if (!normaleOuverte) {
+    if (!creerRepNormale(g)) return false;
+    if (!db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems)) return false;
+  }
+  g.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
+  auto fermer = [&] {
+    etat.decrochement.clear();
+    g.treerepnormale = nullptr;
+    g.treepreal = nullptr;
+    db_ferme(g, kSelAncrage);
+    if (!normaleOuverte) db_ferme(g, selRepNormale);
+  };
+
+  db_ferme(g, kSelAncrage);
+  if (!ouvreInFile(g, kNomAncrage, kSelAncrage)) {
+    fermer();
+    return false;
+  }
+  store::Store& ancrages = g.stores.get(kSelAncrage);
+  g.treepreal = ancrages.hasIndex(kIndexAncrage) ? &ancrages.openIndex(kIndexAncrage) : nullptr;
+  etat.decrochement.clear();
+
+  FinMarche marche;
+  bool ok = false;
+  {
+    RechercheIntervalle recherche(g, etat);
+    marche = maximisation(g, etat, recherche);
+  }
+  ok = estimation(g, etat);
+  fermer();
+  if (!ok) return false;
+  if (!marche.complete) {
+    writeLog(g, "L'alignement s'est arrete apres l'ancrage " + couple(marche.i, marche.j) +
+                    " : la fin des textes n'est pas alignee.");
+    return false;
+  }
+  if (g.nbseg1 && g.nbseg2 && (marche.i != *g.nbseg1 + 1 || marche.j != *g.nbseg2 + 1)) {
+    writeLog(g, "Le dernier ancrage " + couple(marche.i, marche.j) + " n'est pas la fin des textes " +
+                    couple(*g.nbseg1 + 1, *g.nbseg2 + 1) + " : la fin des textes n'est pas alignee.");
+    return false;
+  }
+  return true;
+}
+
+bool alignementDesPhrases(Globals& g) {
+  if (!g.stores.isOpen(selStats)) {
+    writeLog(g, std::string(fichierStats) + " n'est pas ouvert : l'alignement ne peut pas etre fait.");
+    return false;
+  }
+  EtatAlignement etat;
+  if (!aligner(g, etat)) return false;
+  if (!calcstatsaligne(g)) return false;
+  majresultatslog(g);
+  g.stores.flush(selStats);
+  return true;
+}
+
+}  // namespace brivel

@@ -1,0 +1,164 @@
+// The statistics of the alignment store and the report in "results.log".
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "align/alignement.h"
+#include "document/stores.h"
+#include "driver/config/stats.h"
+#include "foundation/keys.h"
+#include "foundation/log.h"
+#include "foundation/wrappers.h"
+
+namespace brivel {
+
+namespace {
+
+constexpr std::string_view kSymboleResultats = "resultats";
+
+// What the length ratios read of a segment: its characters and its word
+// tokens (the types of its word tokens, one per token).
+struct Compte {
+  std::uint64_t car = 0;
+  std::uint64_t tok = 0;
+};
+
+// The fifth and seventh fields of a segment record, read without building
+// its tokens.
+Compte compteSegment(const store::Store& s, store::Ref ref) {
+  store::TermReader r(s.encoded(ref));
+  r.beginCompound(store::RecordCodec<cellsegment>::name, 8);
+  (void)r.str();
+  (void)r.u32();
+  (void)r.u32();
+  for (std::uint32_t t = r.beginList(); t > 0; --t)
+    for (std::uint32_t it = r.beginList(); it > 0; --it)
+      for (std::uint32_t k = r.beginList(); k > 0; --k) (void)r.str();
+  Compte c;
+  c.car = r.u32();
+  (void)r.u32();
+  c.tok = r.beginList();
+  return c;
+}
+
+// The sum over the segments of one side of a link; 0 and 0 for a side
+// without segments, or whose segments the store does not hold.
+Compte compteCote(Globals& g, std::string_view selecteur, store::Index* index,
+                  const std::vector<std::uint32_t>& segs) {
+  Compte total;
+  if (index == nullptr || !g.stores.isOpen(selecteur)) return total;
+  const store::Store& s = g.stores.get(selecteur);
+  for (std::uint32_t n : segs) {
+    const auto ref = index->search(num_key(n, 8));
+    if (!ref) continue;
+    const Compte c = compteSegment(s, *ref);
+    total.car += c.car;
+    total.tok += c.tok;
+  }
+  return total;
+}
+
+// A statistic's text read back as a real; nullopt for the empty text of a
+// missing statistic.
+std::optional<double> reel(const std::string& texte) {
+  if (texte.empty()) return std::nullopt;
+  char* fin = nullptr;
+  const double v = std::strtod(texte.c_str(), &fin);
+  if (fin != texte.c_str() + texte.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+bool calcstatsaligne(Globals& g) {
+  db_ferme(g, selAlignement);
+  if (!ouvreInFile(g, nomAlignement, selAlignement)) return false;
+  store::Store& s = g.stores.get(selAlignement);
+  std::uint32_t liens = 0, comptes = 0;
+  double sommeCar = 0.0, sommeCar2 = 0.0, sommeTok = 0.0, sommeTok2 = 0.0;
+  for (auto r = s.first(""); r; r = s.next(*r)) {
+    ++liens;
+    const cellal a = s.read<cellal>(*r);
+    const Compte c1 = compteCote(g, "dbsegment1", g.treesegnum1, a.segs1);
+    const Compte c2 = compteCote(g, "dbsegment2", g.treesegnum2, a.segs2);
+    // Only a link whose text-1 side has words gives ratios.
+    if (c1.tok == 0 || c1.car == 0) continue;
+    ++comptes;
+    const double rc = static_cast<double>(c2.car) / static_cast<double>(c1.car);
+    const double rt = static_cast<double>(c2.tok) / static_cast<double>(c1.tok);
+    sommeCar += rc;
+    sommeCar2 += rc * rc;
+    sommeTok += rt;
+    sommeTok2 += rt * rt;
+  }
+  if (liens == 0) {
+    writeLog(g, std::string(nomAlignement) + " ne contient aucun lien.");
+    db_ferme(g, selAlignement);
+    return false;
+  }
+  if (comptes > 0) {
+    majStatsInt(g, "NbAl", liens);
+    s.insertEnd("nbbin", liens);
+    const double n = comptes;
+    majStatsReal(g, "MoyRappLongMots", sommeTok / n);
+    majStatsReal(g, "VarRappLongMots", sommeTok2 / n - (sommeTok / n) * (sommeTok / n));
+    majStatsReal(g, "MoyRappLongCar", sommeCar / n);
+    majStatsReal(g, "VarRappLongCar", sommeCar2 / n - (sommeCar / n) * (sommeCar / n));
+  } else {
+    majStatsInt(g, "NbSegAl", liens);
+  }
+  db_ferme(g, selAlignement);
+  return true;
+}
+
+void majresultatslog(Globals& g) {
+  try {
+    g.io.open(kSymboleResultats, nomResultats, platform::FileMode::append, platform::LineEnd::crlf);
+  } catch (const platform::PlatformError&) {
+    writeLog(g, "Impossible d'ecrire dans resultat.log");
+    g.io.screen().newline();
+    g.io.screen().newline();
+    return;
+  }
+  platform::TextWriter& f = g.io.writer(kSymboleResultats);
+  platform::TextWriter& ecran = g.io.screen();
+  const platform::LocalTime t = g.io.now();
+  f.line("************************************************* " + std::to_string(t.day) + "/" +
+         std::to_string(t.month) + "/" + std::to_string(t.year) + "  -  " + std::to_string(t.hour) + ":" +
+         std::to_string(t.minute));
+  f.line("Resultats de l'alignement de :");
+  f.line(g.session.value("File1"));
+  f.line(g.session.value("File2"));
+
+  // The proportions of 1-1, 1-0 and 0-1 steps, under their own labels.
+  const std::string pt11 = chercheStatsReal(g, "PT1");
+  const std::string pt10 = chercheStatsReal(g, "PT5");
+  const std::string pt01 = chercheStatsReal(g, "PT4");
+  const std::string bloc[3] = {"Transitions 1-1\t" + pt11, "Transitions 1-0\t" + pt10, "Transitions 0-1\t" + pt01};
+  f.line("Resultats :" + bloc[0]);
+  f.line(bloc[1]);
+  f.line(bloc[2]);
+  f.line("Distance moyenne des chemins\t" + chercheStatsReal(g, "MoyDistNonAl"));
+  f.line("");
+  f.line("Distance du meilleur chemin\t" + chercheStatsReal(g, "MoyDistAl"));
+
+  const auto p1 = reel(pt11), p2 = reel(pt10), p3 = reel(pt01);
+  if (!p1 || !p2 || !p3) {
+    f.newline();
+    f.newline();
+    g.io.close(kSymboleResultats);
+    return;
+  }
+  const long e = std::lround(*p1 + std::fabs(*p2 - *p3));
+  const std::string estimation = "Estimation de l'alignement \t" + std::to_string(e);
+  f.line(estimation);
+  ecran.line("RESULTATS :" + bloc[0]);
+  ecran.line(bloc[1]);
+  ecran.line(bloc[2]);
+  ecran.line(estimation);
+  ecran.newline();
+  g.io.close(kSymboleResultats);
+}
+
+}  // namespace brivel
