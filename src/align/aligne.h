@@ -156,12 +156,6 @@ class RechercheFixe {
 // A text whose store or index is not open gives no segments.
 LongueursSegments lireLongueursSegments(Globals& g);
 
-// Aligns the two open texts between the anchors of prefix + "_Ancrage.dat"
-// and writes the alignment store prefix + "_Alignement.dat" (chains "Debut"
-// and "Fin" holding the first and the last link), its statistics and the
-// report appended to "results.log". Fails when any of these cannot be done.
-[[nodiscard]] bool alignementDesPhrases(Globals& g);
-
 }  // namespace brivel
 
 // The anchor walk, the backtrace, the statistics and the report.
