@@ -39,6 +39,11 @@ struct Lien {
   }
 };
 
+inline std::string contenuFichier(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 inline void parametresMoteur(Globals& g) {
   g.rapportlongueurscar = 1.18;
   g.variancerapportlongueurscar = 4.0;

@@ -1,0 +1,142 @@
+// The statistics of the alignment store and the report in "results.log".
+
+#include "align2/alignement_fixture.h"
+
+namespace brivel::test {
+namespace {
+
+class StatistiquesTest : public AlignementTest {
+ protected:
+  // The alignment store file holding these links.
+  void store(const std::vector<LienAlignement>& l) {
+    db_ferme(g, selAlignement);
+    ASSERT_TRUE(cree(g, nomAlignement, selAlignement, Place::in_ems));
+    g.treeal1 = &ouvreOuCreeBt(g, selAlignement, "index1", 8, 2);
+    g.treeal2 = &ouvreOuCreeBt(g, selAlignement, "index2", 8, 2);
+    ecrireLiens(g, l);
+    g.treeal1 = g.treeal2 = nullptr;
+    ASSERT_TRUE(saveFromEMS(g, nomAlignement, selAlignement));
+  }
+  std::uint32_t nbbin() {
+    store::Store& s = g.stores.openReadOnly("lu_nbbin", *g.path + std::string(nomAlignement), store::Place::in_file);
+    auto r = s.first("nbbin");
+    const std::uint32_t v = r ? s.read<std::uint32_t>(*r) : 0xFFFFFFFFu;
+    g.stores.close("lu_nbbin");
+    return v;
+  }
+};
+
+TEST_F(StatistiquesTest, RatiosOfTheCountedLinks) {
+  // One token per five characters, plus one: 10 -> 3, 20 -> 5, 30 -> 7.
+  texte(1, {10, 10, 10, 10, 10});
+  texte(2, {10, 20, 30, 40});
+  // A 0-1 link adds nothing; the 1-0 link adds two ratios of 0.
+  store({{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{3}, {3}}, {{}, {4}}, {{4, 5}, {}}, {{6}, {5}}});
+  ASSERT_TRUE(calcstatsaligne(g));
+  EXPECT_EQ(statInt("NbAl"), 7u);
+  EXPECT_EQ(nbbin(), 7u);
+  EXPECT_FALSE(statInt("NbSegAl"));
+  // Characters: 1, 2, 3 and 0 over four links.
+  EXPECT_DOUBLE_EQ(*stat("MoyRappLongCar"), 6.0 / 4);
+  EXPECT_DOUBLE_EQ(*stat("VarRappLongCar"), 14.0 / 4 - 1.5 * 1.5);
+  // Tokens: 3/3, 5/3, 7/3 and 0.
+  EXPECT_DOUBLE_EQ(*stat("MoyRappLongMots"), 5.0 / 4);
+  EXPECT_DOUBLE_EQ(*stat("VarRappLongMots"), (1.0 + 25.0 / 9 + 49.0 / 9) / 4 - 1.25 * 1.25);
+}
+
+TEST_F(StatistiquesTest, StartAndEndLinksAloneCountNoLink) {
+  texte(1, {});
+  texte(2, {});
+  store({{{0}, {0}}, {{1}, {1}}});
+  ASSERT_TRUE(calcstatsaligne(g));
+  EXPECT_EQ(statInt("NbSegAl"), 2u);
+  EXPECT_FALSE(statInt("NbAl"));
+  EXPECT_FALSE(stat("MoyRappLongCar"));
+  EXPECT_EQ(nbbin(), 0xFFFFFFFFu);
+}
+
+TEST_F(StatistiquesTest, MissingAlignmentStoreFails) {
+  EXPECT_FALSE(calcstatsaligne(g));
+  EXPECT_NE(journal().find("_Alignement.dat n'existe pas !"), std::string::npos);
+}
+
+class RapportTest : public AlignementTest {
+ protected:
+  void SetUp() override {
+    AlignementTest::SetUp();
+    g.io.clock = [] { return platform::LocalTime{2024, 3, 7, 9, 5, 0, 0}; };
+    g.session.append("File1", "livre.en.txt");
+    g.session.append("File2", "livre.fr.txt");
+    majStatsReal(g, "MoyDistNonAl", 1.5);
+    majStatsReal(g, "MoyDistAl", 0.25);
+  }
+  void proportions(double p1, double p10, double p01) {
+    majStatsReal(g, "PT1", p1);
+    majStatsReal(g, "PT5", p10);
+    majStatsReal(g, "PT4", p01);
+  }
+  static constexpr const char* kDebut =
+      "************************************************* 7/3/2024  -  9:5\r\n"
+      "Resultats de l'alignement de :\r\n"
+      "livre.en.txt\r\n"
+      "livre.fr.txt\r\n";
+};
+
+TEST_F(RapportTest, ElevenLinesAppendedPerRun) {
+  proportions(0.9, 0.04, 0.01);
+  majresultatslog(g);
+  const std::string rapport = std::string(kDebut) +
+                              "Resultats :Transitions 1-1\t0.9\r\n"
+                              "Transitions 1-0\t0.04\r\n"
+                              "Transitions 0-1\t0.01\r\n"
+                              "Distance moyenne des chemins\t1.5\r\n"
+                              "\r\n"
+                              "Distance du meilleur chemin\t0.25\r\n"
+                              "Estimation de l'alignement \t1\r\n";
+  EXPECT_EQ(contenuFichier("results.log"), rapport);
+  EXPECT_EQ(ecran,
+            "RESULTATS :Transitions 1-1\t0.9\nTransitions 1-0\t0.04\nTransitions 0-1\t0.01\n"
+            "Estimation de l'alignement \t1\n\n");
+  majresultatslog(g);
+  EXPECT_EQ(contenuFichier("results.log"), rapport + rapport);
+}
+
+TEST_F(RapportTest, EstimateRoundsHalvesAwayFromZero) {
+  struct Cas {
+    double p1, p10, p01;
+    const char* e;
+  };
+  for (const Cas& c : {Cas{0.4, 0.02, 0.02, "0"}, Cas{0.5, 0.0, 0.0, "1"},
+                       Cas{0.2, 0.1, 0.0, "0"}}) {
+    std::filesystem::remove("results.log");
+    proportions(c.p1, c.p10, c.p01);
+    majresultatslog(g);
+    EXPECT_NE(contenuFichier("results.log").find(std::string("Estimation de l'alignement \t") + c.e + "\r\n"),
+              std::string::npos)
+        << c.p1;
+  }
+}
+
+TEST_F(RapportTest, MissingProportionsLeaveTheEstimateOut) {
+  majresultatslog(g);
+  EXPECT_EQ(contenuFichier("results.log"), std::string(kDebut) +
+                                            "Resultats :Transitions 1-1\t\r\n"
+                                            "Transitions 1-0\t\r\n"
+                                            "Transitions 0-1\t\r\n"
+                                            "Distance moyenne des chemins\t1.5\r\n"
+                                            "\r\n"
+                                            "Distance du meilleur chemin\t0.25\r\n"
+                                            "\r\n"
+                                            "\r\n");
+  EXPECT_EQ(ecran, "");
+}
+
+TEST_F(RapportTest, UnwritableResultsFileIsLogged) {
+  std::filesystem::create_directory("results.log");
+  majresultatslog(g);
+  EXPECT_NE(journal().find("Impossible d'ecrire dans resultat.log\n"), std::string::npos);
+  EXPECT_EQ(ecran, "\n\n");
+}
+
+}  // namespace
+}  // namespace brivel::test
