@@ -287,6 +287,8 @@ bool StoreSystem::imageExists(std::string_view imageName) const {
 
 Store& StoreSystem::get(std::string_view selector) { return *impl_->get(selector).store; }
 
+const Store& StoreSystem::get(std::string_view selector) const { return *impl_->get(selector).store; }
+
 std::vector<std::string> StoreSystem::indexNames(std::string_view selector) {
   return get(selector).indexNames();
 }

@@ -447,6 +447,7 @@ class StoreSystem {
   bool isOpen(std::string_view selector) const;
   bool imageExists(std::string_view imageName) const;
   Store& get(std::string_view selector);  // throws StoreError when not open
+  const Store& get(std::string_view selector) const;
   std::vector<std::string> indexNames(std::string_view selector);
 
  private:

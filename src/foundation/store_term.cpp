@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <iterator>
 #include <cstring>
 
 #include "foundation/store.h"
@@ -291,6 +292,37 @@ void TermWriter::array(const std::vector<Ref>& v) {
 
 // --- reader ------------------------------------------------------------------
 
+namespace {
+// Walks fixed-size values stored at any alignment.
+template <class T>
+struct Unaligned {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+  const char* p;
+  T operator*() const {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+  }
+  Unaligned& operator++() {
+    p += sizeof(T);
+    return *this;
+  }
+  Unaligned operator++(int) {
+    Unaligned old = *this;
+    p += sizeof(T);
+    return old;
+  }
+  friend bool operator==(Unaligned a, Unaligned b) { return a.p == b.p; }
+  friend difference_type operator-(Unaligned a, Unaligned b) {
+    return (a.p - b.p) / static_cast<difference_type>(sizeof(T));
+  }
+};
+}  // namespace
+
 void TermReader::need(std::size_t n) const {
   if (n > in_.size() - pos_) throw StoreError("record read as another type: truncated");
 }
@@ -401,8 +433,10 @@ void TermReader::arrayOf(std::uint8_t tag, std::vector<T>& out) {
     pos_ += 2;
     std::uint32_t n = varint();
     need(static_cast<std::size_t>(n) * sizeof(T));
-    out.resize(n);
-    if (n) std::memcpy(out.data(), in_.data() + pos_, static_cast<std::size_t>(n) * sizeof(T));
+    // Filled straight from the bytes (no zeroing first): long occurrence
+    // lists are read at every occurrence of their word.
+    const char* p = in_.data() + pos_;
+    out.assign(Unaligned<T>{p}, Unaligned<T>{p + static_cast<std::size_t>(n) * sizeof(T)});
     pos_ += static_cast<std::size_t>(n) * sizeof(T);
     return;
   }
