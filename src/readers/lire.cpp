@@ -6,6 +6,8 @@
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "readers/lecture.h"
+#include "readers/html.h"
+#include "readers/xml.h"
 
 namespace brivel {
 
@@ -21,9 +23,9 @@ constexpr std::array<FormatLecture, 9> kFormats{{
     {"ces", nullptr, nullptr},
     {"xip", nullptr, nullptr},
     {"cesalign", nullptr, nullptr},
-    {"xml", nullptr, nullptr},
+    {"xml", lirexml, finxml},
     {"tmx", nullptr, nullptr},
-    {"html", nullptr, nullptr},
+    {"html", lirehtml, finhtml},
 }};
 
 void etapesFinales(Globals& g, EtatEntree& etat, const FormatLecture* format) {

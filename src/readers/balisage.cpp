@@ -1,0 +1,167 @@
+#include "readers/balisage.h"
+
+#include <cstdint>
+
+#include "foundation/entitytable.h"
+#include "foundation/tools.h"
+
+namespace brivel {
+
+namespace {
+
+bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+char minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool egauxSansCasse(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (minuscule(a[i]) != minuscule(b[i])) return false;
+  return true;
+}
+
+void ajouterUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A hexadecimal reference "&#xH;" decoded; nothing when it is not one or
+// names no character.
+std::optional<std::string> hexadecimale(std::string_view e) {
+  if (e.size() < 5 || e[1] != '#' || (e[2] != 'x' && e[2] != 'X')) return std::nullopt;
+  std::uint32_t c = 0;
+  for (std::size_t i = 3; i + 1 < e.size(); ++i) {
+    const char h = minuscule(e[i]);
+    std::uint32_t v;
+    if (h >= '0' && h <= '9') v = static_cast<std::uint32_t>(h - '0');
+    else if (h >= 'a' && h <= 'f') v = static_cast<std::uint32_t>(h - 'a' + 10);
+    else return std::nullopt;
+    c = c * 16 + v;
+    if (c > 0x10FFFF) return std::nullopt;
+  }
+  if (c >= 0xD800 && c <= 0xDFFF) return std::nullopt;
+  std::string out;
+  if (c != 0) ajouterUtf8(out, c);
+  return out;
+}
+
+std::optional<std::string_view> predefinie(std::string_view e) {
+  if (e == "&amp;") return "&";
+  if (e == "&lt;") return "<";
+  if (e == "&gt;") return ">";
+  if (e == "&quot;") return "\"";
+  if (e == "&apos;") return "'";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string decoderEntites(const Globals& g, std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::string(text);
+  const EntityTable* table = g.treedbentities ? &*g.treedbentities : nullptr;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t amp = text.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    out.append(text.substr(i, amp - i));
+    const std::size_t fin = text.find_first_of("&;", amp + 1);
+    if (fin == std::string_view::npos || text[fin] == '&') {
+      out += '&';
+      i = amp + 1;
+      continue;
+    }
+    const std::string_view e = text.substr(amp, fin - amp + 1);
+    if (auto p = predefinie(e)) out.append(*p);
+    else if (auto h = hexadecimale(e)) out.append(*h);
+    else out.append(entity2utf8(table, e));
+    i = fin + 1;
+  }
+  return out;
+}
+
+std::optional<std::string> valeurAttribut(std::string_view a, std::string_view nom) {
+  std::size_t i = 0;
+  for (;;) {
+    while (i < a.size() && (blanc(a[i]) || a[i] == '\r' || a[i] == '/')) ++i;
+    if (i >= a.size()) return std::nullopt;
+    const std::size_t debut = i;
+    while (i < a.size() && !blanc(a[i]) && a[i] != '\r' && a[i] != '=' && a[i] != '/') ++i;
+    const std::string_view n = a.substr(debut, i - debut);
+    std::size_t j = i;
+    while (j < a.size() && (blanc(a[j]) || a[j] == '\r')) ++j;
+    if (j >= a.size() || a[j] != '=') {
+      // A word without value: no attribute to give, go on after it.
+      if (i == debut) ++i;
+      continue;
+    }
+    ++j;
+    while (j < a.size() && (blanc(a[j]) || a[j] == '\r')) ++j;
+    std::string_view valeur;
+    if (j < a.size() && (a[j] == '"' || a[j] == '\'')) {
+      const std::size_t q = a.find(a[j], j + 1);
+      if (q == std::string_view::npos) return std::nullopt;
+      valeur = a.substr(j + 1, q - j - 1);
+      i = q + 1;
+    } else {
+      // An unquoted value runs to the next blank.
+      std::size_t k = j;
+      while (k < a.size() && !blanc(a[k]) && a[k] != '\r') ++k;
+      valeur = a.substr(j, k - j);
+      i = k;
+    }
+    if (nom.empty() || egauxSansCasse(n, nom)) return std::string(valeur);
+  }
+}
+
+bool blank(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (t.substr(i, 6) == "&nbsp;") i += 6;
+    else if (blanc(t[i])) ++i;
+    else return false;
+  }
+  return true;
+}
+
+void cumulerTexte(EtatEntree& etat, std::string_view piece) {
+  if (piece.empty()) return;
+  const std::string t = trim(piece);
+  if (!etat.text) {
+    if (t.empty()) return;
+    etat.text = t;
+  } else {
+    std::string& s = *etat.text;
+    if (!t.empty() && blanc(piece.front()) && !s.empty() && s.back() != ' ') s += ' ';
+    if (t.empty()) {
+      if (!s.empty() && s.back() != ' ') s += ' ';
+      return;
+    }
+    s += t;
+  }
+  if (blanc(piece.back()) && etat.text->back() != ' ') *etat.text += ' ';
+}
+
+std::string prendreTexte(EtatEntree& etat) {
+  std::string t = retracttext(etat);
+  if (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+}  // namespace brivel

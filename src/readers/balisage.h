@@ -1,0 +1,42 @@
+#pragma once
+
+// Text and attribute handling shared by the markup readers of well-formed
+// documents (xml, html): entity decoding that never depends on the entity
+// table for the five predefined entities and the numeric references, an
+// attribute lookup that matches whole names and reads both quote styles, and
+// the accumulation of a segment's text around inline elements.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/etat_entree.h"
+#include "foundation/globals.h"
+
+namespace brivel {
+
+// Every entity of text decoded: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
+// decimal "&#N;" and hexadecimal "&#xH;" references always, other names
+// through the loaded entity table (kept as written when it has none). One
+// pass: "&amp;lt;" gives "&lt;".
+std::string decoderEntites(const Globals& g, std::string_view text);
+
+// The value of the attribute named nom (whole name, ASCII case ignored) in
+// the attribute text of a tag, between double or single quotes; with an
+// empty nom the value of the first attribute. Nothing when absent. The value
+// is given as written (entities not decoded).
+[[nodiscard]] std::optional<std::string> valeurAttribut(std::string_view attributs, std::string_view nom);
+
+// Whether text holds only blanks, TABs, LFs and "&nbsp;" (the empty text
+// too).
+[[nodiscard]] bool blank(std::string_view text);
+
+// Text step of a reader that keeps a segment's text whole: the trimmed piece
+// is joined after the pending text, with one blank where the source had
+// white space between them. The pending text may then end with one blank,
+// which prendreTexte drops.
+void cumulerTexte(EtatEntree& etat, std::string_view piece);
+// The pending text taken (retracttext) without a final blank.
+std::string prendreTexte(EtatEntree& etat);
+
+}  // namespace brivel

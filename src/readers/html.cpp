@@ -1,0 +1,270 @@
+#include "readers/html.h"
+
+#include <fstream>
+#include <utility>
+
+#include "document/enregistrement.h"
+#include "document/formes.h"
+#include "document/lecturedocument.h"
+#include "foundation/entities.h"
+#include "foundation/keys.h"
+#include "foundation/log.h"
+#include "foundation/platform.h"
+#include "foundation/tools.h"
+#include "foundation/wrappers.h"
+#include "readers/balisage.h"
+#include "readers/lecture.h"
+
+namespace brivel {
+
+namespace {
+
+bool finDeNom(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/'; }
+
+std::string balise(const std::string& nom, const std::string& attributs) { return "<" + nom + " " + attributs + ">"; }
+
+void majblank(EtatEntree& etat, std::string_view t) {
+  if (!blank(t)) etat.notext = false;
+}
+
+std::vector<std::string> couper(std::string_view s, char sep) {
+  std::vector<std::string> out;
+  std::size_t debut = 0;
+  for (;;) {
+    std::size_t p = s.find(sep, debut);
+    out.emplace_back(s.substr(debut, p == std::string_view::npos ? std::string_view::npos : p - debut));
+    if (p == std::string_view::npos) return out;
+    debut = p + 1;
+  }
+}
+
+// Drops the tag-class store of an html file.
+void fermerClasses(Globals& g, EtatEntree& etat) {
+  etat.indexpardefaut = nullptr;
+  db_ferme(g, kDbBalises);
+  (void)g.stores.remove(kNomDbBalises, store::Place::in_ems);
+}
+
+// Loads the tag classes; nothing (and no store left behind) when the file is
+// missing or malformed.
+std::optional<IndexClasses> chargerClasses(Globals& g, EtatEntree& etat) {
+  fermerClasses(g, etat);
+  if (!cree(g, kNomDbBalises, kDbBalises, Place::in_ems)) return std::nullopt;
+  store::Store& s = g.stores.get(kDbBalises);
+  const store::Ref r = s.insertFront("", std::uint32_t{1});
+  IndexClasses ix;
+  for (int i = 0; i < 4; ++i) ix.classe[i] = &s.createIndex("index" + std::to_string(i + 1), 20, 4);
+  const std::string chemin = platform::joinPath(g.session.value("RepertoireBrivel"), kFichierClassesHtml);
+  std::ifstream in(chemin, std::ios::binary);
+  if (!in || !platform::fileExists(chemin)) {
+    writeLog(g, "impossible d'ouvrir le fichier param.format.html.txt");
+    fermerClasses(g, etat);
+    return std::nullopt;
+  }
+  std::string ligne;
+  store::Index* defaut = nullptr;
+  for (int i = 0; i < 5; ++i) {
+    if (!std::getline(in, ligne)) break;
+    std::erase(ligne, '\r');
+    std::vector<std::string> champs = couper(ligne, '\t');
+    if (champs.size() != 2) break;
+    if (i < 4) {
+      for (const std::string& nom : couper(champs[1], ' ')) {
+        ix.classe[i]->insert(nom, r);
+        ix.classe[i]->insert("/" + nom, r);
+      }
+    } else {
+      const std::string n = trim(champs[1]);
+      if (n.size() == 1 && n[0] >= '1' && n[0] <= '4') defaut = ix.classe[n[0] - '1'];
+    }
+  }
+  if (!defaut) {
+    fermerClasses(g, etat);
+    return std::nullopt;
+  }
+  (void)readFileEntities(g, entityTablePath(g));
+  etat.indexpardefaut = defaut;
+  etat.concattext = std::string();
+  etat.balisesext = std::string();
+  etat.numbalise = 0;
+  etat.pilebalisesouvertes = listetoken{};
+  etat.baliseinterne.clear();
+  etat.notext = true;
+  return ix;
+}
+
+void ecrireStructure(Globals& g, EtatEntree& etat, const std::string& balises) {
+  if (!etat.treedbstructure) return;
+  store::Store& s = g.stores.get(kDbStructure);
+  const store::Ref r = s.insertEnd("", balises);
+  etat.treedbstructure->insert(num_key(g.nbseg.value_or(0) + 1, 8), r);
+}
+
+// Steps of a boundary tag that end the current chunk.
+void finirChunk(Globals& g, EtatEntree& etat) {
+  const std::string t = retracttext(etat);
+  std::string c = etat.concattext ? std::move(*etat.concattext) : std::string();
+  etat.concattext.reset();
+  majblank(etat, t);
+  enregistrertexte(g, etat, c + t);
+  etat.concattext = std::string();
+  etat.notext = true;
+}
+
+void ajouterInterne(EtatEntree& etat, std::string element) {
+  const std::uint32_t n = etat.numbalise.value_or(0);
+  etat.numbalise = n + 1;
+  etat.baliseinterne.emplace_back(std::to_string(n), std::move(element));
+  const std::string t = retracttext(etat);
+  std::string c = etat.concattext ? std::move(*etat.concattext) : std::string();
+  etat.concattext = c + t + "<[" + std::to_string(n) + "]>";
+  majblank(etat, t);
+}
+
+void malforme(Globals& g, const std::string& nom, const std::string& attributs) {
+  writeLog(g, "Fichier malforme : pas de balise fermante pour " + balise(nom, attributs));
+}
+
+}  // namespace
+
+bool cherchebal(const EtatEntree& etat, store::Index* cible, const IndexClasses& ix, const std::string& nom) {
+  if (cible->search(nom)) return true;
+  if (cible != etat.indexpardefaut) return false;
+  for (store::Index* autre : ix.classe)
+    if (autre != cible && autre->search(nom)) return false;
+  return true;
+}
+
+std::size_t compteouvrante(std::string_view ouvrante, std::string_view texte) {
+  std::size_t n = 0;
+  for (std::size_t p = texte.find(ouvrante); p != std::string_view::npos; p = texte.find(ouvrante, p + 1)) {
+    const std::size_t apres = p + ouvrante.size();
+    if (apres < texte.size() && finDeNom(texte[apres])) ++n;
+  }
+  return n;
+}
+
+std::optional<std::string> lirejusquafermante(Globals& g, EtatEntree& etat, std::string_view ouvrante,
+                                              std::string_view fermante) {
+  std::string contenu;
+  for (std::size_t profondeur = 1; profondeur > 0;) {
+    std::optional<std::string> texte = lirejusqua(g, etat, fermante);
+    if (!texte) return std::nullopt;
+    profondeur = profondeur - 1 + compteouvrante(ouvrante, *texte);
+    contenu += *texte;
+    contenu += fermante;
+  }
+  return contenu;
+}
+
+bool traiterbalisexml(Globals& g, EtatEntree& etat, const IndexClasses& ix, const std::string& nom,
+                      const std::string& attributs) {
+  const bool fermante = !nom.empty() && nom[0] == '/';
+  // Classes tried in the order boundary, opaque, inline element, inline tag.
+  if (cherchebal(etat, ix.classe[0], ix, nom)) {
+    finirChunk(g, etat);
+    *etat.balisesext += balise(nom, attributs);
+    return true;
+  }
+  // A closing tag of an element class met alone has no content to read: it
+  // is a boundary.
+  const bool opaque = cherchebal(etat, ix.classe[2], ix, nom);
+  const bool interne = !opaque && cherchebal(etat, ix.classe[3], ix, nom);
+  if ((opaque || interne) && fermante) {
+    finirChunk(g, etat);
+    *etat.balisesext += balise(nom, attributs);
+    return true;
+  }
+  if (opaque) {
+    finirChunk(g, etat);
+    std::optional<std::string> contenu = lirejusquafermante(g, etat, "<" + nom, "</" + nom + ">");
+    if (!contenu) {
+      malforme(g, nom, attributs);
+      return false;
+    }
+    *etat.balisesext += balise(nom, attributs) + *contenu;
+    return true;
+  }
+  if (interne) {
+    std::optional<std::string> contenu = lirejusquafermante(g, etat, "<" + nom, "</" + nom + ">");
+    if (!contenu) {
+      malforme(g, nom, attributs);
+      return false;
+    }
+    ajouterInterne(etat, balise(nom, attributs) + *contenu);
+    return true;
+  }
+  ajouterInterne(etat, balise(nom, attributs));
+  return true;
+}
+
+bool segmentvide(const listechaine& segment) {
+  if (segment.size() % 2 != 0) return false;
+  for (std::size_t i = 1; i < segment.size(); i += 2) {
+    const std::string& f = segment[i];
+    if (f.empty() || f.front() != '<' || f.back() != '>') return false;
+  }
+  return true;
+}
+
+void groupesegmentsvides(std::vector<listechaine>& segments) {
+  if (segments.size() < 2 || !segmentvide(segments.back())) return;
+  listechaine dernier = std::move(segments.back());
+  segments.pop_back();
+  segments.back().insert(segments.back().end(), dernier.begin(), dernier.end());
+}
+
+void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk) {
+  if (!etat.notext) {
+    writeLog(g, "Texte traite : " + chunk + "\n");
+    std::string p = etat.balisesext ? std::move(*etat.balisesext) : std::string();
+    ecrireStructure(g, etat, p);
+    etat.balisesext = std::string();
+    std::vector<listechaine> segments = bloc_listeSegment(etat, decoderEntites(g, chunk));
+    groupesegmentsvides(segments);
+    enregistrerlisteseg(g, etat, segments);
+    etat.baliseinterne.clear();
+    return;
+  }
+  // Markup only: it lies between two segments.
+  const std::uint32_t n = g.nbseg.value_or(0);
+  const listechaine formes = chaine_listeforme(etat, chunk);
+  etat.baliseinterne.clear();
+  if (formes.empty()) return;
+  writeLog(g, "Ajout de balises ouvrantes apres le segment " + std::to_string(n));
+  writeLog(g, "Ajout de balises fermantes avant le segment " + std::to_string(n + 1));
+  std::string texte;
+  for (std::size_t i = 0; i + 1 < formes.size(); i += 2) {
+    texte += formes[i].empty() ? std::string(" ") : formes[i];
+    texte += formes[i + 1];
+  }
+  if (!etat.balisesext) etat.balisesext = std::string();
+  *etat.balisesext += texte;
+}
+
+void lirehtml(Globals& g, EtatEntree& etat) {
+  std::optional<IndexClasses> ix = chargerClasses(g, etat);
+  if (!ix) return;
+  for (;;) {
+    std::optional<UniteBalise> u = lirebaliseoutexte(g, etat);
+    if (!u) return;
+    traitertexte(etat, u->texte);
+    assertmarquepreal(etat, u->element);
+    if (!traiterbalisexml(g, etat, *ix, u->element, u->attributs)) return;
+  }
+}
+
+void finhtml(Globals& g, EtatEntree& etat) {
+  // Text that no boundary tag closed before the end of the file is still a
+  // chunk of the document.
+  if (etat.indexpardefaut && (etat.text || (etat.concattext && !etat.concattext->empty()))) finirChunk(g, etat);
+  std::string p = etat.balisesext ? std::move(*etat.balisesext) : std::string();
+  etat.balisesext.reset();
+  if (!p.empty()) ecrireStructure(g, etat, p);
+  etat.concattext.reset();
+  etat.pilebalisesouvertes.reset();
+  etat.notext = false;
+  etat.text.reset();
+}
+
+}  // namespace brivel

@@ -1,0 +1,156 @@
+#include "readers/xml.h"
+
+#include <string>
+#include <utility>
+
+#include "document/enregistrement.h"
+#include "document/formes.h"
+#include "foundation/entities.h"
+#include "foundation/listes.h"
+#include "foundation/log.h"
+#include "readers/balisage.h"
+#include "readers/lecture.h"
+
+namespace brivel {
+
+namespace {
+
+bool dansListe(const listechaine& l, const std::string& nom) {
+  for (const std::string& s : l)
+    if (s == nom) return true;
+  return false;
+}
+
+bool estConteneurOuvrant(const EtatEntree& etat, const std::string& nom) {
+  return etat.balisesintegration && dansListe(etat.balisesintegration->first, nom);
+}
+bool estConteneurFermant(const EtatEntree& etat, const std::string& nom) {
+  return etat.balisesintegration && dansListe(etat.balisesintegration->second, nom);
+}
+bool estSegmentOuvrant(const EtatEntree& etat, const std::string& nom) {
+  return etat.balises && !etat.balises->first.empty() && etat.balises->first == nom;
+}
+bool estSegmentFermant(const EtatEntree& etat, const std::string& nom) {
+  return etat.balises && !etat.balises->first.empty() && etat.balises->second == nom;
+}
+bool tokensConfigures(const EtatEntree& etat) { return etat.balisetok && !etat.balisetok->first.empty(); }
+bool estTokenOuvrant(const EtatEntree& etat, const std::string& nom) {
+  return tokensConfigures(etat) && etat.balisetok->first == nom;
+}
+bool estTokenFermant(const EtatEntree& etat, const std::string& nom) {
+  return tokensConfigures(etat) && etat.balisetok->second == nom;
+}
+
+// Neither segment nor token elements: the container's text is cut into
+// segments by the sentence rules.
+bool sansElements(const EtatEntree& etat) { return !etat.balises && !tokensConfigures(etat); }
+
+void enregistrerTexte(Globals& g, EtatEntree& etat, const std::string& t) {
+  if (etat.recordxml && !blank(t)) enregistrerlisteseg(g, etat, bloc_listeSegment(etat, decoderEntites(g, t)));
+}
+
+// Records the open segment with its tokens (kept in reading order) or, when
+// it has none, its text. Fails when no segment is open.
+bool fermerSegment(Globals& g, EtatEntree& etat) {
+  if (!etat.idseg) return false;
+  const std::string texte = decoderEntites(g, prendreTexte(etat));
+  const std::string id = std::move(*etat.idseg);
+  etat.idseg.reset();
+  listetoken tokens = etat.listetok ? std::move(*etat.listetok) : listetoken{};
+  etat.listetok.reset();
+  etat.idtok.reset();
+  enregistrerlistetoken(g, etat, tokens, texte, id, {});
+  return true;
+}
+
+}  // namespace
+
+bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const std::string& attributs) {
+  if (estConteneurOuvrant(etat, nom)) {
+    // Text before a container lies outside it.
+    if (!etat.idseg) (void)retracttext(etat);
+    etat.recordxml = true;
+    return true;
+  }
+  if (estConteneurFermant(etat, nom)) {
+    // The container's last text is its own: without segment elements it is
+    // cut into segments here rather than dropped with the next text.
+    if (!etat.idseg && sansElements(etat)) enregistrerTexte(g, etat, retracttext(etat));
+    etat.recordxml = false;
+    return true;
+  }
+  // A new segment closes the one still open, inside a container or not.
+  if (estSegmentOuvrant(etat, nom) && etat.idseg) (void)fermerSegment(g, etat);
+  if (etat.recordxml && estSegmentOuvrant(etat, nom)) {
+    (void)retracttext(etat);
+    const std::string v =
+        decoderEntites(g, valeurAttribut(attributs, etat.attributid.value_or("")).value_or(""));
+    (void)incnbs(etat);
+    std::string id = calcidseg(etat, v);
+    writeLog(g, "Lecture du segment " + id);
+    etat.idseg = std::move(id);
+    etat.listetok.emplace();
+    etat.idtok.reset();
+    return true;
+  }
+  if (etat.recordxml && estSegmentFermant(etat, nom)) return fermerSegment(g, etat);
+  if (estTokenOuvrant(etat, nom)) {
+    // The token's form is its own text: what stood before it is not part of it.
+    (void)retracttext(etat);
+    const std::string v = decoderEntites(g, valeurAttribut(attributs, "id").value_or(""));
+    (void)incnbocc(etat);
+    etat.idtok = calcidtok(etat, v);
+    return true;
+  }
+  if (estTokenFermant(etat, nom)) {
+    const std::string forme = decoderEntites(g, prendreTexte(etat));
+    if (!etat.idtok || !etat.idseg || !etat.listetok) return false;
+    const std::string id = std::move(*etat.idtok);
+    etat.idtok.reset();
+    // A token element without text gives no token: an empty form would
+    // count as a word of no length.
+    if (!forme.empty()) etat.listetok->push_back(Token{{"orth", forme}, {"id", id}});
+    return true;
+  }
+  // Any other tag. Inside an open segment it is an inline element whose
+  // text belongs to the segment: the pending text stays.
+  if (etat.idseg) return true;
+  const std::string t = retracttext(etat);
+  if (sansElements(etat)) enregistrerTexte(g, etat, t);
+  return true;
+}
+
+void lirexml(Globals& g, EtatEntree& etat) {
+  (void)readFileEntities(g, entityTablePath(g));
+  for (;;) {
+    // The text of a segment left open runs to the end of the file, or to a
+    // last tag that the file does not finish.
+    std::optional<std::string> texte = lirejusqua(g, etat, "<");
+    if (!texte) {
+      if (etat.idseg && etat.lu) cumulerTexte(etat, *etat.lu);
+      return;
+    }
+    if (etat.idseg) cumulerTexte(etat, *texte);
+    else traitertexte(etat, *texte);
+    std::optional<std::string> contenu = lirejusqua(g, etat, ">");
+    if (!contenu) return;
+    EltAttributs ea = contenu_eltattributs(*contenu);
+    assertmarquepreal(etat, ea.element);
+    if (!traiterbalise(g, etat, ea.element, ea.attributs)) return;
+  }
+}
+
+void finxml(Globals& g, EtatEntree& etat) {
+  if (etat.idseg) {
+    writeLog(g, "Fin de fichier avant la fin du segment " + *etat.idseg + " : segment enregistre tel quel");
+    (void)fermerSegment(g, etat);
+  }
+  etat.idseg.reset();
+  etat.idtok.reset();
+  etat.listetok.reset();
+  etat.text.reset();
+  // Each file starts outside its containers, as the first did.
+  etat.recordxml = !etat.balisesintegration;
+}
+
+}  // namespace brivel

@@ -1,0 +1,33 @@
+#pragma once
+
+// The "xml" reader: segments and, optionally, tokens already marked up, with
+// element names chosen by the user (-container_tag, -segmentation_tag,
+// -id_attr, -internal_segmentation, -tokenization_tag), as the document
+// store has set them in the reader state before the text is read.
+//
+// While a segment is open its text is kept whole, whatever inline elements
+// it holds ("<s>Hello <b>big</b> world</s>" reads "Hello big world");
+// entities are decoded in texts and ids. A segment still open when its file
+// ends is recorded there (with a log line), so nothing of one file leaks
+// into the next file or the other text.
+
+#include <string>
+
+#include "document/etat_entree.h"
+#include "foundation/globals.h"
+
+namespace brivel {
+
+// One tag: element name lower-cased ("/" + name for a closing tag) and its
+// attribute text. Fails on a segment closing tag with no open segment, and
+// on a token closing tag with no open token or segment: the file's reading
+// then ends.
+[[nodiscard]] bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& element,
+                                 const std::string& attributs);
+
+// The reading loop of one "xml" file.
+void lirexml(Globals& g, EtatEntree& etat);
+// End of an "xml" file: an open segment recorded, the reading state cleared.
+void finxml(Globals& g, EtatEntree& etat);
+
+}  // namespace brivel

@@ -1,0 +1,152 @@
+// The html reader: tag classes, text chunks cut into segments, and the
+// markup between segments kept in the structure store.
+
+#include <filesystem>
+
+#include "reading/reading_fixture.h"
+#include "readers/html.h"
+
+namespace brivel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Records = std::vector<std::pair<std::string, std::string>>;
+
+class HtmlTest : public LectureTest {
+ protected:
+  bool lireHtml(const listechaine& fichiers) {
+    return lireDocument(g, e, fichiers, "html", "UTF-8", ".en", "orth", {"", "s", "", "0", "w"}, "");
+  }
+  // The test's own tag classes and segmentation rules under ./param.
+  void classes(const std::string& fichier) {
+    separateur("\\n\\n");
+    ecrireFichier("param/param.format.html.txt", fichier);
+  }
+  // The words of each segment (markup tokens left out), joined by blanks.
+  std::vector<std::string> mots() {
+    std::vector<std::string> out;
+    Contenu c = contenuRun();
+    for (std::size_t i = 1; i + 1 < c.segments.size(); ++i) {
+      std::string s;
+      for (const Token& t : c.segments[i].tokens)
+        if (!tag_valeur(t, "orth").empty()) {
+          if (!s.empty()) s += ' ';
+          s += tag_valeur(t, "orth");
+        }
+      out.push_back(s);
+    }
+    return out;
+  }
+  // The markup tokens of segment i.
+  std::vector<std::string> balises(std::size_t i) {
+    std::vector<std::string> out;
+    const Contenu c = contenuRun();
+    for (const Token& t : c.segments[i].tokens)
+      if (!tag_valeur(t, "tag").empty()) out.emplace_back(tag_valeur(t, "tag"));
+    return out;
+  }
+  Records structure() {
+    Records out;
+    store::Store& s = g.stores.openReadOnly("lu_struct", fichierRun("_Structure.en.dat"), store::Place::in_file);
+    store::Index& ix = s.openIndex("index1");
+    for (auto r = ix.first(); r; r = ix.next()) out.emplace_back(ix.current()->first, s.read<std::string>(*r));
+    g.stores.close("lu_struct");
+    return out;
+  }
+};
+
+constexpr const char* kClasses =
+    "frontieres\tp div\ninternes\tbr img\nexterieurs\thead script td\nelements\tb\ndefaut\t2\n";
+
+TEST_F(HtmlTest, SampleGivesItsSentencesAndTheMarkupBetweenThem) {
+  ecrireFichier("a.en.html",
+                "<html><head><title>T</title><script>var a=\"<p>\";</script></head><body><p>Hello <b>big</b> "
+                "world.</p><p>Second &amp; last sentence.</p></body></html>\n");
+  ASSERT_TRUE(lireHtml({"a.en.html"}));
+  EXPECT_EQ(mots(), (std::vector<std::string>{"Hello big world .", "Second & last sentence ."}));
+  EXPECT_EQ(balises(1), (std::vector<std::string>{"<b >", "</b >"}));
+  EXPECT_EQ(structure(),
+            (Records{{"00000001",
+                      "<html ><head ><title>T</title><script>var a=\"<p>\";</script></head><body ><p >"},
+                     {"00000002", "</p ><p >"},
+                     {"00000003", "</p ></body ></html >"}}));
+  EXPECT_NE(journal().find("Texte traite : Hello<[0]>big<[1]>world.\n\n"), std::string::npos);
+  // The tag classes live for one file only.
+  EXPECT_FALSE(g.stores.isOpen(kDbBalises));
+}
+
+TEST_F(HtmlTest, ElementClassesNestByWholeNamesAndStrayClosingTagsAreBoundaries) {
+  classes(kClasses);
+  ecrireFichier("a.en.html",
+                "<p>One <b>bold<br>text</b> here.</p></td><br>\n<p>Two <B>x</b>.</p>Last words\n<img src=x>");
+  ASSERT_TRUE(lireHtml({"a.en.html"}));
+  EXPECT_EQ(mots(), (std::vector<std::string>{"One here .", "Two .", "Last words"}));
+  EXPECT_EQ(balises(1), (std::vector<std::string>{"<b >bold<br>text</b>"}));
+  EXPECT_EQ(balises(2), (std::vector<std::string>{"<b >x</b>"}));
+  EXPECT_EQ(structure(), (Records{{"00000001", "<p >"},
+                                  {"00000002", "</p ></td > <br ><p >"},
+                                  {"00000003", "</p >"}}));
+  // Text that no boundary closes is still the last chunk.
+  EXPECT_EQ(balises(3), (std::vector<std::string>{"<img src=x>"}));
+}
+
+TEST_F(HtmlTest, DeepNestingIsReadWithoutRecursion) {
+  classes(kClasses);
+  const int n = 200000;
+  std::string texte = "<p>Start here.</p><div>";
+  for (int i = 0; i < n; ++i) texte += "<b>";
+  texte += "deep";
+  for (int i = 0; i < n; ++i) texte += "</b>";
+  texte += " after.</div><p>End here.</p>\n";
+  ecrireFichier("a.en.html", texte);
+  ASSERT_TRUE(lireHtml({"a.en.html"}));
+  EXPECT_EQ(mots(), (std::vector<std::string>{"Start here .", "after .", "End here ."}));
+}
+
+TEST_F(HtmlTest, UnclosedElementEndsTheReadingWithAMessage) {
+  classes(kClasses);
+  ecrireFichier("a.en.html", "<p>One here.</p><p>Two here.</p><script>never closed <p>Lost.</p>\n");
+  ASSERT_TRUE(lireHtml({"a.en.html"}));
+  EXPECT_EQ(mots(), (std::vector<std::string>{"One here .", "Two here ."}));
+  EXPECT_NE(journal().find("Fichier malforme : pas de balise fermante pour <script >"), std::string::npos);
+}
+
+TEST_F(HtmlTest, MissingOrMalformedClassFileReadsNothingAndLeavesNoStore) {
+  separateur("\\n\\n");
+  ecrireFichier("a.en.html", "<p>One here.</p><p>Two here.</p>\n");
+  EXPECT_FALSE(lireHtml({"a.en.html"}));
+  EXPECT_NE(journal().find("impossible d'ouvrir le fichier param.format.html.txt"), std::string::npos);
+  EXPECT_FALSE(g.stores.isOpen(kDbBalises));
+  int run = 0;
+  for (const char* mauvais : {"a\tp\nb\tbr\nc\thead\nd\tb\ne\t5\n", "a\tp\nb\tbr br\tx\nc\thead\nd\tb\ne\t1\n"}) {
+    nouveauRun("13-" + std::to_string(++run) + "-0-0");
+    ecrireFichier("param/param.format.html.txt", mauvais);
+    EXPECT_FALSE(lireHtml({"a.en.html"}));
+    EXPECT_FALSE(g.stores.isOpen(kDbBalises));
+  }
+  nouveauRun("14-0-0-0");
+  ecrireFichier("param/param.format.html.txt", kClasses);
+  ASSERT_TRUE(lireHtml({"a.en.html"}));
+  EXPECT_EQ(mots(), (std::vector<std::string>{"One here .", "Two here ."}));
+}
+
+TEST(Html, OpeningTagsCountOnlyWholeNames) {
+  EXPECT_EQ(compteouvrante("<b", "<b><br><b x=1><b/><big><B>"), 3u);
+  EXPECT_EQ(compteouvrante("<b", "<b"), 0u);
+  EXPECT_EQ(compteouvrante("<b", ""), 0u);
+}
+
+TEST(Html, OnlyAFinalMarkupSegmentJoinsThePreviousOne) {
+  std::vector<listechaine> s{{"", "Hello", "", "."}, {" ", "<img >"}};
+  groupesegmentsvides(s);
+  EXPECT_EQ(s, (std::vector<listechaine>{{"", "Hello", "", ".", " ", "<img >"}}));
+  std::vector<listechaine> seul{{" ", "<img >"}};
+  groupesegmentsvides(seul);
+  EXPECT_EQ(seul.size(), 1u);
+  EXPECT_TRUE(segmentvide({}));
+  EXPECT_FALSE(segmentvide({"x"}));
+  EXPECT_FALSE(segmentvide({"", "<a>", "", "b"}));
+}
+
+}  // namespace
+}  // namespace brivel::test
