@@ -1,23 +1,102 @@
 #pragma once
 
 // Reading aligned texts into link stores: cesAlign anchor files and bitexts.
+//
+// A link store (selector `dbalignement`) holds al(N, Prev, Next, SegsI,
+// SegsJ, "ok") links on its main chain in file order, "index1" / "index2"
+// (key length 8) from every segment number of each side to its link, "nbbin"
+// the count, "Debut" / "Fin" the first and last link. In mode "Co" the main
+// chain holds word correspondences indco(-1.0, Ids1, Ids2) instead.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "anchors/ancrages.h"  // the chain names shared with the anchor store
+#include "document/etat_entree.h"
 #include "foundation/globals.h"
+#include "foundation/listtypes.h"
+#include "foundation/store.h"
 
 namespace brivel {
 
+inline constexpr std::string_view kDbAlignement = "dbalignement";
+
+// A word correspondence of an imported alignment (mode "Co"): weight, token
+// ids of text 1, token ids of text 2.
+struct cellindco {
+  double poids = 0.0;
+  listechaine ids1;
+  listechaine ids2;
+  friend bool operator==(const cellindco&, const cellindco&) = default;
+};
+BRIVEL_RECORD(cellindco, "indco", poids, ids1, ids2)
+
 // Reads the cesAlign file `fichier` into the link store file `fichierStore`
 // (built in memory on `dbalignement` and copied there): links of type
-// `type`, the side `pos1` of each link's targets belonging to text 1 and
-// `pos2` to text 2; `bordures` 1 adds the border links [0]-[0] and
-// [nbseg1+1]-[nbseg2+1]. Gives the link count (0 after a reading that failed
-// and wrote no store); nothing when the import could not be run at all.
+// `type` ("Preal", "Al" or "Co"), the part `pos1` (from 1) of each link's
+// targets belonging to text 1 and `pos2` to text 2; `bordures` 1 adds the
+// border links [0]-[0] and [nbseg1+1]-[nbseg2+1]. Gives the number of records
+// written; 0 after a reading that failed, which leaves no store file and is
+// told on the log and the screen. Nothing only when the import could not be
+// run at all (an alignment store already open, a missing file).
 [[nodiscard]] std::optional<std::uint32_t> importerAlignement(Globals& g, std::string_view fichier,
                                                              std::string_view fichierStore, std::string_view type,
                                                              int pos1, int pos2, int bordures);
+// The same with the input state of the caller, whose `docsourcecible` (the id
+// prefixes of the last linkGrp) stays in force for a later file.
+[[nodiscard]] std::optional<std::uint32_t> importerAlignement(Globals& g, EtatEntree& etat, std::string_view fichier,
+                                                             std::string_view fichierStore, std::string_view type,
+                                                             int pos1, int pos2, int bordures);
+
+// --- Link writers (the link store open on `dbalignement`) -------------------
+
+// Writes one link, or nothing: nothing in mode "Co", nothing for two empty
+// sides, nothing for one empty side in mode "Preal". Fails when the writing
+// state (treeal1, treeal2, compte, refprecedente) is absent.
+[[nodiscard]] bool enregistrerbinome(Globals& g, const EtatEntree& etat, const listeentier& segsI,
+                                     const listeentier& segsJ);
+// Writes one word correspondence (mode "Co").
+[[nodiscard]] bool enregistrercorresp(Globals& g, const listechaine& ids1, const listechaine& ids2);
+// The border links, when `bordures` is 1 (never in mode "Co"); the closing one
+// fails without nbseg1 and nbseg2.
+[[nodiscard]] bool ajoutdebut(Globals& g, const EtatEntree& etat, int bordures);
+[[nodiscard]] bool ajoutfin(Globals& g, const EtatEntree& etat, int bordures);
+// Links the main chain both ways and writes "Debut" and "Fin".
+void chainebinomes(Globals& g, const EtatEntree& etat);
+// In mode "Preal", the log line for a link that is not one-to-one.
+void avertissementbinomeincorrect(Globals& g, const EtatEntree& etat, const listeentier& segsI,
+                                  const listeentier& segsJ);
+// The n-th (from 1) element; out of range it logs the position error, sets
+// `erreurposition` and gives nothing.
+[[nodiscard]] std::optional<std::string> niemeelt(Globals& g, EtatEntree& etat, const listechaine& liste,
+                                                  std::uint32_t n);
+
+// --- cesAlign reader ----------------------------------------------------------
+
+// The value of attribute `nom` in the attribute text of a tag: the name
+// matched whole and without regard to ASCII case ("id" is not found in
+// "xml:id" nor in "lemid"), blanks allowed round "=", the value between
+// double or single quotes, its predefined entities and numeric references
+// decoded. Empty when absent.
+std::string valeurAttributCes(std::string_view attributs, std::string_view nom);
+// The predefined XML entities and the decimal and hexadecimal references of
+// a text decoded; anything else is kept as it stands.
+std::string decoderReferences(std::string_view texte);
+
+// One tag of a cesAlign file: linkGrp sets the id prefixes, link is written.
+// Fails (ending the reading) when a link's targets lack a part the positions ask for.
+[[nodiscard]] bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& element,
+                                         const std::string& attributs);
+// The segment numbers of the blank-separated ids of one side; the ids from the
+// first one not found on are dropped (with a log line).
+listeentier strlisteid_listenumseg(Globals& g, std::string_view prefixe, std::string_view db, store::Index* bt,
+                                   std::string_view ids);
+// The segment record of id, bare first, then prefix + id; the full id is
+// compared, so ids sharing their first key-length bytes stay apart.
+[[nodiscard]] std::optional<store::Ref> id_search(Globals& g, std::string_view prefixe, std::string_view db,
+                                                  store::Index* bt, std::string_view id);
 
 }  // namespace brivel

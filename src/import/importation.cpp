@@ -1,0 +1,413 @@
+// The alignment import: a cesAlign file read through the markup loop into a
+// link store built in memory, chained, and copied to its file only once every
+// link is in, so that a failed reading leaves no half store behind.
+
+#include "import/importation.h"
+
+#include <charconv>
+
+#include "document/stores.h"
+#include "foundation/cellal.h"
+#include "foundation/keys.h"
+#include "foundation/liens.h"
+#include "foundation/log.h"
+#include "foundation/platform.h"
+#include "foundation/tools.h"
+#include "foundation/unicode.h"
+#include "foundation/wrappers.h"
+#include "readers/lecture.h"
+
+namespace brivel {
+
+namespace {
+
+constexpr std::string_view kEntreeAlignement = "entreealignement";
+constexpr std::string_view kEchec = "Lecture terminee. Echec de l'importation.";
+
+bool modeEst(const EtatEntree& etat, std::string_view mode) { return etat.typeal && *etat.typeal == mode; }
+
+char minusculeAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool memeNom(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (minusculeAscii(a[i]) != minusculeAscii(b[i])) return false;
+  return true;
+}
+
+bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// An attribute name runs up to a blank, "=", "/" or ">".
+bool finDeNom(char c) { return estBlanc(c) || c == '=' || c == '/' || c == '>'; }
+
+constexpr std::string_view kInsecable = "\xC2\xA0";
+
+// Drops the blanks and no-break spaces (decoded or as "&nbsp;") at the front.
+std::string_view sauterEspaces(std::string_view s) {
+  for (;;) {
+    if (!s.empty() && s.front() == ' ') {
+      s.remove_prefix(1);
+    } else if (s.starts_with("&nbsp;")) {
+      s.remove_prefix(6);
+    } else if (s.starts_with(kInsecable)) {
+      s.remove_prefix(kInsecable.size());
+    } else {
+      return s;
+    }
+  }
+}
+
+void sautConsole(Globals& g) { g.io.screen().newline(); }
+
+// The id prefix of a document name: the name without folders and without its
+// last extension, then "-".
+std::string prefixeDocument(std::string_view doc) {
+  std::size_t barre = doc.find_last_of("/\\");
+  std::string_view nom = barre == std::string_view::npos ? doc : doc.substr(barre + 1);
+  std::size_t point = nom.rfind('.');
+  if (point != std::string_view::npos) nom = nom.substr(0, point);
+  return std::string(nom) + "-";
+}
+
+// The failure road: nothing of the store remains.
+void abandonner(Globals& g, EtatEntree& etat, std::string_view image) {
+  writeLog(g, kEchec);
+  sautConsole(g);
+  // Told on the screen whatever the verbosity: the run goes on without the
+  // anchor file, and the user must know it.
+  if (!g.logModule.verbose) g.io.screen().line("Echec de l'importation du fichier d'alignement.");
+  g.tampon.reset();
+  etat.erreurposition = false;
+  g.compte.reset();
+  g.refprecedente.reset();
+  etat.pos1.reset();
+  etat.pos2.reset();
+  g.treeal1 = nullptr;
+  g.treeal2 = nullptr;
+  etat.typeal.reset();
+  db_ferme(g, kDbAlignement);
+  (void)g.stores.remove(image, store::Place::in_ems);
+}
+
+}  // namespace
+
+// --- Attributes -----------------------------------------------------------------
+
+std::string decoderReferences(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] != '&') {
+      out += t[i++];
+      continue;
+    }
+    const std::size_t fin = t.find(';', i + 1);
+    if (fin == std::string_view::npos) {
+      out.append(t.substr(i));
+      break;
+    }
+    const std::string_view nom = t.substr(i + 1, fin - i - 1);
+    std::optional<char32_t> code;
+    if (nom == "amp") code = U'&';
+    else if (nom == "lt") code = U'<';
+    else if (nom == "gt") code = U'>';
+    else if (nom == "quot") code = U'"';
+    else if (nom == "apos") code = U'\'';
+    else if (nom == "nbsp") code = U'\u00A0';  // decoded here, or its ";" would cut the targets
+    else if (nom.size() >= 2 && nom[0] == '#') {
+      const bool hexa = nom[1] == 'x' || nom[1] == 'X';
+      const std::string_view chiffres = nom.substr(hexa ? 2 : 1);
+      std::uint32_t v = 0;
+      auto [p, ec] = std::from_chars(chiffres.data(), chiffres.data() + chiffres.size(), v, hexa ? 16 : 10);
+      if (!chiffres.empty() && ec == std::errc() && p == chiffres.data() + chiffres.size() && v != 0 &&
+          v <= kMaxCodePoint && !(v >= 0xD800 && v <= 0xDFFF))
+        code = static_cast<char32_t>(v);
+    }
+    if (!code) {
+      out += '&';
+      ++i;
+      continue;
+    }
+    appendUTF8(out, *code);
+    i = fin + 1;
+  }
+  return out;
+}
+
+std::string valeurAttributCes(std::string_view a, std::string_view nom) {
+  std::size_t i = 0;
+  while (i < a.size()) {
+    while (i < a.size() && (estBlanc(a[i]) || a[i] == '/')) ++i;
+    const std::size_t debut = i;
+    while (i < a.size() && !finDeNom(a[i])) ++i;
+    const std::string_view trouve = a.substr(debut, i - debut);
+    if (trouve.empty()) {
+      ++i;  // a stray "=" or ">"
+      continue;
+    }
+    std::size_t j = i;
+    while (j < a.size() && estBlanc(a[j])) ++j;
+    if (j >= a.size() || a[j] != '=') continue;  // a name without value
+    ++j;
+    while (j < a.size() && estBlanc(a[j])) ++j;
+    std::string_view valeur;
+    if (j < a.size() && (a[j] == '"' || a[j] == '\'')) {
+      const std::size_t ferme = a.find(a[j], j + 1);
+      if (ferme == std::string_view::npos) {
+        valeur = a.substr(j + 1);
+        i = a.size();
+      } else {
+        valeur = a.substr(j + 1, ferme - j - 1);
+        i = ferme + 1;
+      }
+    } else {
+      std::size_t k = j;
+      while (k < a.size() && !estBlanc(a[k]) && a[k] != '>') ++k;
+      valeur = a.substr(j, k - j);
+      i = k;
+    }
+    if (memeNom(trouve, nom)) return decoderReferences(valeur);
+  }
+  return {};
+}
+
+// --- Link writers ---------------------------------------------------------------
+
+std::optional<std::string> niemeelt(Globals& g, EtatEntree& etat, const listechaine& liste, std::uint32_t n) {
+  if (n == 0 || n > liste.size()) {
+    writeLog(g, "Importation impossible : redefinissez les positions.");
+    etat.erreurposition = true;
+    return std::nullopt;
+  }
+  return liste[n - 1];
+}
+
+void avertissementbinomeincorrect(Globals& g, const EtatEntree& etat, const listeentier& segsI,
+                                  const listeentier& segsJ) {
+  if (!modeEst(etat, "Preal")) return;
+  if (segsI.size() == 1 && segsJ.size() == 1) return;
+  writeLog(g, "Attention les binomes importes ne sont pas des couples simples (points d'ancrage)");
+  sautConsole(g);
+}
+
+bool enregistrerbinome(Globals& g, const EtatEntree& etat, const listeentier& segsI, const listeentier& segsJ) {
+  if (modeEst(etat, "Co")) return true;
+  if (segsI.empty() && segsJ.empty()) return true;
+  if (modeEst(etat, "Preal") && (segsI.empty() || segsJ.empty())) return true;
+  if (!g.treeal1 || !g.treeal2 || !g.compte || !g.refprecedente) return false;
+  avertissementbinomeincorrect(g, etat, segsI, segsJ);
+  const std::optional<std::uint32_t> n = incCompte(g);
+  const store::Ref p = *g.refprecedente;
+  g.refprecedente.reset();
+  const store::Ref r = g.stores.get(kDbAlignement).insertEnd("", cellal{*n, p, p, segsI, segsJ, "ok"});
+  g.refprecedente = r;
+  insertKeyAl(*g.treeal1, segsI, r);
+  insertKeyAl(*g.treeal2, segsJ, r);
+  return true;
+}
+
+bool enregistrercorresp(Globals& g, const listechaine& ids1, const listechaine& ids2) {
+  if (!g.treeal1 || !g.treeal2 || !incCompte(g)) return false;
+  const store::Ref r = g.stores.get(kDbAlignement).insertEnd("", cellindco{-1.0, ids1, ids2});
+  insertKeyCo(*g.treeal1, ids1, r);
+  insertKeyCo(*g.treeal2, ids2, r);
+  return true;
+}
+
+bool ajoutdebut(Globals& g, const EtatEntree& etat, int bordures) {
+  if (bordures != 1) return true;
+  return enregistrerbinome(g, etat, {0}, {0});
+}
+
+bool ajoutfin(Globals& g, const EtatEntree& etat, int bordures) {
+  if (bordures != 1) return true;
+  if (modeEst(etat, "Co")) return true;
+  if (!g.nbseg1 || !g.nbseg2) return false;
+  return enregistrerbinome(g, etat, {*g.nbseg1 + 1}, {*g.nbseg2 + 1});
+}
+
+void chainebinomes(Globals& g, const EtatEntree& etat) {
+  if (modeEst(etat, "Co")) return;
+  store::Store& s = g.stores.get(kDbAlignement);
+  const std::optional<store::Ref> r1 = s.first("");
+  if (!r1) {
+    writeLog(g, "L'importation a echoue : aucun lien n'a ete importe.");
+    return;
+  }
+  s.insertEnd(kChaineDebut, *r1);
+  cellal premier = s.read<cellal>(*r1);
+  premier.prev = *r1;
+  std::optional<store::Ref> c = s.next(*r1);
+  if (!c) {
+    premier.next = *r1;
+    s.replace(*r1, premier);
+    s.insertEnd(kChaineFin, *r1);
+    return;
+  }
+  s.replace(*r1, premier);
+  writeLog(g, "in");
+  store::Ref p = *r1;
+  cellal lienP = premier;
+  while (c) {
+    cellal lienC = s.read<cellal>(*c);
+    lienC.prev = p;  // the file order, so a walk backwards meets the same links
+    lienP.next = *c;
+    s.replace(p, lienP);
+    const std::optional<store::Ref> suivant = s.next(*c);
+    if (!suivant) {
+      lienC.next = *c;
+      s.replace(*c, lienC);
+      s.insertEnd(kChaineFin, *c);
+      return;
+    }
+    p = *c;
+    lienP = std::move(lienC);
+    c = suivant;
+  }
+}
+
+// --- cesAlign reader --------------------------------------------------------------
+
+std::optional<store::Ref> id_search(Globals& g, std::string_view prefixe, std::string_view db, store::Index* bt,
+                                    std::string_view id) {
+  if (!bt || !g.stores.isOpen(db) || id.empty()) return std::nullopt;
+  const store::Store& s = g.stores.get(db);
+  if (std::optional<store::Ref> r = chercheSegmentId(s, *bt, id)) return r;
+  if (prefixe.empty()) return std::nullopt;
+  return chercheSegmentId(s, *bt, std::string(prefixe) + std::string(id));
+}
+
+listeentier strlisteid_listenumseg(Globals& g, std::string_view prefixe, std::string_view db, store::Index* bt,
+                                   std::string_view ids) {
+  listeentier nums;
+  std::string_view reste = ids;
+  for (;;) {
+    const std::string_view texte = sauterEspaces(reste);
+    if (texte.empty()) return nums;
+    const std::size_t blanc = texte.find(' ');
+    if (blanc != std::string_view::npos) {
+      if (std::optional<store::Ref> r = id_search(g, prefixe, db, bt, texte.substr(0, blanc))) {
+        nums.push_back(g.stores.get(db).read<cellsegment>(*r).num);
+        reste = texte.substr(blanc);
+        continue;
+      }
+    }
+    // The rest as one id, less the spacing after it.
+    std::string_view entier = texte;
+    for (;;) {
+      if (entier.ends_with(' ')) entier.remove_suffix(1);
+      else if (entier.ends_with("&nbsp;") && entier.size() > 6) entier.remove_suffix(6);
+      else if (entier.ends_with(kInsecable) && entier.size() > kInsecable.size()) entier.remove_suffix(kInsecable.size());
+      else break;
+    }
+    if (std::optional<store::Ref> r = id_search(g, prefixe, db, bt, entier)) {
+      nums.push_back(g.stores.get(db).read<cellsegment>(*r).num);
+      return nums;
+    }
+    writeLog(g, "Format ID incorrect ou ID non trouvee pour " + std::string(reste));
+    return nums;
+  }
+}
+
+bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& element, const std::string& attributs) {
+  if (element == "linkgrp") {
+    const std::string de = valeurAttributCes(attributs, "fromDoc");
+    const std::string vers = valeurAttributCes(attributs, "toDoc");
+    if (!de.empty() && !vers.empty()) etat.docsourcecible.emplace(prefixeDocument(de), prefixeDocument(vers));
+    return true;
+  }
+  if (element != "link") return true;
+  const listechaine parts = splitChaine(';', valeurAttributCes(attributs, "xtargets"));
+  const std::optional<std::string> s1 = niemeelt(g, etat, parts, etat.pos1.value_or(0));
+  if (!s1) return false;
+  const std::optional<std::string> s2 = niemeelt(g, etat, parts, etat.pos2.value_or(0));
+  if (!s2) return false;
+  if (modeEst(etat, "Co")) {
+    writeLog(g, "Enregistrement des correspondances entre " + *s1 + " " + *s2);
+    sautConsole(g);
+    return enregistrercorresp(g, splitChaine(' ', *s1), splitChaine(' ', *s2));
+  }
+  writeLog(g, *s1 + "<->" + *s2);
+  const std::string d1 = etat.docsourcecible ? etat.docsourcecible->first : std::string();
+  const std::string d2 = etat.docsourcecible ? etat.docsourcecible->second : std::string();
+  const listeentier nums1 = strlisteid_listenumseg(g, d1, "dbsegment1", g.treesegid1, *s1);
+  const listeentier nums2 = strlisteid_listenumseg(g, d2, "dbsegment2", g.treesegid2, *s2);
+  return enregistrerbinome(g, etat, nums1, nums2);
+}
+
+// --- The import ---------------------------------------------------------------------
+
+std::optional<std::uint32_t> importerAlignement(Globals& g, std::string_view fichier, std::string_view fichierStore,
+                                                std::string_view type, int pos1, int pos2, int bordures) {
+  EtatEntree etat;
+  return importerAlignement(g, etat, fichier, fichierStore, type, pos1, pos2, bordures);
+}
+
+std::optional<std::uint32_t> importerAlignement(Globals& g, EtatEntree& etat, std::string_view fichier,
+                                                std::string_view fichierStore, std::string_view type, int pos1,
+                                                int pos2, int bordures) {
+  if (g.stores.isOpen(kDbAlignement) || !platform::fileExists(fichier)) {
+    writeLog(g, "Importation impossible du fichier " + std::string(fichier));
+    if (!g.logModule.verbose) g.io.screen().line("Importation impossible du fichier " + std::string(fichier));
+    return std::nullopt;
+  }
+  const std::string image(fichierStore);
+  etat.pos1 = static_cast<std::uint32_t>(pos1 < 0 ? 0 : pos1);
+  etat.pos2 = static_cast<std::uint32_t>(pos2 < 0 ? 0 : pos2);
+  etat.erreurposition = false;
+  if (!cree(g, image, kDbAlignement, Place::in_ems)) return std::nullopt;
+  store::Store& s = g.stores.get(kDbAlignement);
+  g.treeal1 = &s.createIndex("index1", 8, 2);
+  g.treeal2 = &s.createIndex("index2", 8, 2);
+  const store::Ref nbbin = s.insertEnd(kChaineNbbin, std::uint32_t{0});
+  etat.typeal = std::string(type);
+  g.compte = 1;
+  g.refprecedente = nbbin;
+
+  writeLog(g, "Lecture du fichier " + std::string(fichier));
+  sautConsole(g);
+  bool lu = true;
+  try {
+    g.io.open(kEntreeAlignement, fichier, platform::FileMode::read);
+  } catch (const platform::PlatformError&) {
+    writeLog(g, "Operation annulee : impossible d'ouvrir le fichier " + std::string(fichier));
+    lu = false;
+  }
+  if (lu) {
+    g.file_ouverts.emplace_back(kEntreeAlignement);
+    etat.codage = std::string(kUTF8);
+    g.tampon.emplace();
+    g.io.selectInput(kEntreeAlignement);
+    lu = ajoutdebut(g, etat, bordures);
+    if (lu) lireBalises(g, etat, EtapeTexte::simple, traiterbalisecesalign);
+    if (lu && !etat.erreurposition) lu = ajoutfin(g, etat, bordures);
+    g.io.selectKeyboard();
+    file_ferme(g, kEntreeAlignement);
+  }
+  g.refprecedente.reset();
+  if (!lu || etat.erreurposition) {
+    abandonner(g, etat, image);
+    return 0;
+  }
+  chainebinomes(g, etat);
+  const std::uint32_t compte = g.compte.value_or(1) - 1;
+  g.compte.reset();
+  s.replace(nbbin, compte);
+
+  writeLog(g, "Lecture terminee. " + std::to_string(compte));
+  sautConsole(g);
+  g.tampon.reset();
+  etat.codage.reset();
+  g.treeal1 = nullptr;
+  g.treeal2 = nullptr;
+  etat.typeal.reset();
+  etat.pos1.reset();
+  etat.pos2.reset();
+  g.stores.copy(kDbAlignement, image, store::Place::in_file);
+  db_ferme(g, kDbAlignement);
+  (void)g.stores.remove(image, store::Place::in_ems);
+  return compte;
+}
+
+}  // namespace brivel
