@@ -318,7 +318,10 @@ bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& elem
     return true;
   }
   if (element != "link") return true;
-  const listechaine parts = splitChaine(';', valeurAttributCes(attributs, "xtargets"));
+  // Empty parts are kept: a 1-0 or 0-1 link (";t3", "s3;") is an ordinary
+  // bead of an alignment, not a fault of the file, so it must not end the
+  // reading of every link after it.
+  const listechaine parts = split(valeurAttributCes(attributs, "xtargets"), ';');
   const std::optional<std::string> s1 = niemeelt(g, etat, parts, etat.pos1.value_or(0));
   if (!s1) return false;
   const std::optional<std::string> s2 = niemeelt(g, etat, parts, etat.pos2.value_or(0));

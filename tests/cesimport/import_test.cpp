@@ -215,7 +215,7 @@ TEST_F(CesImport, AFileWithoutLinksGivesTheBorderLinks) {
 TEST_F(CesImport, AMalformedLinkFailsWithoutAStore) {
   texte(1, {"s1", "s2"});
   texte(2, {"t1", "t2"});
-  ecrire("a.ces", fichierCes("<link xtargets=\"s1;t1\"/>\n<link xtargets=\"s2;\"/>\n"));
+  ecrire("a.ces", fichierCes("<link xtargets=\"s1;t1\"/>\n<link xtargets=\"s2\"/>\n<link xtargets=\"s2;t2\"/>\n"));
   EXPECT_EQ(importerAlignement(g, "a.ces", "liens.dat", "Preal", 1, 2, 1), std::optional<std::uint32_t>(0));
   EXPECT_FALSE(fs::exists("liens.dat"));
   EXPECT_FALSE(g.stores.isOpen(kDbAlignement));
@@ -231,6 +231,19 @@ TEST_F(CesImport, AMalformedLinkFailsWithoutAStore) {
   ecrire("b.ces", fichierCes("<link xtargets=\"s2;t2\"/>\n"));
   EXPECT_EQ(importerAlignement(g, "b.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(1));
   EXPECT_EQ(cotes(liens("liens.dat")), (Paires{{{2}, {2}}}));
+}
+
+// 1-0 and 0-1 beads are part of any alignment: anchors skip them, alignment
+// links keep them with an empty side, and the links after them are read.
+TEST_F(CesImport, LinksWithAnEmptySide) {
+  texte(1, {"s1", "s2", "s3"});
+  texte(2, {"t1", "t2"});
+  const std::string f = fichierCes("<link xtargets=\";t1\"/>\n<link xtargets=\"s1 ;\"/>\n<link xtargets=\"s2;t2\"/>\n");
+  ecrire("a.ces", f);
+  ASSERT_EQ(importerAlignement(g, "a.ces", "p.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(1));
+  EXPECT_EQ(cotes(liens("p.dat")), (Paires{{{2}, {2}}}));
+  ASSERT_EQ(importerAlignement(g, "a.ces", "a.dat", "Al", 1, 2, 0), std::optional<std::uint32_t>(3));
+  EXPECT_EQ(cotes(liens("a.dat")), (Paires{{{}, {1}}, {{1}, {}}, {{2}, {2}}}));
 }
 
 TEST_F(CesImport, CorrespondencesOfTokenIds) {
