@@ -1,14 +1,244 @@
+// The export driver: side files, header, the walk over the links, footer.
+
 #include "export/sorties.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "export/binomes.h"
+#include "export/ecriture.h"
+#include "foundation/cellal.h"
 #include "foundation/log.h"
+#include "foundation/wrappers.h"
 
 namespace brivel {
 
-// Stand-in until the export formats are built: it says so in the log and
-// fails, so that no run passes for an exported one.
-bool exporterAlignement(Globals& g, std::string_view, std::string_view, std::string_view, store::Ref, store::Ref) {
-  writeLog(g, "exporterAlignement : l'export n'est pas encore construit.");
-  return false;
+namespace {
+
+constexpr std::string_view kSelAlignement = "dbalignement";
+constexpr std::string_view kSelCorresp = "dbcorresp";
+constexpr std::string_view kFichierCorresp = "_Corresp.dat";
+// The correspondence extraction writes its store under this name.
+constexpr std::string_view kFichierCorrespMinuscule = "_corresp.dat";
+// Failed records are logged one by one up to this number, then only counted.
+constexpr std::size_t kMaxEchecsJournal = 20;
+
+// The name of a side file of "txt12": base + suffix + extension, the
+// extension starting at the last "." of the name's last part.
+std::string nomFichierCote(std::string_view fichier, std::string_view suffixe) {
+  std::size_t debutNom = 0;
+  for (std::size_t i = 0; i < fichier.size(); ++i)
+    if (platform::isSeparator(fichier[i])) debutNom = i + 1;
+  std::size_t point = fichier.rfind('.');
+  if (point == std::string_view::npos || point < debutNom) point = fichier.size();
+  return std::string(fichier.substr(0, point)) + std::string(suffixe) + std::string(fichier.substr(point));
+}
+
+// The suffixes of the side files. They must name two files other than the
+// export: a missing or bare suffix becomes ".1" or ".2", and two equal
+// suffixes (texts of one language) get "1" and "2" after them.
+std::pair<std::string, std::string> suffixesCotes(const Globals& g) {
+  std::string s1 = g.session.value("Suffixe1"), s2 = g.session.value("Suffixe2");
+  if (s1.size() <= 1) s1 = ".1";
+  if (s2.size() <= 1) s2 = ".2";
+  if (s1 == s2) {
+    s1 += "1";
+    s2 += "2";
+  }
+  return {s1, s2};
+}
+
+void ouvrirFichier(Globals& g, std::string_view symbole, const std::string& nom) {
+  g.io.open(symbole, nom, platform::FileMode::write, platform::LineEnd::crlf);
+  g.file_ouverts.emplace_back(symbole);
+}
+
+// Closes the file; false when something written to it did not reach it.
+bool fermerFichier(Globals& g, std::string_view symbole) {
+  if (!g.io.isOpen(symbole)) return true;
+  const bool ok = g.io.writer(symbole).flushChecked();
+  file_ferme(g, symbole);
+  g.io.close(symbole);  // in case it was not registered
+  return ok;
+}
+
+// When the export lists correspondences: their store and its two indexes,
+// unless a caller already holds them. The store may be named in either case.
+void ouvrirCorrespondances(Globals& g) {
+  if (g.treeco1) return;
+  std::string_view nom = kFichierCorresp;
+  if (auto plein = nomComplet(g, kFichierCorresp); plein && !platform::fileExists(*plein))
+    if (auto autre = nomComplet(g, kFichierCorrespMinuscule); autre && platform::fileExists(*autre))
+      nom = kFichierCorrespMinuscule;
+  if (!ouvreInFile(g, nom, kSelCorresp)) return;
+  store::Store& s = g.stores.get(kSelCorresp);
+  if (!s.hasIndex("index1") || !s.hasIndex("index2")) {
+    writeLog(g, std::string(nom) + " n'a pas ses index : les correspondances ne sont pas exportees.");
+    db_ferme(g, kSelCorresp);
+    return;
+  }
+  g.treeco1 = &s.openIndex("index1");
+  g.treeco2 = &s.openIndex("index2");
+}
+
+void fermerCorrespondances(Globals& g) {
+  if (!g.treeco1) return;
+  g.treeco1 = nullptr;
+  g.treeco2 = nullptr;
+  db_ferme(g, kSelCorresp);
+}
+
+std::string listeTexte(const listeentier& l) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    if (i) s += ',';
+    s += std::to_string(l[i]);
+  }
+  return s + "]";
+}
+
+// The walk over the links from `premier`; false when a link could not be
+// read or written.
+bool parcourirLiens(Globals& g, ContexteBinome& c, std::string_view fichier, store::Ref premier,
+                    store::Ref dernier) {
+  store::Store& al = g.stores.get(kSelAlignement);
+  // A chain that loops back on itself would never reach its end.
+  const std::size_t maxLiens = al.chainSize("") + 1;
+  std::size_t vus = 0, echecs = 0;
+  bool complet = true;
+  store::Ref ref = premier;
+  for (;;) {
+    cellal lien;
+    try {
+      lien = al.read<cellal>(ref);
+    } catch (const store::StoreError& e) {
+      writeLog(g, "Le lien suivant n'a pas pu etre lu dans " + std::string(kSelAlignement) + " : " + e.what() +
+                      ". L'export s'arrete.");
+      return false;
+    }
+    if (++vus > maxLiens) {
+      writeLog(g, "La chaine des liens de l'alignement ne se termine pas. L'export s'arrete.");
+      return false;
+    }
+    bool ecrit = false;
+    std::string raison;
+    try {
+      ecrit = ecrireBinome(c, lien.segs1, lien.segs2);
+    } catch (const store::StoreError& e) {
+      raison = std::string(" : ") + e.what();
+    }
+    if (!ecrit) {
+      complet = false;
+      if (++echecs <= kMaxEchecsJournal)
+        writeLog(g, "Le lien " + std::to_string(lien.num) + " " + listeTexte(lien.segs1) + " / " +
+                        listeTexte(lien.segs2) + " n'a pas pu etre ecrit dans " + std::string(fichier) + raison +
+                        ".");
+    }
+    if (ref == dernier || lien.next == ref) break;
+    ref = lien.next;
+  }
+  if (echecs > 0)
+    writeLog(g, std::to_string(echecs) + " lien(s) n'ont pas pu etre ecrits dans " + std::string(fichier) + ".");
+  return complet;
+}
+
+}  // namespace
+
+void ecrireFindeFichierAlignement(Globals& g, std::string_view format) {
+  std::string_view pied;
+  switch (formatExport(format)) {
+    case FormatExport::cesalign:
+      pied = "\t</linkGrp>\n</linkList>\n\n</cesAlign>\n";
+      break;
+    case FormatExport::html:
+      pied = "</table>\n</body>\n</html>\n";
+      break;
+    case FormatExport::tmx:
+    case FormatExport::full_tmx:
+      pied = "</body>\n</tmx>\n";
+      break;
+    default:
+      break;
+  }
+  ecrireLignes(g.io.writer(kSymboleSortie), pied);
+  g.io.selectScreen();
+}
+
+bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view format, std::string_view codage,
+                        store::Ref premier, store::Ref dernier) {
+  const std::string nom(fichier);
+  const FormatExport f = formatExport(format);
+  bool complet = true;
+  try {
+    if (f == FormatExport::corresp || f == FormatExport::txt_corr) ouvrirCorrespondances(g);
+
+    if (f == FormatExport::txt12) {
+      auto [s1, s2] = suffixesCotes(g);
+      for (auto [symbole, suffixe] : {std::pair{kSymboleTexte1, s1}, std::pair{kSymboleTexte2, s2}}) {
+        const std::string cote = nomFichierCote(fichier, suffixe);
+        try {
+          ouvrirFichier(g, symbole, cote);
+        } catch (const platform::PlatformError& e) {
+          writeLog(g, "Impossible de creer le fichier " + cote + " : " + e.what());
+          (void)fermerFichier(g, kSymboleTexte1);
+          fermerCorrespondances(g);
+          return false;
+        }
+      }
+    }
+
+    g.io.screen().line("Enregistrement de l'alignement dans " + nom);
+    const listechaine langues{codeLangue(g, 1), codeLangue(g, 2)};
+
+    try {
+      ouvrirFichier(g, kSymboleSortie, nom);
+    } catch (const platform::PlatformError& e) {
+      writeLog(g, "Impossible de creer le fichier d'export " + nom + " : " + e.what());
+      (void)fermerFichier(g, kSymboleTexte1);
+      (void)fermerFichier(g, kSymboleTexte2);
+      fermerCorrespondances(g);
+      return false;
+    }
+
+    if (!ecrireEnteteAlignement(g, format, langues, "sent", codage)) {
+      writeLog(g, "L'en-tete de " + nom + " n'a pas pu etre ecrit (format " + std::string(format) + ", codage " +
+                      std::string(codage) + ").");
+      complet = false;
+    } else if (!formatAvecEnregistrements(f)) {
+      writeLog(g, "Format d'export inconnu : " + std::string(format) + ". Aucun lien n'est ecrit.");
+      complet = false;
+    } else if (!g.stores.isOpen(kSelAlignement)) {
+      writeLog(g, "Le fichier d'alignement n'est pas ouvert. Aucun lien n'est ecrit.");
+      complet = false;
+    } else if (auto c = preparerBinomes(g, format, codage); !c) {
+      writeLog(g, "Les textes alignes ne sont pas ouverts. Aucun lien n'est ecrit.");
+      complet = false;
+    } else {
+      complet = parcourirLiens(g, *c, fichier, premier, dernier);
+    }
+
+    fermerCorrespondances(g);
+    if (!fermerFichier(g, kSymboleTexte1) || !fermerFichier(g, kSymboleTexte2)) {
+      writeLog(g, "Les fichiers de " + nom + " par texte n'ont pas pu etre ecrits completement.");
+      complet = false;
+    }
+    ecrireFindeFichierAlignement(g, format);
+    if (!fermerFichier(g, kSymboleSortie)) {
+      writeLog(g, "Le fichier d'export " + nom + " n'a pas pu etre ecrit completement.");
+      complet = false;
+    }
+  } catch (const platform::PlatformError& e) {
+    writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
+    (void)fermerFichier(g, kSymboleTexte1);
+    (void)fermerFichier(g, kSymboleTexte2);
+    (void)fermerFichier(g, kSymboleSortie);
+    fermerCorrespondances(g);
+    g.io.selectScreen();
+    return false;
+  }
+  g.io.selectScreen();
+  if (!complet) writeLog(g, "L'export dans " + nom + " est incomplet.");
+  return complet;
 }
 
 }  // namespace brivel

@@ -79,6 +79,23 @@ LocalTime systemClock() {
   return lt;
 }
 
+LocalTime systemUtcClock() {
+  auto now = std::chrono::system_clock::now();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  LocalTime lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  lt.hundredths = static_cast<int>((ms % 1000) / 10);
+  return lt;
+}
+
 // ---------------------------------------------------------------------------
 // File system
 
@@ -177,6 +194,11 @@ void TextWriter::newline() { write(end_ == LineEnd::crlf ? std::string_view("\r\
 
 void TextWriter::flush() {
   if (file_ && !sink_) std::fflush(file_);
+}
+
+bool TextWriter::flushChecked() {
+  if (sink_ || !file_) return sink_ != nullptr;
+  return std::fflush(file_) == 0 && std::ferror(file_) == 0;
 }
 
 // ---------------------------------------------------------------------------

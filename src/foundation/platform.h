@@ -58,6 +58,8 @@ struct LocalTime {
 
 using Clock = std::function<LocalTime()>;
 LocalTime systemClock();
+// The same moment in UTC (for time stamps written with a final "Z").
+LocalTime systemUtcClock();
 // Local time of a time_t (the mtime of a file, for instance).
 LocalTime localTimeOf(std::time_t t);
 
@@ -106,6 +108,9 @@ class TextWriter {
     newline();
   }
   void flush();
+  // Flushes and tells whether everything written so far reached the file
+  // (false after any write error of the stream); a captured writer is fine.
+  [[nodiscard]] bool flushChecked();
   LineEnd lineEnd() const { return end_; }
   void setLineEnd(LineEnd e) { end_ = e; }
   // For the screen of tests: text goes to this string instead of the stream.
@@ -169,6 +174,9 @@ class Io {
   // The clock of the run; tests replace it.
   Clock clock = systemClock;
   LocalTime now() const { return clock(); }
+  // The UTC clock of the run; tests replace it.
+  Clock utcClock = systemUtcClock;
+  LocalTime nowUtc() const { return utcClock(); }
 
  private:
   struct File;

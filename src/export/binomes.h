@@ -1,0 +1,47 @@
+#pragma once
+
+// Records of the export: what one export prepares once for all its links,
+// and the writer of one link's record.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/ecriture.h"
+#include "foundation/globals.h"
+#include "foundation/listtypes.h"
+
+namespace brivel {
+
+inline constexpr std::string_view kSelSegment1 = "dbsegment1";
+inline constexpr std::string_view kSelSegment2 = "dbsegment2";
+
+// The stores, counts and codes that every record of one export reads.
+struct ContexteBinome {
+  ContexteBinome(Globals& g_, FormatExport f, std::string_view c) : g(g_), format(f), codage(c) {}
+  Globals& g;
+  FormatExport format;
+  std::string codage;
+  const store::Store* seg1 = nullptr;
+  const store::Store* seg2 = nullptr;
+  store::Index* num1 = nullptr;
+  store::Index* num2 = nullptr;
+  std::uint32_t nbseg1 = 0;
+  std::string l1, l2;  // language codes of the TMX records ("und" when unknown)
+  std::string tampon;  // the record being built, reused from link to link
+};
+
+// Nothing when the segment stores of both texts, their number indexes or the
+// segment count of text 1 are missing.
+[[nodiscard]] std::optional<ContexteBinome> preparerBinomes(Globals& g, std::string_view format,
+                                                            std::string_view codage);
+// Writes the record of the link (nothing for a sentinel); fails, writing
+// nothing, when it cannot be written. A store that cannot be read throws.
+[[nodiscard]] bool ecrireBinome(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2);
+
+// The records of the two formats that list the correspondences of each link
+// ("txt_corr", "corresp").
+[[nodiscard]] bool ecrireBinomeCorresp(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2);
+
+}  // namespace brivel

@@ -1,0 +1,157 @@
+#include "export/ecriture.h"
+
+#include <cstdint>
+
+#include "foundation/unicode.h"
+
+namespace brivel {
+
+FormatExport formatExport(std::string_view k) {
+  if (k == "cesalign") return FormatExport::cesalign;
+  if (k == "html") return FormatExport::html;
+  if (k == "tmx") return FormatExport::tmx;
+  if (k == "full_tmx") return FormatExport::full_tmx;
+  if (k == "txt") return FormatExport::txt;
+  if (k == "txt12") return FormatExport::txt12;
+  if (k == "txt_corr") return FormatExport::txt_corr;
+  if (k == "corresp") return FormatExport::corresp;
+  return FormatExport::autre;
+}
+
+bool formatAvecEnregistrements(FormatExport f) { return f != FormatExport::autre; }
+
+bool formatBalise(FormatExport f) {
+  return f == FormatExport::cesalign || f == FormatExport::html || f == FormatExport::tmx ||
+         f == FormatExport::full_tmx;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at pos and its code point; 0 when the
+// byte there begins none (overlong forms and surrogates included).
+std::size_t sequenceUtf8(std::string_view s, std::size_t pos, char32_t& cp) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(pos);
+  std::size_t len;
+  char32_t min;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    len = 2, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, cp = c & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + len > s.size()) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((b(pos + i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(pos + i) & 0x3F);
+  }
+  if (cp < min || cp > kMaxCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool interditXml(char32_t cp) {
+  return (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) || cp == 0xFFFE || cp == 0xFFFF;
+}
+
+}  // namespace
+
+void ajouteUtf8Propre(std::string& out, std::string_view s, bool xml) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    // Runs of plain ASCII are copied in one go.
+    std::size_t j = i;
+    while (j < n) {
+      const auto c = static_cast<unsigned char>(s[j]);
+      if (c >= 0x80 || (xml && c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)) break;
+      ++j;
+    }
+    out.append(s.substr(i, j - i));
+    i = j;
+    if (i >= n) break;
+    char32_t cp = 0;
+    const std::size_t len = sequenceUtf8(s, i, cp);
+    if (len == 0) {
+      appendUTF8(out, kReplacementChar);
+      ++i;
+      continue;
+    }
+    if (!(xml && interditXml(cp))) out.append(s.substr(i, len));
+    i += len;
+  }
+}
+
+std::string utf8Propre(std::string_view text, bool xml) {
+  std::string out;
+  out.reserve(text.size());
+  ajouteUtf8Propre(out, text, xml);
+  return out;
+}
+
+void ajouteEchappe(std::string& out, std::string_view utf8) {
+  // Cleaning first leaves nothing for the escaping to turn into blanks.
+  std::string propre;
+  const std::string_view v = [&]() -> std::string_view {
+    for (unsigned char c : utf8)
+      if (c >= 0x80 || c < 0x20) {
+        propre = utf8Propre(utf8, true);
+        return propre;
+      }
+    return utf8;
+  }();
+  for (char c : v) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+}
+
+void ajouteBrut(std::string& out, std::string_view utf8) { ajouteUtf8Propre(out, utf8, false); }
+
+std::string nomEnUtf8(std::string_view name) {
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t cp = 0;
+    const std::size_t len = sequenceUtf8(name, i, cp);
+    if (len == 0) return strISO2StrUTF8(name);
+    i += len;
+  }
+  return std::string(name);
+}
+
+bool codageExportConnu(std::string_view codage) { return codage == kUTF8 || codage == kISOLatin1; }
+
+std::optional<std::string> versCodageExport(std::string_view codage, std::string_view utf8) {
+  if (codage == kUTF8) return std::string(utf8);
+  if (codage == kISOLatin1) return strUTF82StrISO(utf8);
+  return std::nullopt;
+}
+
+void ecrireLignes(platform::TextWriter& w, std::string_view s) {
+  std::size_t debut = 0;
+  for (std::size_t p = s.find('\n'); p != std::string_view::npos; p = s.find('\n', debut)) {
+    std::size_t fin = p;
+    if (fin > debut && s[fin - 1] == '\r') --fin;
+    w.write(s.substr(debut, fin - debut));
+    w.newline();
+    debut = p + 1;
+  }
+  if (debut < s.size()) w.write(s.substr(debut));
+}
+
+std::string codeLangue(const Globals& g, int k) {
+  const std::string* v = g.session.find(k == 1 ? "Suffixe1" : "Suffixe2");
+  if (!v || v->empty()) return "";
+  return v->substr(1);
+}
+
+}  // namespace brivel
