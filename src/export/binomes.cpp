@@ -9,57 +9,90 @@
 #include "foundation/keys.h"
 #include "foundation/listetoken.h"
 #include "foundation/log.h"
+#include "foundation/tools.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
 
 namespace {
 
-// --- Local stand-in for the link-side helpers (ids and text of a side), until
-// --- they land in "document/cotes.h"; same results and log line.
-void logCleAbsente(Globals& g, std::uint32_t n) {
-  writeLog(g, "La cle " + cleNumSegment(n) + " n'a pas ete trouvee. Le format du fichier comporte des incoherences.");
+bool egalSansCasse(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (maj_minuscule(a[i]) != maj_minuscule(b[i])) return false;
+  return true;
 }
-std::string concatIdsCote(Globals& g, const store::Store& seg, store::Index& num, const listeentier& cote) {
-  std::string out;
-  for (std::size_t k = 0; k < cote.size(); ++k) {
-    auto r = chercheSegmentNum(num, cote[k]);
-    if (!r) {
-      logCleAbsente(g, cote[k]);
-      continue;
+
+// Appends the text of an encoded token list as listeToken_concatForme gives
+// it (each token's "esp" value, one blank without one, then its "orth"
+// value), read straight from the record without building its tokens.
+void ajouteTexteTokens(std::string& out, store::TermReader& r, std::string& attribut, std::string& valeur) {
+  const std::uint32_t n = r.beginList();
+  std::string esp, orth;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    bool espVu = false, orthVu = false;
+    orth.clear();
+    const std::uint32_t items = r.beginList();
+    for (std::uint32_t i = 0; i < items; ++i) {
+      const std::uint32_t arite = r.beginList();
+      if (arite != 2) {
+        for (std::uint32_t j = 0; j < arite; ++j) r.str();
+        continue;
+      }
+      attribut = r.str();
+      valeur = r.str();
+      if (!espVu && egalSansCasse(attribut, "esp")) {
+        esp.swap(valeur);
+        espVu = true;
+      } else if (!orthVu && egalSansCasse(attribut, "orth")) {
+        orth.swap(valeur);
+        orthVu = true;
+      }
     }
-    out += seg.read<cellsegment>(*r).id;
-    if (k + 1 < cote.size()) out += ' ';
+    if (espVu) out += esp;
+    else out += ' ';
+    out += orth;
   }
-  return out;
 }
-std::string concatTexteCote(Globals& g, const store::Store& seg, store::Index& num, const listeentier& cote) {
-  std::string out;
-  for (std::size_t k = 0; k < cote.size(); ++k) {
-    auto r = chercheSegmentNum(num, cote[k]);
-    if (!r) {
-      logCleAbsente(g, cote[k]);
-      continue;
-    }
-    ajouteConcatForme(out, seg.read<cellsegment>(*r).tokens);
-    if (k + 1 < cote.size()) out += kJointure;
-  }
-  return out;
-}
-// --- end of the stand-in.
 
 // The values of one side of a link.
 struct ValeursCote {
-  std::string ids;
-  std::string texte;
+  std::string ids;      // the segments' ids joined by one blank
+  std::string texte;    // their texts joined by the join mark
+  std::string premier;  // the id of the first segment, "" when it has none
 };
 
+// Each segment of the side is read once for all its values. A number the
+// index does not hold is logged and left out; the separator after a found
+// segment depends on its place in the side, as in the other side helpers.
 ValeursCote valeurs(ContexteBinome& c, int k, const listeentier& cote, bool avecTexte) {
   const store::Store& seg = *(k == 1 ? c.seg1 : c.seg2);
   store::Index& num = *(k == 1 ? c.num1 : c.num2);
   ValeursCote v;
-  if (avecTexte) v.texte = concatTexteCote(c.g, seg, num, cote);
-  v.ids = concatIdsCote(c.g, seg, num, cote);
+  for (std::size_t i = 0; i < cote.size(); ++i) {
+    auto r = chercheSegmentNum(num, cote[i]);
+    if (!r) {
+      writeLog(c.g, "La cle " + cleNumSegment(cote[i]) +
+                        " n'a pas ete trouvee. Le format du fichier comporte des incoherences.");
+      continue;
+    }
+    // Only the fields written are decoded: the id, and the tokens for the text.
+    using Codec = store::RecordCodec<cellsegment>;
+    store::TermReader lecteur(seg.encoded(*r));
+    lecteur.beginCompound(Codec::name, Codec::arity);
+    const std::string id = lecteur.str();
+    if (i == 0) v.premier = id;
+    v.ids += id;
+    if (avecTexte) {
+      (void)lecteur.u32();  // number
+      (void)lecteur.u32();  // running length
+      ajouteTexteTokens(v.texte, lecteur, c.attribut, c.valeur);
+    }
+    if (i + 1 < cote.size()) {
+      v.ids += ' ';
+      if (avecTexte) v.texte += kJointure;
+    }
+  }
   return v;
 }
 
@@ -146,8 +179,9 @@ bool ecrireBinome(ContexteBinome& c, const listeentier& cote1, const listeentier
       return true;
     }
     case FormatExport::html: {
-      const std::string id1 = makeids(*c.seg1, *c.num1, cote1, "s_");
-      const std::string id2 = makeids(*c.seg2, *c.num2, cote2, "t_");
+      // makeids: the prefix and the id of the side's first segment.
+      const std::string id1 = v1.premier.empty() ? "" : "s_" + v1.premier;
+      const std::string id2 = v2.premier.empty() ? "" : "t_" + v2.premier;
       r += "<tr>\n<td><span class=\"num\">[";
       ajouteEchappe(r, v1.ids);
       r += "]&nbsp;&nbsp;</span><span class=\"source\" id=\"";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/tools.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
@@ -95,25 +96,13 @@ std::string utf8Propre(std::string_view text, bool xml) {
 }
 
 void ajouteEchappe(std::string& out, std::string_view utf8) {
-  // Cleaning first leaves nothing for the escaping to turn into blanks.
-  std::string propre;
-  const std::string_view v = [&]() -> std::string_view {
-    for (unsigned char c : utf8)
-      if (c >= 0x80 || c < 0x20) {
-        propre = utf8Propre(utf8, true);
-        return propre;
-      }
-    return utf8;
-  }();
-  for (char c : v) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+  // Cleaned first: nothing is left for the escaping to turn into blanks.
+  for (unsigned char c : utf8)
+    if (c >= 0x80 || c < 0x20) {
+      out += toHTML(utf8Propre(utf8, true));
+      return;
     }
-  }
+  out += toHTML(utf8);
 }
 
 void ajouteBrut(std::string& out, std::string_view utf8) { ajouteUtf8Propre(out, utf8, false); }
