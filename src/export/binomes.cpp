@@ -2,97 +2,32 @@
 
 #include <string>
 
+#include "document/cotes.h"
 #include "document/stores.h"
 #include "export/binomes.h"
 #include "export/ecriture.h"
 #include "export/sorties.h"
 #include "foundation/keys.h"
-#include "foundation/listetoken.h"
 #include "foundation/log.h"
-#include "foundation/tools.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
 
 namespace {
 
-bool egalSansCasse(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (maj_minuscule(a[i]) != maj_minuscule(b[i])) return false;
-  return true;
-}
-
-// Appends the text of an encoded token list as listeToken_concatForme gives
-// it (each token's "esp" value, one blank without one, then its "orth"
-// value), read straight from the record without building its tokens.
-void ajouteTexteTokens(std::string& out, store::TermReader& r, std::string& attribut, std::string& valeur) {
-  const std::uint32_t n = r.beginList();
-  std::string esp, orth;
-  for (std::uint32_t k = 0; k < n; ++k) {
-    bool espVu = false, orthVu = false;
-    orth.clear();
-    const std::uint32_t items = r.beginList();
-    for (std::uint32_t i = 0; i < items; ++i) {
-      const std::uint32_t arite = r.beginList();
-      if (arite != 2) {
-        for (std::uint32_t j = 0; j < arite; ++j) r.str();
-        continue;
-      }
-      attribut = r.str();
-      valeur = r.str();
-      if (!espVu && egalSansCasse(attribut, "esp")) {
-        esp.swap(valeur);
-        espVu = true;
-      } else if (!orthVu && egalSansCasse(attribut, "orth")) {
-        orth.swap(valeur);
-        orthVu = true;
-      }
-    }
-    if (espVu) out += esp;
-    else out += ' ';
-    out += orth;
-  }
-}
-
-// The values of one side of a link.
+// The values of one side of a link, in side order; a number the index does
+// not hold is logged and left out.
 struct ValeursCote {
-  std::string ids;      // the segments' ids joined by one blank
-  std::string texte;    // their texts joined by the join mark
-  std::string premier;  // the id of the first segment, "" when it has none
+  std::string ids;    // the segments' ids joined by one blank
+  std::string texte;  // their texts joined by the join mark
 };
 
-// Each segment of the side is read once for all its values. A number the
-// index does not hold is logged and left out; the separator after a found
-// segment depends on its place in the side, as in the other side helpers.
 ValeursCote valeurs(ContexteBinome& c, int k, const listeentier& cote, bool avecTexte) {
   const store::Store& seg = *(k == 1 ? c.seg1 : c.seg2);
   store::Index& num = *(k == 1 ? c.num1 : c.num2);
   ValeursCote v;
-  for (std::size_t i = 0; i < cote.size(); ++i) {
-    auto r = chercheSegmentNum(num, cote[i]);
-    if (!r) {
-      writeLog(c.g, "La cle " + cleNumSegment(cote[i]) +
-                        " n'a pas ete trouvee. Le format du fichier comporte des incoherences.");
-      continue;
-    }
-    // Only the fields written are decoded: the id, and the tokens for the text.
-    using Codec = store::RecordCodec<cellsegment>;
-    store::TermReader lecteur(seg.encoded(*r));
-    lecteur.beginCompound(Codec::name, Codec::arity);
-    const std::string id = lecteur.str();
-    if (i == 0) v.premier = id;
-    v.ids += id;
-    if (avecTexte) {
-      (void)lecteur.u32();  // number
-      (void)lecteur.u32();  // running length
-      ajouteTexteTokens(v.texte, lecteur, c.attribut, c.valeur);
-    }
-    if (i + 1 < cote.size()) {
-      v.ids += ' ';
-      if (avecTexte) v.texte += kJointure;
-    }
-  }
+  if (avecTexte) v.texte = listeNumSeg_concatForme(c.g, seg, num, cote);
+  v.ids = listeNumSeg_concatListeID(c.g, seg, num, cote);
   return v;
 }
 
@@ -179,9 +114,8 @@ bool ecrireBinome(ContexteBinome& c, const listeentier& cote1, const listeentier
       return true;
     }
     case FormatExport::html: {
-      // makeids: the prefix and the id of the side's first segment.
-      const std::string id1 = v1.premier.empty() ? "" : "s_" + v1.premier;
-      const std::string id2 = v2.premier.empty() ? "" : "t_" + v2.premier;
+      const std::string id1 = makeids(*c.seg1, *c.num1, cote1, "s_");
+      const std::string id2 = makeids(*c.seg2, *c.num2, cote2, "t_");
       r += "<tr>\n<td><span class=\"num\">[";
       ajouteEchappe(r, v1.ids);
       r += "]&nbsp;&nbsp;</span><span class=\"source\" id=\"";
@@ -253,7 +187,11 @@ std::string makeids(const store::Store& seg, store::Index& numIndex, const liste
   if (cote.empty()) return "";
   auto r = chercheSegmentNum(numIndex, cote[0]);
   if (!r) return "";
-  return std::string(prefixe) + seg.read<cellsegment>(*r).id;
+  // Only the id is decoded.
+  using Codec = store::RecordCodec<cellsegment>;
+  store::TermReader lecteur(seg.encoded(*r));
+  lecteur.beginCompound(Codec::name, Codec::arity);
+  return std::string(prefixe) + lecteur.str();
 }
 
 }  // namespace brivel

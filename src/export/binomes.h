@@ -30,7 +30,6 @@ struct ContexteBinome {
   std::uint32_t nbseg1 = 0;
   std::string l1, l2;  // language codes of the TMX records ("und" when unknown)
   std::string tampon;  // the record being built, reused from link to link
-  std::string attribut, valeur;  // token items being read, reused likewise
 };
 
 // Nothing when the segment stores of both texts, their number indexes or the

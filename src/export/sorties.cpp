@@ -50,7 +50,8 @@ std::pair<std::string, std::string> suffixesCotes(const Globals& g) {
 
 void ouvrirFichier(Globals& g, std::string_view symbole, const std::string& nom) {
   g.io.open(symbole, nom, platform::FileMode::write, platform::LineEnd::crlf);
-  g.file_ouverts.emplace_back(symbole);
+  if (std::find(g.file_ouverts.begin(), g.file_ouverts.end(), symbole) == g.file_ouverts.end())
+    g.file_ouverts.emplace_back(symbole);
 }
 
 // Closes the file; false when something written to it did not reach it.
