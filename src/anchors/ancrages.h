@@ -162,6 +162,12 @@ void adddbstoplist(Globals& g, std::string_view file, store::Index& index);
 // word of the stop list whose index is `index`.
 [[nodiscard]] bool estStopword(Globals& g, store::Index& index, std::string_view forme);
 
+// The file a Stoplist1/Stoplist2 value names: the name itself when it is
+// found (or empty, or absolute), else the same relative name under the
+// program folder (RepertoireBrivel, then the executable's folder), else the
+// name unchanged.
+std::string fichierStoplist(const Globals& g, std::string_view nom);
+
 // The stop-list spelling of a line: ASCII capitals and the UTF-8 Latin-1
 // capitals (À..Þ, not ×) lowered, every other byte kept.
 std::string minusculeStoplist(std::string_view ligne);

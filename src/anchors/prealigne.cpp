@@ -67,8 +67,8 @@ void fermerLexique(Globals& g, EtatAncrage& etat) {
 // --- Group 2: the stop lists -----------------------------------------------------------
 
 void ouvrirStoplist(Globals& g, EtatAncrage& etat) {
-  const std::string liste1 = g.session.value("Stoplist1");
-  const std::string liste2 = g.session.value("Stoplist2");
+  const std::string liste1 = fichierStoplist(g, g.session.value("Stoplist1"));
+  const std::string liste2 = fichierStoplist(g, g.session.value("Stoplist2"));
   if (!cree(g, kNomStoplist, kDbStoplist, Place::in_ems)) return;
   g.stores.get(kDbStoplist).insertEnd("", std::string("stopword"));
   store::Index& idx = ouvreOuCreeBt(g, kDbStoplist, "index", kLongueurCleStoplist, kNoeudStoplist);

@@ -50,6 +50,23 @@ bool estStopword(Globals& g, store::Index& index, std::string_view forme) {
   return false;
 }
 
+std::string fichierStoplist(const Globals& g, std::string_view nom) {
+  if (nom.empty() || existfileSafe(nom)) return std::string(nom);
+  // A relative name such as the default "./param/stoplist.en.txt" names the
+  // list shipped with the program, wherever the run is started from.
+  if (platform::isSeparator(nom.front())) return std::string(nom);
+  std::string_view relatif = nom;
+  while (relatif.size() >= 2 && relatif[0] == '.' && platform::isSeparator(relatif[1])) relatif.remove_prefix(2);
+  const std::string dossier = g.session.value("RepertoireBrivel");
+  if (!dossier.empty()) {
+    std::string dansDossier = platform::joinPath(dossier, relatif);
+    if (existfileSafe(dansDossier)) return dansDossier;
+  }
+  std::string pres = platform::executableFolder() + std::string(relatif);
+  if (existfileSafe(pres)) return pres;
+  return std::string(nom);
+}
+
 void adddbstoplist(Globals& g, std::string_view file, store::Index& index) {
   if (file.empty() || !existfileSafe(file)) return;
   try {

@@ -9,8 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/globals.h"
+#include "foundation/store.h"
 
 namespace brivel {
 
@@ -50,5 +54,98 @@ struct EtapesTransfuges {
   std::function<std::optional<std::uint32_t>(Globals&, EtatAncrage&, std::uint8_t)> filtreprealign;
 };
 EtapesTransfuges etapesTransfuges();
+
+// --- Transfuge classes --------------------------------------------------------------
+
+inline constexpr std::string_view kClasseMixte = "mixte";          // holds a digit
+inline constexpr std::string_view kClasseNomPropre = "nompropre";  // capitalised word
+inline constexpr std::string_view kClasseTransfuge = "transfuge";  // any other word
+// The context of a form that does not open its sentence.
+inline constexpr std::string_view kPasDebutDePhrase = "pasdebutdephrase";
+
+// Whether the text holds a decimal digit.
+[[nodiscard]] bool contientChiffre(std::string_view texte);
+// Whether the form begins with a capital letter: its first character, decoded,
+// is an upper-case letter of the Latin, Greek, Cyrillic or Armenian scripts
+// (so "Été" and "Ελλάδα" do, "été", "à" and "ελλάδα" do not).
+[[nodiscard]] bool commenceParMajuscule(std::string_view forme);
+// The class of a form of text 1 in the current stage (flags integrenombre,
+// integremaj, integretransfuge): "mixte" when it holds a digit, else nothing
+// for a word of the stop list (compared in full), else "nompropre" for a
+// capitalised word of more than one character not opening its sentence, else
+// "transfuge" for any form but "," "." ";". Nothing when the stage admits none.
+[[nodiscard]] std::optional<std::string_view> transfuge(Globals& g, const EtatAncrage& etat, std::string_view forme,
+                                                        std::string_view contexte);
+
+// --- Transfuge store "_Transfuge.dat" ---------------------------------------------------
+
+// One recording of a transfuge: the occurrence lists of its text-1 and text-2
+// types (segment numbers, highest first), its class, and the status of its
+// last pairing: "nb" (none), "ok", or "diag" (an in-order pair off the band).
+struct celltransfuge {
+  std::vector<std::uint32_t> occ1;
+  std::vector<std::uint32_t> occ2;
+  std::string classe;
+  std::string statut;
+  friend bool operator==(const celltransfuge&, const celltransfuge&) = default;
+};
+BRIVEL_RECORD(celltransfuge, "trans", occ1, occ2, classe, statut)
+
+inline constexpr std::string_view kStatutNb = "nb";
+inline constexpr std::string_view kStatutDiag = "diag";
+
+// Records one text-1 type (form, occurrence list, count) as a transfuge when
+// text 2 has it (through the anchor lexicon first, when open, then as the same
+// form of an admitted class), adds to nbtransfuge1/2, and pairs the
+// occurrences in order when both counts are equal. Fails only when an anchor
+// update fails.
+[[nodiscard]] bool selecttransfuges(Globals& g, EtatAncrage& etat, std::string_view forme,
+                                    const std::vector<std::uint32_t>& occ1, std::uint32_t nb1);
+// "ok" when every in-order pair lies in the band of the whole bitext
+// (`debut`, `fin`), "diag" at the first that does not; nothing when the
+// lengths differ.
+[[nodiscard]] std::optional<std::string_view> coincide(const Globals& g, const std::vector<std::uint32_t>& l1,
+                                                       const std::vector<std::uint32_t>& l2);
+
+// The block pairing of two occurrence lists whose block numbers (never
+// increasing along a list) are b1 and b2 (nothing: a segment without a
+// block): the occurrences of every block holding as many in both lists,
+// paired in order, the groups found later first. Empty when no block is
+// balanced.
+struct PairesBlocs {
+  std::vector<std::uint32_t> f1, f2;
+};
+PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<std::optional<std::uint32_t>>& b1,
+                      const std::vector<std::uint32_t>& l2, const std::vector<std::optional<std::uint32_t>>& b2);
+// The block of a segment in the block conversion index (`treeconv1` for text
+// 1, `treeconv2` for text 2); nothing when the segment has no key.
+[[nodiscard]] std::optional<std::uint32_t> convert(Globals& g, store::Index& index, std::uint32_t segment);
+
+// --- Anchor candidate updates ---------------------------------------------------------------
+
+// Records the pairs (l1[k], l2[k]) in the anchor store: a new pair becomes a
+// candidate of count 1, a repeated pair gains a count, another text-2 segment
+// for the same text-1 segment makes a conflict, protected anchors never
+// change. False when the lengths differ (after the common part) or a
+// segment has no position.
+[[nodiscard]] bool majprealign(Globals& g, const std::vector<std::uint32_t>& l1,
+                               const std::vector<std::uint32_t>& l2);
+// Removes the candidate ref of text-1 segment i (key and record); nothing
+// for a protected anchor (count 0).
+void deleteancrage(Globals& g, std::uint32_t i, store::Index& index, store::Ref ref, std::uint32_t count);
+
+// --- Filtering -------------------------------------------------------------------------------
+
+// Cumulative position (length up to and including it) of segment i of text 1
+// or text 2; nothing when the segment is absent.
+[[nodiscard]] std::optional<std::uint32_t> convertsegform1(Globals& g, std::uint32_t i);
+[[nodiscard]] std::optional<std::uint32_t> convertsegform2(Globals& g, std::uint32_t j);
+// Whether a count passes the minimum (0, a protected anchor, always does).
+[[nodiscard]] constexpr bool nok(std::uint8_t minCount, std::uint32_t count) {
+  return count == 0 || count >= minCount;
+}
+// Whether the spacing ratio Dmax / Dmin of two consecutive pairs is
+// acceptable for Dmin under the five Deviation thresholds.
+[[nodiscard]] bool select(const Globals& g, double ratio, double dmin);
 
 }  // namespace brivel

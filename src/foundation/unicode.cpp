@@ -291,6 +291,13 @@ std::size_t utf8CharLength(std::string_view text, std::size_t pos) {
   return len == 0 ? 1 : len;
 }
 
+char32_t utf8CharAt(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  char32_t cp = 0;
+  if (decodeAt(text, pos, cp) == 0) return byteAt(text, pos);
+  return cp;
+}
+
 std::size_t strUTF8_len(std::string_view text) {
   std::size_t count = 0;
   const std::size_t n = text.size();

@@ -92,6 +92,9 @@ void appendUTF8(std::string& out, char32_t code);
 
 // Byte length of the character starting at pos (1 at least; 0 at the end).
 std::size_t utf8CharLength(std::string_view text, std::size_t pos);
+// Code point of the character starting at pos: a byte that starts no
+// well-formed sequence stands for itself (as in ISO-Latin-1); 0 at the end.
+char32_t utf8CharAt(std::string_view text, std::size_t pos);
 // Number of characters.
 std::size_t strUTF8_len(std::string_view text);
 // Byte length of the first n characters (the whole length when the text has

@@ -22,8 +22,8 @@ class Prealigne : public AncrageTest {
   }
 };
 
-// With the transfuge stages not built, a run keeps its initial anchors: the
-// store is chained, counted and saved, and no stage is reported as done.
+// Texts without a shared form keep their initial anchors: every stage runs
+// and reports them, and the store is chained, counted and saved.
 TEST_F(Prealigne, SavesTheChainedInitialAnchors) {
   bitexte(10, 12, {4}, {5});
   ASSERT_TRUE(prealigneAncrages(g, etat));
@@ -46,16 +46,16 @@ TEST_F(Prealigne, SavesTheChainedInitialAnchors) {
   EXPECT_EQ(chercheStatsInt(g, "NbPreal"), "3");
   EXPECT_EQ(statReel("DensiteTransfuges"), 0.0);
   for (const char* stat : {"RappelTransfugesNum", "RappelTransfugesMaj", "RappelTransfuges", "RappelTransfugesSimples"})
-    EXPECT_FALSE(statReel(stat)) << stat;
+    EXPECT_EQ(statReel(stat), 0.3) << stat;
 
   const std::string log = journal();
   for (const char* ligne : {"Ancrage conserve : (00000000,0)\n", "Ancrage conserve : (00000004,5)\n",
                             "Ancrage conserve : (00000011,13)\n",
-                            "Etape 1 : Extraction des transfuges numeriques - passee",
-                            "Etape 4 : Extraction des transfuges quelconques - passee",
+                            "Transfuges numeriques : 3 points d'ancrage.\nNbTransfuge nombres\t0\t0\n",
+                            "Transfuges quelconques : 3 points d'ancrage.\n",
                             "Proportion de points d'ancrage extraits (rappel) : 0.3\n"})
     EXPECT_NE(log.find(ligne), std::string::npos) << ligne << "\n" << log;
-  EXPECT_EQ(log.find("points d'ancrage.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" - passee"), std::string::npos) << log;
 
   // Nothing of the extraction outlives it.
   EXPECT_FALSE(g.stores.isOpen(kDbAncrage));
@@ -93,13 +93,15 @@ TEST_F(Prealigne, DumpToolShowsTheAnchorStore) {
     EXPECT_NE(out.find(morceau), std::string::npos) << morceau << "\n" << out;
 }
 
-TEST_F(Prealigne, StopAtStageOnePassesOverOneStageOnly) {
+TEST_F(Prealigne, StopAtStageOneRunsOneStageOnly) {
   g.etapearret = 1;
   bitexte(3, 3);
   ASSERT_TRUE(prealigneAncrages(g, etat));
   const std::string log = journal();
-  EXPECT_NE(log.find("Etape 1 : "), std::string::npos) << log;
-  EXPECT_EQ(log.find("Etape 2 : "), std::string::npos) << log;
+  EXPECT_NE(log.find("Transfuges numeriques : "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Transfuges avec majuscule : "), std::string::npos) << log;
+  EXPECT_TRUE(statReel("RappelTransfugesNum"));
+  EXPECT_FALSE(statReel("RappelTransfugesMaj"));
 }
 
 // An imported anchor file survives into the new store, which is saved over it.

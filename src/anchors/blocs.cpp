@@ -1,0 +1,87 @@
+// The block conversion index: the anchors kept so far cut both texts into
+// numbered blocks, block k of text 1 and block k of text 2 lying between the
+// same two anchors, so that the block pairing pairs only occurrences of the
+// same stretch of both texts.
+//
+// With the accepted anchors (status "simple", "multiple" or "ok"; the marks
+// "preal" cut nothing) at text-1 segments a1, a2, ... and text-2 segments
+// b1, b2, ... in the order of "index1", block 1 runs from the start of the
+// text to the segment before the first anchor, and block k + 1 from anchor k
+// to the segment before anchor k + 1: a1..a2-1 in text 1, b1..b2-1 in text 2.
+// The anchor's own segments thus fall in the same block of both texts.
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "anchors/ancrages.h"
+#include "foundation/keys.h"
+
+namespace brivel {
+
+namespace {
+
+// The current block of each text while the segments are numbered in turn.
+struct Frontieres {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ancres;  // (I, J) in the order of index1
+  std::size_t i = 0, j = 0;  // anchors passed in text 1 and in text 2
+  std::uint32_t inew = 1, jnew = 1;
+
+  // Moves each boundary past every anchor that segment k has reached.
+  void majij(std::uint32_t k) {
+    while (i < ancres.size() && k >= ancres[i].first) {
+      ++i;
+      ++inew;
+    }
+    while (j < ancres.size() && k >= ancres[j].second) {
+      ++j;
+      ++jnew;
+    }
+  }
+};
+
+}  // namespace
+
+bool creerindexconv(Globals& g, EtatAncrage& etat) {
+  if (!g.treeal1 || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
+  store::Store& s = g.stores.get(kDbAncrage);
+  store::Index& al1 = *g.treeal1;
+  if (!al1.first()) return true;
+
+  Frontieres f;
+  for (auto r = al1.first(); r; r = al1.next()) {
+    const cellal a = s.read<cellal>(*r);
+    if (ancrageok(a.status) && !a.segs1.empty() && !a.segs2.empty()) f.ancres.emplace_back(a.segs1[0], a.segs2[0]);
+  }
+  const std::uint32_t max = std::max(g.nbseg1.value_or(0), g.nbseg2.value_or(0));
+  for (std::uint32_t k = 1; k <= max; ++k) {
+    f.majij(k);
+    const store::Ref r1 = s.insertFront(kChaineBloc, f.inew);
+    const store::Ref r2 = s.insertFront(kChaineBloc, f.jnew);
+    const std::string cle = num_key(k, kLongueurCleAncrage);
+    etat.treeconv1->insert(cle, r1);
+    etat.treeconv2->insert(cle, r2);
+  }
+  return true;
+}
+
+bool deleteindexconv(Globals& g, EtatAncrage& etat) {
+  if (!etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
+  store::Store& s = g.stores.get(kDbAncrage);
+  for (store::Index* index : {etat.treeconv1, etat.treeconv2}) {
+    while (auto r = index->first()) {
+      const std::string cle = index->current()->first;
+      (void)index->erase(cle, *r);
+      if (s.contains(*r)) s.erase(kChaineBloc, *r);
+    }
+  }
+  return true;
+}
+
+std::optional<std::uint32_t> convert(Globals& g, store::Index& index, std::uint32_t segment) {
+  auto r = index.search(num_key(segment, kLongueurCleAncrage));
+  if (!r) return std::nullopt;
+  return g.stores.get(kDbAncrage).read<std::uint32_t>(*r);
+}
+
+}  // namespace brivel

@@ -1,0 +1,226 @@
+// Anchor filtering: a walk over the pairs in the order of their text-1
+// segment that drops the conflicts, the candidates proposed too few times,
+// the pairs that break the order of the texts and those whose spacing
+// disagrees too much with the ratio of the text lengths.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "anchors/ancrages.h"
+#include "anchors/interne.h"
+#include "document/stores.h"
+#include "foundation/keys.h"
+#include "foundation/log.h"
+
+namespace brivel {
+
+using ancrages_detail::ligneFichierLog;
+
+namespace {
+
+// The third field of a segment record, read without building its tokens.
+std::uint32_t positionCumulee(const store::Store& s, store::Ref ref) {
+  store::TermReader r(s.encoded(ref));
+  r.beginCompound(store::RecordCodec<cellsegment>::name, 8);
+  (void)r.str();
+  (void)r.u32();
+  return r.u32();
+}
+
+std::optional<std::uint32_t> position(Globals& g, std::string_view db, store::Index* index, std::uint32_t seg) {
+  if (!index || !g.stores.isOpen(db)) return std::nullopt;
+  auto r = index->search(num_key(seg, kLongueurCleAncrage));
+  if (!r) return std::nullopt;
+  return positionCumulee(g.stores.get(db), *r);
+}
+
+// A pair of the walk: its position, its record and its key.
+struct Binome {
+  std::uint32_t p1 = 0, p2 = 0;
+  store::Ref ref;
+  std::string key;
+};
+
+class Filtre {
+ public:
+  Filtre(Globals& g, EtatAncrage& etat, std::uint8_t minCount)
+      : g_(g), s_(g.stores.get(kDbAncrage)), al1_(*g.treeal1), minCount_(minCount) {
+    m1_ = etat.maxcoord1.value_or(0);
+    m2_ = etat.maxcoord2.value_or(0);
+  }
+
+  std::uint32_t run() {
+    auto r0 = al1_.first();
+    if (!r0) {
+      writeLog(g_, "0 binomes traites - ");
+      return 0;
+    }
+    const std::string k0 = al1_.current()->first;
+    const cellal a0 = s_.read<cellal>(*r0);
+    if (a0.segs1.empty() || a0.segs2.empty()) return 0;
+    auto p1 = convertsegform1(g_, a0.segs1[0]);
+    auto p2 = convertsegform2(g_, a0.segs2[0]);
+    if (!p1 || !p2) return 0;
+    compte_ = 0;
+    prev1_ = prev2_ = 0;
+    curr_ = {*p1, *p2, *r0, k0};
+    for (;;) {
+      const Binome c = curr_;
+      const cellal a = s_.read<cellal>(c.ref);
+      if (a.segs1.size() != 2) break;
+      const auto n = nextbinome(c.key);
+      if (!n) break;
+      ligneFichierLog(g_, "Filtrage de : " + std::to_string(c.p1) + " " + std::to_string(c.p2) + " " +
+                              std::to_string(n->p1) + " " + std::to_string(n->p2));
+      if (!filtrebinome(c, a.segs1[1], *n)) break;
+      // The last pair comes back as its own next pair: the walk is over. (Two
+      // pairs may share a position when a segment is empty, so the record
+      // tells, not the position.)
+      if (n->ref == c.ref) break;
+    }
+    return compte_;
+  }
+
+ private:
+  // The next acceptable pair after key, deleting the unacceptable ones met;
+  // at the end of the index the last pair itself.
+  std::optional<Binome> nextbinome(const std::string& key) {
+    for (;;) {
+      if (!al1_.search(key)) return std::nullopt;
+      auto nr = al1_.next();
+      if (!nr) {
+        auto last = al1_.last();
+        if (!last) return std::nullopt;
+        return binomeDe(*last, al1_.current()->first);
+      }
+      const std::string nkey = al1_.current()->first;
+      const cellal a = s_.read<cellal>(*nr);
+      if (a.segs1.size() == 2 && !a.segs2.empty() && a.status != kStatutConflit && nok(minCount_, a.segs1[1]))
+        return binomeDe(*nr, nkey);
+      supprimer(nkey, *nr);
+    }
+  }
+
+  std::optional<Binome> binomeDe(store::Ref ref, std::string key) {
+    const cellal a = s_.read<cellal>(ref);
+    if (a.segs1.empty() || a.segs2.empty()) return std::nullopt;
+    auto p1 = convertsegform1(g_, a.segs1[0]);
+    auto p2 = convertsegform2(g_, a.segs2[0]);
+    if (!p1 || !p2) return std::nullopt;
+    return Binome{*p1, *p2, ref, std::move(key)};
+  }
+
+  void supprimer(const std::string& key, store::Ref ref) {
+    (void)al1_.erase(key, ref);
+    s_.erase(s_.chainOf(ref), ref);
+  }
+
+  void garder(const Binome& c, const Binome& n) {
+    ++compte_;
+    prev1_ = c.p1;
+    prev2_ = c.p2;
+    curr_ = n;
+  }
+  void laisser(const Binome& c, const Binome& n) {
+    curr_ = n;
+    supprimer(c.key, c.ref);
+  }
+
+  // The fate of the current pair c (of count `count`) given the last kept
+  // position and the next pair n. False when a lookup fails.
+  [[nodiscard]] bool filtrebinome(const Binome& c, std::uint32_t count, const Binome& n) {
+    if (count == 0) {
+      garder(c, n);
+      return true;
+    }
+    // The distance in text 2 that the distance in text 1 should give at the
+    // ratio of the text lengths, against the distance found.
+    const double r = m1_ == 0 ? 0.0
+                              : static_cast<double>(m2_) *
+                                    (static_cast<double>(c.p1) - static_cast<double>(prev1_)) /
+                                    static_cast<double>(m1_);
+    const double d = static_cast<double>(c.p2) - static_cast<double>(prev2_);
+    const double dmin = std::min(r, d), dmax = std::max(r, d);
+    if (dmin > 0 && !select(g_, dmax / dmin, dmin)) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "1.1 : suppression de %u-%u  Dmax : %g  Dmin : %g", c.p1, c.p2, dmax, dmin);
+      ligneFichierLog(g_, buf);
+      laisser(c, n);
+      return true;
+    }
+    if (c.p2 <= prev2_) {
+      writeLogLC(g_, {"1.2 : suppression de I,", std::to_string(c.p2)});
+      laisser(c, n);
+      return true;
+    }
+    if (c.p2 > n.p2) {
+      const auto n2 = nextbinome(n.key);
+      if (!n2) return false;
+      if (c.p2 > n2->p2) {
+        writeLogLC(g_, {"1.3 : suppression de I,", std::to_string(c.p2)});
+        laisser(c, n);
+        return true;
+      }
+      const cellal an = s_.read<cellal>(n.ref);
+      if (an.segs1.size() == 2 && an.segs1[1] == 0) {
+        writeLogLC(g_, {"1.4 : suppression de I,", std::to_string(c.p2)});
+        laisser(c, n);
+        return true;
+      }
+      // The next pair is the one out of place: it goes, and the current pair
+      // stands as the previous one (not counted) for the pair after it.
+      writeLogLC(g_, {"2 : suppression de In,", std::to_string(n.p2)});
+      if (n2->ref == n.ref) {
+        // Only a store whose last pair is no end mark gets here: nothing is
+        // left to walk once it goes.
+        supprimer(n.key, n.ref);
+        return false;
+      }
+      curr_ = *n2;
+      prev1_ = c.p1;
+      prev2_ = c.p2;
+      supprimer(n.key, n.ref);
+      return true;
+    }
+    garder(c, n);
+    return true;
+  }
+
+  Globals& g_;
+  store::Store& s_;
+  store::Index& al1_;
+  std::uint8_t minCount_;
+  std::uint32_t m1_ = 0, m2_ = 0;
+  std::uint32_t compte_ = 0;
+  std::uint32_t prev1_ = 0, prev2_ = 0;
+  Binome curr_;
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> convertsegform1(Globals& g, std::uint32_t i) {
+  return position(g, kDbSegment1, g.treesegnum1, i);
+}
+
+std::optional<std::uint32_t> convertsegform2(Globals& g, std::uint32_t j) {
+  return position(g, kDbSegment2, g.treesegnum2, j);
+}
+
+bool select(const Globals& g, double ratio, double dmin) {
+  auto seuil = [&](std::size_t k) {
+    return g.deviation && k < g.deviation->size() ? (*g.deviation)[k] : 0.0;
+  };
+  if (dmin == 1) return ratio < seuil(0);
+  if (dmin < 5) return ratio < seuil(1);
+  if (dmin < 10) return ratio < seuil(2);
+  if (dmin < 20) return ratio < seuil(3);
+  return ratio < seuil(4);
+}
+
+std::optional<std::uint32_t> filtreprealign(Globals& g, EtatAncrage& etat, std::uint8_t minCount) {
+  if (!g.treeal1 || !g.stores.isOpen(kDbAncrage)) return std::nullopt;
+  return Filtre(g, etat, minCount).run();
+}
+
+}  // namespace brivel

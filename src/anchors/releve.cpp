@@ -1,0 +1,185 @@
+// Transfuge collection and pairing: the forms of text 1 found in text 2 are
+// recorded in the transfuge store; those occurring as often in both texts are
+// paired in order at once, and every recorded one is paired block by block
+// once anchors cut the texts into blocks.
+
+#include <string>
+
+#include "anchors/ancrages.h"
+#include "document/stores.h"
+#include "foundation/diagonale.h"
+
+namespace brivel {
+
+namespace {
+
+// The form of a token type (its first field), read without the rest.
+std::string formeDe(const store::Store& s, store::Ref ref) {
+  store::TermReader r(s.encoded(ref));
+  r.beginCompound(store::RecordCodec<celltoken>::name, 5);
+  return r.str();
+}
+
+enum class Enregistrement { inegal, apparie, echec };
+
+// Records the transfuge with the text-2 type found for it and pairs it in
+// order when both texts have it as often.
+Enregistrement enregistrer(Globals& g, EtatAncrage& etat, std::string_view forme,
+                           const std::vector<std::uint32_t>& occ1, std::uint32_t nb1, const celltoken& t2,
+                           std::string_view classe) {
+  store::Store& s = g.stores.get(kDbTransfuge);
+  celltransfuge rec{occ1, t2.occurrences, std::string(classe), std::string(kStatutNb)};
+  const store::Ref ref = s.insertEnd("", rec);
+  etat.treetransfuge->insert(forme, ref);
+  etat.nbtransfuge1 = etat.nbtransfuge1.value_or(0) + nb1;
+  etat.nbtransfuge2 = etat.nbtransfuge2.value_or(0) + t2.nbOcc;
+  if (nb1 != t2.nbOcc) return Enregistrement::inegal;
+  const auto statut = coincide(g, occ1, t2.occurrences);
+  if (!statut) return Enregistrement::inegal;
+  rec.statut = std::string(*statut);
+  s.replace(ref, rec);
+  return majprealign(g, occ1, t2.occurrences) ? Enregistrement::apparie : Enregistrement::echec;
+}
+
+std::optional<celltoken> typeTexte2(Globals& g, std::string_view forme) {
+  if (!g.treetokforme2 || !g.stores.isOpen(kDbToken2)) return std::nullopt;
+  const store::Store& s = g.stores.get(kDbToken2);
+  const auto r = chercheTypeForme(s, *g.treetokforme2, forme);
+  if (!r) return std::nullopt;
+  return s.read<celltoken>(*r);
+}
+
+// The block of each occurrence; the lists run from the highest segment down,
+// so a repeated segment is looked up once.
+std::vector<std::optional<std::uint32_t>> blocs(Globals& g, store::Index& index,
+                                                const std::vector<std::uint32_t>& occ) {
+  std::vector<std::optional<std::uint32_t>> b(occ.size());
+  for (std::size_t k = 0; k < occ.size(); ++k)
+    b[k] = k > 0 && occ[k] == occ[k - 1] ? b[k - 1] : convert(g, index, occ[k]);
+  return b;
+}
+
+}  // namespace
+
+std::optional<std::string_view> coincide(const Globals& g, const std::vector<std::uint32_t>& l1,
+                                         const std::vector<std::uint32_t>& l2) {
+  if (l1.size() != l2.size()) return std::nullopt;
+  const Debut d = g.debut.value_or(Debut{});
+  const Fin f = g.fin.value_or(Fin{});
+  const BandeDiagonale bande(ParametresBande::depuis(g), d.seg1, d.seg2, f.seg1, f.seg2);
+  for (std::size_t k = 0; k < l1.size(); ++k)
+    if (!bande.contient(l1[k], l2[k])) return kStatutDiag;
+  return kStatutOk;
+}
+
+bool selecttransfuges(Globals& g, EtatAncrage& etat, std::string_view forme, const std::vector<std::uint32_t>& occ1,
+                      std::uint32_t nb1) {
+  // Through the anchor lexicon: the form's translation in text 2.
+  if (etat.treelexiqueancrage && g.stores.isOpen(kDbLexique)) {
+    if (auto r = etat.treelexiqueancrage->search(forme)) {
+      const std::string traduction = g.stores.get(kDbLexique).read<std::string>(*r);
+      if (auto t2 = typeTexte2(g, traduction)) {
+        const Enregistrement e = enregistrer(g, etat, forme, occ1, nb1, *t2, kClasseMixte);
+        if (e != Enregistrement::inegal) return e == Enregistrement::apparie;
+      }
+    }
+  }
+  // The same form in text 2, when the stage admits its class.
+  if (const auto classe = transfuge(g, etat, forme, kPasDebutDePhrase)) {
+    if (auto t2 = typeTexte2(g, forme)) {
+      const Enregistrement e = enregistrer(g, etat, forme, occ1, nb1, *t2, *classe);
+      if (e == Enregistrement::echec) return false;
+    }
+  }
+  return true;
+}
+
+bool relevertransfuges(Globals& g, EtatAncrage& etat) {
+  if (!etat.treetransfuge || !g.stores.isOpen(kDbToken1) || !g.stores.isOpen(kDbTransfuge)) return false;
+  const store::Store& s = g.stores.get(kDbToken1);
+  const bool lexique = etat.treelexiqueancrage != nullptr;
+  for (auto r = s.first(""); r; r = s.next(*r)) {
+    // Most forms are no transfuge at the early stages: their occurrences are
+    // read only for a form that may be one.
+    const std::string forme = formeDe(s, *r);
+    if (!lexique && !transfuge(g, etat, forme, kPasDebutDePhrase)) continue;
+    const celltoken t = s.read<celltoken>(*r);
+    if (!selecttransfuges(g, etat, t.forme, t.occurrences, t.nbOcc)) break;
+  }
+  return true;
+}
+
+PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<std::optional<std::uint32_t>>& b1,
+                      const std::vector<std::uint32_t>& l2, const std::vector<std::optional<std::uint32_t>>& b2) {
+  const std::size_t n1 = l1.size(), n2 = l2.size();
+  // The groups found, each as [start, end) in both lists.
+  struct Groupe {
+    std::size_t d1, f1, d2, f2;
+  };
+  std::vector<Groupe> groupes;
+  std::size_t p1 = 0, p2 = 0;
+  // premgroupequilibre, repeated on the rests.
+  while (p1 < n1 && p2 < n2) {
+    const auto bx = b1[p1], by = b2[p2];
+    if (!bx || !by) break;
+    if (*bx > *by) {
+      ++p1;  // no occurrence of that block is left in text 2
+      continue;
+    }
+    if (*bx < *by) {
+      ++p2;
+      continue;
+    }
+    const std::uint32_t b = *bx;
+    // suitefront: both lists in step while both stay in block b. The group
+    // is balanced when both leave the block together, a list that ends
+    // leaving it too.
+    std::size_t q1 = p1 + 1, q2 = p2 + 1;
+    bool equilibre = false;
+    for (;;) {
+      if ((q1 < n1 && !b1[q1]) || (q2 < n2 && !b2[q2])) break;  // a segment without a block
+      const bool dans1 = q1 < n1 && *b1[q1] == b, dans2 = q2 < n2 && *b2[q2] == b;
+      if (!dans1 && !dans2) {
+        equilibre = true;
+        break;
+      }
+      if (!(dans1 && dans2)) break;
+      ++q1;
+      ++q2;
+    }
+    if (equilibre) {
+      groupes.push_back({p1, q1, p2, q2});
+      p1 = q1;
+      p2 = q2;
+      continue;
+    }
+    // Block b is unbalanced: all its occurrences at the front of both lists go.
+    ++p1;
+    while (p1 < n1 && b1[p1] && *b1[p1] == b) ++p1;
+    ++p2;
+    while (p2 < n2 && b2[p2] && *b2[p2] == b) ++p2;
+  }
+  PairesBlocs out;
+  for (auto g = groupes.rbegin(); g != groupes.rend(); ++g) {
+    out.f1.insert(out.f1.end(), l1.begin() + static_cast<std::ptrdiff_t>(g->d1),
+                  l1.begin() + static_cast<std::ptrdiff_t>(g->f1));
+    out.f2.insert(out.f2.end(), l2.begin() + static_cast<std::ptrdiff_t>(g->d2),
+                  l2.begin() + static_cast<std::ptrdiff_t>(g->f2));
+  }
+  return out;
+}
+
+bool confronter(Globals& g, EtatAncrage& etat) {
+  if (!etat.treetransfuge || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbTransfuge)) return false;
+  store::Store& s = g.stores.get(kDbTransfuge);
+  for (auto r = etat.treetransfuge->first(); r; r = etat.treetransfuge->next()) {
+    celltransfuge t = s.read<celltransfuge>(*r);
+    const PairesBlocs p = coincide2(t.occ1, blocs(g, *etat.treeconv1, t.occ1), t.occ2, blocs(g, *etat.treeconv2, t.occ2));
+    t.statut = std::string(p.f1.empty() ? kStatutNb : kStatutOk);
+    s.replace(*r, t);
+    if (!p.f1.empty() && !majprealign(g, p.f1, p.f2)) break;
+  }
+  return true;
+}
+
+}  // namespace brivel
