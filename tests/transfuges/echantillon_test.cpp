@@ -123,5 +123,23 @@ TEST_F(Echantillon, LighthouseGetsAnchorsAtEveryStage) {
   if (std::getenv("BRIVEL_TEST_LOG")) std::cerr << log;
 }
 
+// A book of the shared data: the anchors cut it into intervals the alignment
+// search takes (it passes over an interval of AmplitudeMaximum segments).
+TEST_F(Echantillon, SwannIntervalsStayWithinTheSearchAmplitude) {
+  const auto dossier = sharedDir() / "data" / "transread";
+  if (!std::filesystem::exists(dossier / "swann.en.xml")) GTEST_SKIP() << "no shared data";
+  if (!lire(1, dossier / "swann.en.xml", "xml", ".en") || !lire(2, dossier / "swann.fr.xml", "xml", ".fr") ||
+      *g.nbseg1 == 0 || *g.nbseg2 == 0)
+    GTEST_SKIP() << "xml input not read";
+  ASSERT_TRUE(prealigneAncrages(g, etat));
+  const std::vector<Ancre> a = ancres();
+  const auto amplitude = static_cast<std::uint32_t>(g.amplitudemaximum.value_or(900));
+  for (std::size_t k = 1; k < a.size(); ++k) {
+    EXPECT_LT(a[k].i - a[k - 1].i, amplitude) << a[k].i;
+    EXPECT_LT(a[k].j - a[k - 1].j, amplitude) << a[k].j;
+  }
+  EXPECT_GE(a.size(), 2 + *g.nbseg1 / 10);
+}
+
 }  // namespace
 }  // namespace brivel::test
