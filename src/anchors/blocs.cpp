@@ -68,12 +68,19 @@ bool creerindexconv(Globals& g, EtatAncrage& etat) {
 bool deleteindexconv(Globals& g, EtatAncrage& etat) {
   if (!etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
-  for (store::Index* index : {etat.treeconv1, etat.treeconv2}) {
-    while (auto r = index->first()) {
-      const std::string cle = index->current()->first;
-      (void)index->erase(cle, *r);
-      if (s.contains(*r)) s.erase(kChaineBloc, *r);
-    }
+  // Chain "bloc" holds nothing but the records behind the two indexes, and
+  // every entry goes: both are emptied whole rather than entry by entry,
+  // since the index is rebuilt at every pass.
+  for (auto r = s.first(kChaineBloc); r;) {
+    const auto suivant = s.next(*r);
+    s.erase(kChaineBloc, *r);
+    r = suivant;
+  }
+  for (store::Index** index : {&etat.treeconv1, &etat.treeconv2}) {
+    const std::string nom = (*index)->name();
+    const int longueur = (*index)->keyLength();
+    s.deleteIndex(nom);
+    *index = &s.createIndex(nom, longueur, kNoeudAncrage);
   }
   return true;
 }

@@ -8,8 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "anchors/ancrages.h"
+#include "document/stores.h"
+#include "foundation/keys.h"
 #include "document/lecturedocument.h"
 #include "driver/config/parametres.h"
 #include "driver/config/stats.h"
@@ -123,14 +128,38 @@ TEST_F(Echantillon, LighthouseGetsAnchorsAtEveryStage) {
   if (std::getenv("BRIVEL_TEST_LOG")) std::cerr << log;
 }
 
-// A book of the shared data: the anchors cut it into intervals the alignment
-// search takes (it passes over an interval of AmplitudeMaximum segments).
-TEST_F(Echantillon, SwannIntervalsStayWithinTheSearchAmplitude) {
+// The books of the shared data: the anchors cut them into intervals the
+// alignment search takes (it passes over an interval of AmplitudeMaximum
+// segments or more), and nearly all of them are links of the gold alignment.
+class Livre : public Echantillon, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The pairs of sentence ids that the gold alignment links.
+  static std::set<std::pair<std::string, std::string>> gold(const std::filesystem::path& fichier) {
+    std::ifstream in(fichier, std::ios::binary);
+    const std::string texte{std::istreambuf_iterator<char>(in), {}};
+    std::set<std::pair<std::string, std::string>> paires;
+    const std::regex lien("xtargets=\"([^\";]*);([^\"]*)\"");
+    auto ids = [](const std::string& s) {
+      std::istringstream flux(s);
+      return std::vector<std::string>{std::istream_iterator<std::string>(flux), {}};
+    };
+    for (std::sregex_iterator m(texte.begin(), texte.end(), lien), fin; m != fin; ++m)
+      for (const auto& a : ids((*m)[1])) for (const auto& b : ids((*m)[2])) paires.emplace(a, b);
+    return paires;
+  }
+  std::string id(int cote, std::uint32_t n) {
+    store::Index* ix = cote == 1 ? g.treesegnum1 : g.treesegnum2;
+    return g.stores.get("dbsegment" + std::to_string(cote)).read<cellsegment>(*ix->search(num_key(n, 8))).id;
+  }
+};
+
+TEST_P(Livre, AnchorsAreGoldLinksAndIntervalsStayWithinTheSearchAmplitude) {
+  const std::string livre = GetParam();
   const auto dossier = sharedDir() / "data" / "transread";
-  if (!std::filesystem::exists(dossier / "swann.en.xml")) GTEST_SKIP() << "no shared data";
-  if (!lire(1, dossier / "swann.en.xml", "xml", ".en") || !lire(2, dossier / "swann.fr.xml", "xml", ".fr") ||
-      *g.nbseg1 == 0 || *g.nbseg2 == 0)
-    GTEST_SKIP() << "xml input not read";
+  if (!std::filesystem::exists(dossier / (livre + ".en.xml"))) GTEST_SKIP() << "no shared data";
+  ASSERT_TRUE(lire(1, dossier / (livre + ".en.xml"), "xml", ".en"));
+  ASSERT_TRUE(lire(2, dossier / (livre + ".fr.xml"), "xml", ".fr"));
+  ASSERT_GT(*g.nbseg1, 0u);
   ASSERT_TRUE(prealigneAncrages(g, etat));
   const std::vector<Ancre> a = ancres();
   const auto amplitude = static_cast<std::uint32_t>(g.amplitudemaximum.value_or(900));
@@ -138,8 +167,19 @@ TEST_F(Echantillon, SwannIntervalsStayWithinTheSearchAmplitude) {
     EXPECT_LT(a[k].i - a[k - 1].i, amplitude) << a[k].i;
     EXPECT_LT(a[k].j - a[k - 1].j, amplitude) << a[k].j;
   }
-  EXPECT_GE(a.size(), 2 + *g.nbseg1 / 10);
+  EXPECT_GE(a.size(), 2 + *g.nbseg1 / 4);
+
+  const auto liens = gold(dossier / (livre + ".en-fr.gold.cesalign"));
+  std::size_t justes = 0, extraites = 0;
+  for (const Ancre& x : a) {
+    if (x.statut == "preal") continue;
+    ++extraites;
+    justes += liens.count({id(1, x.i), id(2, x.j)});
+  }
+  ASSERT_GT(extraites, 0u);
+  EXPECT_GE(static_cast<double>(justes) / static_cast<double>(extraites), 0.95) << justes << " / " << extraites;
 }
+INSTANTIATE_TEST_SUITE_P(TransRead, Livre, ::testing::Values("swann", "travailleurs"));
 
 }  // namespace
 }  // namespace brivel::test
