@@ -12,9 +12,9 @@ std::string minusculesAscii(std::string_view s) {
   return r;
 }
 
-listechaine analyseCleIndex(std::string_view specification) {
-  if (specification.empty()) return {};
-  return split(specification, ' ');
+listechaine analyseCleIndex(std::string_view attributs) {
+  if (attributs.empty()) return {};
+  return split(attributs, ' ');
 }
 
 listechaine addslashes(const listechaine& noms) {

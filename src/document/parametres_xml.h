@@ -14,9 +14,9 @@
 
 namespace brivel {
 
-// The index-key attributes of a specification: "" gives none; any other is
+// The index-key attributes named by a setting: "" gives none; any other is
 // cut at every blank (two blanks in a row give an empty name between them).
-listechaine analyseCleIndex(std::string_view specification);
+listechaine analyseCleIndex(std::string_view attributs);
 
 // For "xml": parameters = [container tags, segmentation tag, id attribute,
 // internal segmentation, token tag]; any other count fails with nothing set.

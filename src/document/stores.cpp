@@ -33,8 +33,8 @@ cellsegment sentinelle(std::string id, std::uint32_t num, std::uint32_t total, s
   return s;
 }
 
-store::Index& creeIndex(store::Store& s, const SpecIndex& spec) {
-  return s.createIndex(spec.nom, spec.keyLength, spec.nodeSize);
+store::Index& creeIndex(store::Store& s, const SpecIndex& ix) {
+  return s.createIndex(ix.nom, ix.keyLength, ix.nodeSize);
 }
 
 // The entry under `key` for which fullMatch holds, among the entries sharing
