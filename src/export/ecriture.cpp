@@ -1,8 +1,10 @@
 #include "export/ecriture.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/tools.h"
+#include "foundation/wrappers.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
@@ -135,6 +137,47 @@ void ecrireLignes(platform::TextWriter& w, std::string_view s) {
     debut = p + 1;
   }
   if (debut < s.size()) w.write(s.substr(debut));
+}
+
+void ouvrirFichierExport(Globals& g, std::string_view symbole, const std::string& nom) {
+  g.io.open(symbole, nom, platform::FileMode::write, platform::LineEnd::crlf);
+  if (std::find(g.file_ouverts.begin(), g.file_ouverts.end(), symbole) == g.file_ouverts.end())
+    g.file_ouverts.emplace_back(symbole);
+}
+
+bool fermerFichierExport(Globals& g, std::string_view symbole) {
+  if (!g.io.isOpen(symbole)) return true;
+  const bool ok = g.io.writer(symbole).flushChecked();
+  file_ferme(g, symbole);
+  g.io.close(symbole);  // in case it was not registered
+  return ok;
+}
+
+std::string notationListe(const listechaine& liste) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    if (i) s += ',';
+    s += '"';
+    for (char c : liste[i]) {
+      switch (c) {
+        case '\n':
+          s += "\\n";
+          break;
+        case '\r':
+          s += "\\r";
+          break;
+        case '"':
+        case '\\':
+          s += '\\';
+          s += c;
+          break;
+        default:
+          s += c;
+      }
+    }
+    s += '"';
+  }
+  return s + "]";
 }
 
 std::string codeLangue(const Globals& g, int k) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "foundation/globals.h"
+#include "foundation/listtypes.h"
 #include "foundation/platform.h"
 
 namespace brivel {
@@ -57,6 +58,18 @@ bool codageExportConnu(std::string_view codage);
 
 // Writes the text, every line break ("\n" or "\r\n") as the writer's line end.
 void ecrireLignes(platform::TextWriter& w, std::string_view text);
+
+// Creates (or empties) the file on the symbol, with CR LF line ends, and
+// registers it. Throws platform::PlatformError when it cannot be created.
+void ouvrirFichierExport(Globals& g, std::string_view symbole, const std::string& nom);
+// Closes the file of the symbol (nothing when it is not open); false when
+// something written to it did not reach it.
+[[nodiscard]] bool fermerFichierExport(Globals& g, std::string_view symbole);
+
+// The strings in list notation: "[", each string in double quotes with a
+// line feed written \n, a carriage return \r, a double quote or a backslash
+// preceded by a backslash, joined by "," without blanks, "]".
+std::string notationListe(const listechaine& liste);
 
 // The language code of text k (1 or 2): the session value "Suffixe1" or
 // "Suffixe2" without its first character; "" when absent.

@@ -8,6 +8,7 @@
 #include "export/binomes.h"
 #include "export/ecriture.h"
 #include "foundation/cellal.h"
+#include "foundation/cellindco.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 
@@ -16,10 +17,6 @@ namespace brivel {
 namespace {
 
 constexpr std::string_view kSelAlignement = "dbalignement";
-constexpr std::string_view kSelCorresp = "dbcorresp";
-constexpr std::string_view kFichierCorresp = "_Corresp.dat";
-// The correspondence extraction writes its store under this name.
-constexpr std::string_view kFichierCorrespMinuscule = "_corresp.dat";
 // Failed records are logged one by one up to this number, then only counted.
 constexpr std::size_t kMaxEchecsJournal = 20;
 
@@ -48,45 +45,27 @@ std::pair<std::string, std::string> suffixesCotes(const Globals& g) {
   return {s1, s2};
 }
 
-void ouvrirFichier(Globals& g, std::string_view symbole, const std::string& nom) {
-  g.io.open(symbole, nom, platform::FileMode::write, platform::LineEnd::crlf);
-  if (std::find(g.file_ouverts.begin(), g.file_ouverts.end(), symbole) == g.file_ouverts.end())
-    g.file_ouverts.emplace_back(symbole);
-}
-
-// Closes the file; false when something written to it did not reach it.
-bool fermerFichier(Globals& g, std::string_view symbole) {
-  if (!g.io.isOpen(symbole)) return true;
-  const bool ok = g.io.writer(symbole).flushChecked();
-  file_ferme(g, symbole);
-  g.io.close(symbole);  // in case it was not registered
-  return ok;
-}
-
 // When the export lists correspondences: their store and its two indexes,
-// unless a caller already holds them. The store may be named in either case.
+// unless a caller already holds them. Without the store every link lists
+// none (the log tells that the file is missing).
 void ouvrirCorrespondances(Globals& g) {
   if (g.treeco1) return;
-  std::string_view nom = kFichierCorresp;
-  if (auto plein = nomComplet(g, kFichierCorresp); plein && !platform::fileExists(*plein))
-    if (auto autre = nomComplet(g, kFichierCorrespMinuscule); autre && platform::fileExists(*autre))
-      nom = kFichierCorrespMinuscule;
-  if (!ouvreInFile(g, nom, kSelCorresp)) return;
-  store::Store& s = g.stores.get(kSelCorresp);
-  if (!s.hasIndex("index1") || !s.hasIndex("index2")) {
-    writeLog(g, std::string(nom) + " n'a pas ses index : les correspondances ne sont pas exportees.");
-    db_ferme(g, kSelCorresp);
+  if (!ouvreInFile(g, kFichierCorresp, kDbCorresp)) return;
+  store::Store& s = g.stores.get(kDbCorresp);
+  if (!s.hasIndex(kIndexCorresp1) || !s.hasIndex(kIndexCorresp2)) {
+    writeLog(g, std::string(kFichierCorresp) + " n'a pas ses index : les correspondances ne sont pas exportees.");
+    db_ferme(g, kDbCorresp);
     return;
   }
-  g.treeco1 = &s.openIndex("index1");
-  g.treeco2 = &s.openIndex("index2");
+  g.treeco1 = &s.openIndex(kIndexCorresp1);
+  g.treeco2 = &s.openIndex(kIndexCorresp2);
 }
 
 void fermerCorrespondances(Globals& g) {
   if (!g.treeco1) return;
   g.treeco1 = nullptr;
   g.treeco2 = nullptr;
-  db_ferme(g, kSelCorresp);
+  db_ferme(g, kDbCorresp);
 }
 
 std::string listeTexte(const listeentier& l) {
@@ -178,10 +157,10 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
       for (auto [symbole, suffixe] : {std::pair{kSymboleTexte1, s1}, std::pair{kSymboleTexte2, s2}}) {
         const std::string cote = nomFichierCote(fichier, suffixe);
         try {
-          ouvrirFichier(g, symbole, cote);
+          ouvrirFichierExport(g, symbole, cote);
         } catch (const platform::PlatformError& e) {
           writeLog(g, "Impossible de creer le fichier " + cote + " : " + e.what());
-          (void)fermerFichier(g, kSymboleTexte1);
+          (void)fermerFichierExport(g, kSymboleTexte1);
           fermerCorrespondances(g);
           return false;
         }
@@ -192,11 +171,11 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
     const listechaine langues{codeLangue(g, 1), codeLangue(g, 2)};
 
     try {
-      ouvrirFichier(g, kSymboleSortie, nom);
+      ouvrirFichierExport(g, kSymboleSortie, nom);
     } catch (const platform::PlatformError& e) {
       writeLog(g, "Impossible de creer le fichier d'export " + nom + " : " + e.what());
-      (void)fermerFichier(g, kSymboleTexte1);
-      (void)fermerFichier(g, kSymboleTexte2);
+      (void)fermerFichierExport(g, kSymboleTexte1);
+      (void)fermerFichierExport(g, kSymboleTexte2);
       fermerCorrespondances(g);
       return false;
     }
@@ -219,20 +198,20 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
     }
 
     fermerCorrespondances(g);
-    if (!fermerFichier(g, kSymboleTexte1) || !fermerFichier(g, kSymboleTexte2)) {
+    if (!fermerFichierExport(g, kSymboleTexte1) || !fermerFichierExport(g, kSymboleTexte2)) {
       writeLog(g, "Les fichiers de " + nom + " par texte n'ont pas pu etre ecrits completement.");
       complet = false;
     }
     ecrireFindeFichierAlignement(g, format);
-    if (!fermerFichier(g, kSymboleSortie)) {
+    if (!fermerFichierExport(g, kSymboleSortie)) {
       writeLog(g, "Le fichier d'export " + nom + " n'a pas pu etre ecrit completement.");
       complet = false;
     }
   } catch (const platform::PlatformError& e) {
     writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
-    (void)fermerFichier(g, kSymboleTexte1);
-    (void)fermerFichier(g, kSymboleTexte2);
-    (void)fermerFichier(g, kSymboleSortie);
+    (void)fermerFichierExport(g, kSymboleTexte1);
+    (void)fermerFichierExport(g, kSymboleTexte2);
+    (void)fermerFichierExport(g, kSymboleSortie);
     fermerCorrespondances(g);
     g.io.selectScreen();
     return false;

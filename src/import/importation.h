@@ -16,6 +16,7 @@
 
 #include "anchors/ancrages.h"  // the chain names shared with the anchor store
 #include "document/etat_entree.h"
+#include "foundation/cellindco.h"  // the records of mode "Co"
 #include "foundation/globals.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
@@ -23,16 +24,6 @@
 namespace brivel {
 
 inline constexpr std::string_view kDbAlignement = "dbalignement";
-
-// A word correspondence of an imported alignment (mode "Co"): weight, token
-// ids of text 1, token ids of text 2.
-struct cellindco {
-  double poids = 0.0;
-  listechaine ids1;
-  listechaine ids2;
-  friend bool operator==(const cellindco&, const cellindco&) = default;
-};
-BRIVEL_RECORD(cellindco, "indco", poids, ids1, ids2)
 
 // Reads the cesAlign file `fichier` into the link store file `fichierStore`
 // (built in memory on `dbalignement` and copied there): links of type

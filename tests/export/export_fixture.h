@@ -22,6 +22,7 @@
 #include "driver/config/stats.h"
 #include "export/sorties.h"
 #include "foundation/cellal.h"
+#include "foundation/cellindco.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
@@ -162,6 +163,29 @@ class ExportTest : public ::testing::Test {
   // The links of the fixture's texts.
   static std::vector<Lien> liensPhare() {
     return {{{1}, {1}}, {{2}, {2, 3}}, {{3}, {4}}, {{}, {5}}, {{4, 5}, {6}}};
+  }
+
+  // The id of the first token of segment n of side k whose form is `forme`.
+  std::string idToken(int k, std::uint32_t n, std::string_view forme) {
+    const cellsegment seg = segments(k).read<cellsegment>(refSegment(k, n));
+    for (const Token& t : seg.tokens)
+      if (tag_valeur(t, "orth") == forme) return std::string(tag_valeur(t, "id"));
+    ADD_FAILURE() << "no token " << forme << " in segment " << n << " of text " << k;
+    return {};
+  }
+
+  // The correspondence store as the correspondence extraction leaves it: a
+  // file under the run prefix, each record entered under every id of each side.
+  void correspondances(const std::vector<cellindco>& liste) {
+    store::Store& s = g.stores.create(kDbCorresp, *g.path + std::string(kFichierCorresp), store::Place::in_file);
+    store::Index& i1 = s.createIndex(kIndexCorresp1, kCleCorresp, kNoeudCorresp);
+    store::Index& i2 = s.createIndex(kIndexCorresp2, kCleCorresp, kNoeudCorresp);
+    for (const cellindco& c : liste) {
+      const store::Ref r = s.insertEnd("", c);
+      for (const auto& id : c.ids1) i1.insert(id, r);
+      for (const auto& id : c.ids2) i2.insert(id, r);
+    }
+    g.stores.close(kDbCorresp);
   }
 
   // Exports the whole alignment; the file's bytes.

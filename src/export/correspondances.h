@@ -1,0 +1,59 @@
+#pragma once
+
+// The lexical correspondences of an alignment link, as the "txt_corr" and
+// "corresp" exports list them: found through the indexes of the
+// correspondence store (`treeco1`, `treeco2`, store `dbcorresp`), then
+// written as word pairs or as tagged tokens with their score.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/globals.h"
+#include "foundation/listtypes.h"
+#include "foundation/token.h"
+
+namespace brivel {
+
+// The correspondences of a link whose tokens have the ids tids1 (text 1) and
+// tids2 (text 2): for each id of text 1 in order, then each of text 2, the
+// correspondence the index gives for it, each listed once, in the order of
+// first discovery. Among several entries of one id the first whose ids all
+// stand in the link is taken, else the first; tokens without an id are not
+// looked up. Empty while `treeco1` is absent.
+listeref chercherListeCorresp(Globals& g, const listechaine& tids1, const listechaine& tids2);
+
+// The form of the token whose id is `id` (first match): its "orth" in orths
+// at the place of id in tids. A missing id shows id + " -> Forme non
+// trouvee" on the screen and fails.
+[[nodiscard]] std::optional<std::string> chercherid_form(Globals& g, const listechaine& tids,
+                                                         const listechaine& orths, std::string_view id);
+// The forms of the ids joined by sep; fails at the first id not found.
+[[nodiscard]] std::optional<std::string> listeId_listeForme(Globals& g, const listechaine& tids,
+                                                            const listechaine& orths, const listechaine& ids,
+                                                            std::string_view sep);
+// One item per correspondence: its text-1 forms joined by sepDans, sepEntre,
+// its text-2 forms joined by sepDans; "???" for a record that cannot be read
+// or an id that is not among the link's tokens.
+listechaine listeCorrespRef_listeCorrespForme(Globals& g, const listechaine& tids1, const listechaine& orths1,
+                                              const listechaine& tids2, const listechaine& orths2,
+                                              const listeref& refs, std::string_view sepDans,
+                                              std::string_view sepEntre);
+
+// The first token whose "id" value is exactly id; a missing one shows
+// id + " -> Forme non trouvee" on the screen and fails.
+[[nodiscard]] std::optional<Token> chercherid_token(Globals& g, const listetoken& tokens, std::string_view id);
+// Each token as the values of the attributes joined by "#" (a missing one
+// empty), every token followed by one blank.
+std::string listetoken_listeconcattags(const listetoken& tokens, const listechaine& attributs);
+// One line per correspondence: PART1 TAB PART2 TAB SCORE, the parts being
+// the tokens of each side's ids (listetoken_listeconcattags); "????" for a
+// record that cannot be read or an id without token.
+listechaine listecorrespref_listecorresptags(Globals& g, const listetoken& tokens1, const listetoken& tokens2,
+                                             const listechaine& attributs, const listeref& refs);
+
+// A score with at most six significant digits, trailing zeros dropped, in
+// exponent form below 1e-4 and from 1e6 (2.5, 0.333333, 1e+06).
+std::string texteScore(double score);
+
+}  // namespace brivel
