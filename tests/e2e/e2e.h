@@ -1,0 +1,43 @@
+#pragma once
+
+// Helpers of the end-to-end runs: files in and out, the shared books, the
+// sentence ids of an input and the coverage of an export's sides.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/scratch.h"
+
+namespace brivel::test {
+
+inline std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void writeFile(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// The folder of the gold-aligned books; empty when it is not there.
+inline std::filesystem::path transreadDir() {
+  const std::filesystem::path d = sharedDir() / "data" / "transread";
+  return std::filesystem::is_directory(d) ? d : std::filesystem::path();
+}
+
+// The ids of the <s> elements of an xml input, in document order.
+inline std::vector<std::string> sentenceIds(const std::string& xml) {
+  static const std::regex sId(R"re(<s\s[^>]*\bid\s*=\s*"([^"]*)")re");
+  std::vector<std::string> ids;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), sId); it != std::sregex_iterator(); ++it)
+    ids.push_back((*it)[1]);
+  return ids;
+}
+
+}  // namespace brivel::test

@@ -1,0 +1,88 @@
+// The bundled sample pair aligned by the binary in every export format, each
+// file compared byte for byte with its reviewed golden file. Only the TMX
+// creation date varies from run to run; it is checked for its form and then
+// written as a fixed placeholder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "e2e.h"
+#include "support/run.h"
+#include "support/scratch.h"
+
+namespace brivel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string normalised(const std::string& file, std::string text) {
+  if (file.ends_with(".tmx") || file.ends_with(".full_tmx")) {
+    static const std::regex date(R"re( creationdate="(\d{8}T\d{6}Z)")re");
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(text, m, date)) << file << " has no creation date of the form YYYYMMDDThhmmssZ";
+    text = std::regex_replace(text, date, R"re( creationdate="YYYYMMDDThhmmssZ")re");
+  }
+  return text;
+}
+
+// The first line where two texts part, for the failure message.
+std::string firstDifference(const std::string& want, const std::string& got) {
+  std::istringstream a(want), b(got);
+  std::string la, lb;
+  for (int n = 1;; ++n) {
+    const bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
+    if (!ha && !hb) return "same lines";
+    if (!ha || !hb || la != lb)
+      return "line " + std::to_string(n) + ":\n  golden: " + (ha ? la : "<end>") + "\n  run:    " + (hb ? lb : "<end>");
+  }
+}
+
+// Compares with the golden file; a differing file is left in the build tree
+// to be reviewed and, when right, copied over the golden one.
+void expectGolden(const std::string& goldenName, const std::string& produced) {
+  const fs::path want = sourceDir() / "tests/e2e/golden" / goldenName;
+  const std::string text = normalised(goldenName, readFile(produced));
+  if (fs::exists(want) && readFile(want) == text) return;
+  const fs::path actual = binaryDir() / "e2e-golden-actual" / goldenName;
+  fs::create_directories(actual.parent_path());
+  writeFile(actual, text);
+  ADD_FAILURE() << goldenName << " differs from its golden file (" << firstDifference(readFile(want), text)
+                << ")\nthe run's file is " << actual;
+}
+
+TEST(Sample, EveryExportFormatWritesItsGoldenFiles) {
+  struct Case {
+    const char* format;
+    const char* encoding;
+    const char* goldenDir;  // under tests/e2e/golden
+  };
+  const Case cases[] = {
+      {"cesalign", "UTF-8", ""},      {"html", "UTF-8", ""},         {"tmx", "UTF-8", ""},
+      {"full_tmx", "UTF-8", ""},      {"txt", "UTF-8", ""},          {"txt12", "UTF-8", ""},
+      {"html", "ISO-Latin-1", "latin1/"}, {"txt12", "ISO-Latin-1", "latin1/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.encoding);
+    ScratchDir dir;
+    for (const char* f : {"lighthouse.en.txt", "lighthouse.fr.txt"}) fs::copy_file(sourceDir() / "samples" / f, f);
+    const RunResult r = runBrivel({"lighthouse.en.txt", "lighthouse.fr.txt", "-export_format", c.format,
+                                   "-export_encoding", c.encoding});
+    const std::string out = std::string("lighthouse.en-fr.") + c.format;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Alignment written to " + out + "\n"), std::string::npos) << r.out;
+    ASSERT_TRUE(fs::exists(out)) << r.out;
+    expectGolden(c.goldenDir + out, out);
+    if (std::string(c.format) == "txt12")
+      for (const char* side : {"lighthouse.en-fr.en.txt12", "lighthouse.en-fr.fr.txt12"}) {
+        ASSERT_TRUE(fs::exists(side)) << r.out;
+        expectGolden(c.goldenDir + std::string(side), side);
+      }
+  }
+}
+
+}  // namespace
+}  // namespace brivel::test
