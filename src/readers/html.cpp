@@ -125,6 +125,52 @@ void malforme(Globals& g, const std::string& nom, const std::string& attributs) 
   writeLog(g, "Fichier malforme : pas de balise fermante pour " + balise(nom, attributs));
 }
 
+// What a markup form is for the re-balancing: the opening or the closing tag
+// of an element that can hold content, named; anything else (a void or
+// self-closing tag, a whole element, a comment, text) is neither.
+struct BaliseSimple {
+  std::string_view nom;
+  bool fermante = false;
+};
+
+bool elementVide(std::string_view nom) {
+  static constexpr std::string_view vides[] = {"area", "base",  "br",     "col",   "embed", "hr",
+                                               "img",  "input", "keygen", "link",  "meta",  "param",
+                                               "source", "track", "wbr"};
+  for (std::string_view v : vides)
+    if (v == nom) return true;
+  return false;
+}
+
+std::optional<BaliseSimple> baliseSimple(std::string_view t) {
+  // A single tag: its only ">" is its last byte (attribute texts hold none).
+  if (t.size() < 3 || t.front() != '<' || t.find('>') != t.size() - 1) return std::nullopt;
+  BaliseSimple b;
+  std::size_t debut = 1;
+  if (t[1] == '/') {
+    b.fermante = true;
+    debut = 2;
+  }
+  const char c = t[debut];
+  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return std::nullopt;
+  std::size_t fin = debut;
+  while (fin < t.size() && !finDeNom(t[fin])) ++fin;
+  b.nom = t.substr(debut, fin - debut);
+  if (b.fermante) return b;
+  if (elementVide(b.nom)) return std::nullopt;
+  std::string_view avant = t.substr(0, t.size() - 1);
+  while (!avant.empty() && (avant.back() == ' ' || avant.back() == '\t' || avant.back() == '\n')) avant.remove_suffix(1);
+  if (avant.back() == '/') return std::nullopt;
+  return b;
+}
+
+std::string_view texteBalise(const Token& t) {
+  const std::string_view b = tag_valeur(t, "tag");
+  return b.empty() ? tag_valeur(t, "orth") : b;
+}
+
+Token fermeture(std::string_view nom) { return Token{{"tag", "</" + std::string(nom) + ">"}}; }
+
 }  // namespace
 
 bool cherchebal(const EtatEntree& etat, store::Index* cible, const IndexClasses& ix, const std::string& nom) {
@@ -198,6 +244,26 @@ bool traiterbalisexml(Globals& g, EtatEntree& etat, const IndexClasses& ix, cons
   return true;
 }
 
+listetoken reequilibrerBalises(listetoken& pile, const listetoken& tokens) {
+  listetoken out(pile);
+  for (const Token& t : tokens) {
+    const std::optional<BaliseSimple> b = baliseSimple(texteBalise(t));
+    if (b && b->fermante) {
+      std::size_t k = pile.size();
+      while (k > 0 && baliseSimple(texteBalise(pile[k - 1]))->nom != b->nom) --k;
+      if (k > 0) {
+        // Tags opened after it and not closed end with it.
+        for (std::size_t j = pile.size(); j > k; --j) out.push_back(fermeture(baliseSimple(texteBalise(pile[j - 1]))->nom));
+        pile.resize(k - 1);
+      }
+    }
+    out.push_back(t);
+    if (b && !b->fermante) pile.push_back(t);
+  }
+  for (std::size_t j = pile.size(); j > 0; --j) out.push_back(fermeture(baliseSimple(texteBalise(pile[j - 1]))->nom));
+  return out;
+}
+
 bool segmentvide(const listechaine& segment) {
   if (segment.size() % 2 != 0) return false;
   for (std::size_t i = 1; i < segment.size(); i += 2) {
@@ -231,12 +297,21 @@ void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk) {
   const listechaine formes = chaine_listeforme(etat, chunk);
   etat.baliseinterne.clear();
   if (formes.empty()) return;
+  listetoken tokens;
+  tokens.reserve(formes.size() / 2);
+  for (std::size_t i = 0; i + 1 < formes.size(); i += 2) {
+    const std::string& f = formes[i + 1];
+    Token t{{f.front() == '<' && f.back() == '>' ? "tag" : "orth", f}};
+    if (!formes[i].empty()) t.append("esp", formes[i]);
+    tokens.push_back(std::move(t));
+  }
   writeLog(g, "Ajout de balises ouvrantes apres le segment " + std::to_string(n));
   writeLog(g, "Ajout de balises fermantes avant le segment " + std::to_string(n + 1));
+  if (!etat.pilebalisesouvertes) etat.pilebalisesouvertes.emplace();
   std::string texte;
-  for (std::size_t i = 0; i + 1 < formes.size(); i += 2) {
-    texte += formes[i].empty() ? std::string(" ") : formes[i];
-    texte += formes[i + 1];
+  for (const Token& t : reequilibrerBalises(*etat.pilebalisesouvertes, tokens)) {
+    texte += tag_valeur(t, "esp");
+    texte += texteBalise(t);
   }
   if (!etat.balisesext) etat.balisesext = std::string();
   *etat.balisesext += texte;

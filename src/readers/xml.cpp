@@ -45,6 +45,15 @@ bool estTokenFermant(const EtatEntree& etat, const std::string& nom) {
 // segments by the sentence rules.
 bool sansElements(const EtatEntree& etat) { return !etat.balises && !tokensConfigures(etat); }
 
+// Inside a container without segment or token elements: the text runs on
+// across the tags it holds.
+bool texteContinu(const EtatEntree& etat) { return etat.recordxml && !etat.idseg && sansElements(etat); }
+
+// A piece of white space between two tags that holds a line break: in a
+// container whose text is cut by the sentence rules, the tags around it are
+// block markup, so the text before it is a block of its own.
+bool coupureDeBloc(std::string_view piece) { return piece.find('\n') != std::string_view::npos && blank(piece); }
+
 void enregistrerTexte(Globals& g, EtatEntree& etat, const std::string& t) {
   if (etat.recordxml && !blank(t)) enregistrerlisteseg(g, etat, bloc_listeSegment(etat, decoderEntites(g, t)));
 }
@@ -63,12 +72,29 @@ bool fermerSegment(Globals& g, EtatEntree& etat) {
   return true;
 }
 
+// Adds the open token element, its form the pending text, to the open
+// segment. Fails when no token or no segment is open.
+bool fermerToken(Globals& g, EtatEntree& etat) {
+  const std::string forme = decoderEntites(g, prendreTexte(etat));
+  if (!etat.idtok || !etat.idseg || !etat.listetok) return false;
+  const std::string id = std::move(*etat.idtok);
+  etat.idtok.reset();
+  // A token element without text gives no token: an empty form would
+  // count as a word of no length.
+  if (!forme.empty()) etat.listetok->push_back(Token{{"orth", forme}, {"id", id}});
+  return true;
+}
+
 }  // namespace
 
 bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const std::string& attributs) {
   if (estConteneurOuvrant(etat, nom)) {
-    // Text before a container lies outside it.
-    if (!etat.idseg) (void)retracttext(etat);
+    // Text before a container lies outside it, unless the container is
+    // nested in another one: then it is the outer one's text, cut here.
+    if (!etat.idseg) {
+      const std::string t = retracttext(etat);
+      if (sansElements(etat)) enregistrerTexte(g, etat, t);
+    }
     etat.recordxml = true;
     return true;
   }
@@ -102,21 +128,14 @@ bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const s
     etat.idtok = calcidtok(etat, v);
     return true;
   }
-  if (estTokenFermant(etat, nom)) {
-    const std::string forme = decoderEntites(g, prendreTexte(etat));
-    if (!etat.idtok || !etat.idseg || !etat.listetok) return false;
-    const std::string id = std::move(*etat.idtok);
-    etat.idtok.reset();
-    // A token element without text gives no token: an empty form would
-    // count as a word of no length.
-    if (!forme.empty()) etat.listetok->push_back(Token{{"orth", forme}, {"id", id}});
-    return true;
-  }
+  if (estTokenFermant(etat, nom)) return fermerToken(g, etat);
   // Any other tag. Inside an open segment it is an inline element whose
-  // text belongs to the segment: the pending text stays.
+  // text belongs to the segment: the pending text stays. So it does inside
+  // a container whose text is cut by the sentence rules (lirexml cuts it at
+  // line breaks between tags).
   if (etat.idseg) return true;
-  const std::string t = retracttext(etat);
-  if (sansElements(etat)) enregistrerTexte(g, etat, t);
+  if (texteContinu(etat)) return true;
+  (void)retracttext(etat);
   return true;
 }
 
@@ -127,10 +146,11 @@ void lirexml(Globals& g, EtatEntree& etat) {
     // last tag that the file does not finish.
     std::optional<std::string> texte = lirejusqua(g, etat, "<");
     if (!texte) {
-      if (etat.idseg && etat.lu) cumulerTexte(etat, *etat.lu);
+      if ((etat.idseg || texteContinu(etat)) && etat.lu) cumulerTexte(etat, *etat.lu);
       return;
     }
-    if (etat.idseg) cumulerTexte(etat, *texte);
+    if (texteContinu(etat) && coupureDeBloc(*texte)) enregistrerTexte(g, etat, prendreTexte(etat));
+    else if (etat.idseg || texteContinu(etat)) cumulerTexte(etat, *texte);
     else traitertexte(etat, *texte);
     std::optional<std::string> contenu = lirejusqua(g, etat, ">");
     if (!contenu) return;
@@ -141,9 +161,16 @@ void lirexml(Globals& g, EtatEntree& etat) {
 }
 
 void finxml(Globals& g, EtatEntree& etat) {
+  if (etat.idseg && etat.idtok) {
+    writeLog(g, "Fin de fichier avant la fin du token " + *etat.idtok + " : token enregistre tel quel");
+    (void)fermerToken(g, etat);
+  }
   if (etat.idseg) {
     writeLog(g, "Fin de fichier avant la fin du segment " + *etat.idseg + " : segment enregistre tel quel");
     (void)fermerSegment(g, etat);
+  } else if (texteContinu(etat)) {
+    // The text of a container left open runs to the end of the file.
+    enregistrerTexte(g, etat, prendreTexte(etat));
   }
   etat.idseg.reset();
   etat.idtok.reset();

@@ -7,9 +7,12 @@
 //
 // While a segment is open its text is kept whole, whatever inline elements
 // it holds ("<s>Hello <b>big</b> world</s>" reads "Hello big world");
-// entities are decoded in texts and ids. A segment still open when its file
-// ends is recorded there (with a log line), so nothing of one file leaks
-// into the next file or the other text.
+// entities are decoded in texts and ids. Without segment and token elements
+// the text of a container runs on across the tags it holds and is cut into
+// sentences at the container's tags and at a line break between two tags
+// (block markup written one element a line). A segment, or a token, still
+// open when its file ends is recorded there (with a log line), so nothing of
+// one file leaks into the next file or the other text.
 
 #include <string>
 

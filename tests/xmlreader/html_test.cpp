@@ -130,6 +130,60 @@ TEST_F(HtmlTest, MissingOrMalformedClassFileReadsNothingAndLeavesNoStore) {
   EXPECT_EQ(mots(), (std::vector<std::string>{"One here .", "Two here ."}));
 }
 
+TEST_F(HtmlTest, InlineTagsBetweenSegmentsAreBalancedInEachRecord) {
+  classes(kClasses);
+  // i and span fall in the default class (inline tags). i, opened before the
+  // first paragraph and closed before the third, and span, never closed, are
+  // opened again and closed in each piece of markup between segments.
+  ecrireFichier("a.en.html",
+                "<i><p>One here.</p><span class=\"x\"><br><p>Two here.</p></i><p>Three <i>in</i> here.</p>\n");
+  ASSERT_TRUE(lireHtml({"a.en.html"}));
+  EXPECT_EQ(mots(), (std::vector<std::string>{"One here .", "Two here .", "Three in here ."}));
+  EXPECT_EQ(structure(), (Records{{"00000001", " <i > </i><p >"},
+                                  {"00000002", "</p > <i > <span class=\"x\"> <br > </span> </i><p >"},
+                                  {"00000003", "</p > <i > <span class=\"x\"> </span> </i ><p >"},
+                                  {"00000004", "</p >"}}));
+  // Tags inside a segment stay its own markup tokens.
+  EXPECT_EQ(balises(3), (std::vector<std::string>{"<i >", "</i >"}));
+  const std::string j = journal();
+  EXPECT_NE(j.find("Ajout de balises ouvrantes apres le segment 1\n"), std::string::npos) << j;
+  EXPECT_NE(j.find("Ajout de balises fermantes avant le segment 2\n"), std::string::npos) << j;
+}
+
+TEST(Html, ReBalancingKeepsTheTagsOpenInTheDocument) {
+  const auto tag = [](std::string_view t) { return Token{{"tag", t}}; };
+  const auto textes = [](const listetoken& l) {
+    std::vector<std::string> out;
+    for (const Token& t : l) out.emplace_back(tag_valeur(t, "tag"));
+    return out;
+  };
+  struct Cas {
+    std::vector<std::string> pile, chunk, sortie, pileApres;
+  } cas[] = {
+      // Nothing open, nothing left open.
+      {{}, {}, {}, {}},
+      {{}, {"<br >", "<img src=x/>", "<a name=n/>", "<!-- c -->"}, {"<br >", "<img src=x/>", "<a name=n/>", "<!-- c -->"}, {}},
+      // Opened here: closed at the end, kept open in the document.
+      {{}, {"<i >", "<span class=x>"}, {"<i >", "<span class=x>", "</span>", "</i>"}, {"<i >", "<span class=x>"}},
+      // Open from before: opened again at the front.
+      {{"<i >"}, {"<br >"}, {"<i >", "<br >", "</i>"}, {"<i >"}},
+      {{"<i >"}, {"</i >"}, {"<i >", "</i >"}, {}},
+      // A closing tag closes the tags opened after its own.
+      {{"<i >", "<u >"}, {"</i >"}, {"<i >", "<u >", "</u>", "</i >"}, {}},
+      // A closing tag that nothing opened is left alone.
+      {{"<i >"}, {"</q >"}, {"<i >", "</q >", "</i>"}, {"<i >"}},
+      // A whole element is balanced already.
+      {{}, {"<b >x</b>"}, {"<b >x</b>"}, {}},
+  };
+  for (const Cas& c : cas) {
+    listetoken pile, chunk;
+    for (const std::string& t : c.pile) pile.push_back(tag(t));
+    for (const std::string& t : c.chunk) chunk.push_back(tag(t));
+    EXPECT_EQ(textes(reequilibrerBalises(pile, chunk)), c.sortie) << ::testing::PrintToString(c.chunk);
+    EXPECT_EQ(textes(pile), c.pileApres) << ::testing::PrintToString(c.chunk);
+  }
+}
+
 TEST(Html, OpeningTagsCountOnlyWholeNames) {
   EXPECT_EQ(compteouvrante("<b", "<b><br><b x=1><b/><big><B>"), 3u);
   EXPECT_EQ(compteouvrante("<b", "<b"), 0u);

@@ -111,14 +111,42 @@ TEST_F(XmlTest, ContainerTextIsCutBySentenceRulesWhenNoElementIsConfigured) {
   EXPECT_THAT(segments(), ElementsAre(Seg("s1", "First one ."), Seg("s2", "Second one ."), Seg("s3", "Third .")));
 }
 
+TEST_F(XmlTest, ContainerTextRunsOnAcrossInlineElementsAndBreaksAtBlockLines) {
+  ecrireFichier("a.en.xml",
+                "<doc>Out.<body>\n<p>Hello <b>big</b> world. Second <i>one</i>, caf&#233;.</p>\n"
+                "  <head>A title</head>\n<p>Last &amp; <em>final</em> words</p></body>Tail.\n"
+                "<body>Open <b>to</b> the end");
+  ASSERT_TRUE(lireXml({"a.en.xml"}, {"body", "", "", "0", ""}));
+  EXPECT_THAT(segments(), ElementsAre(Seg("s1", "Hello big world ."), Seg("s2", "Second one , caf\xC3\xA9 ."),
+                                      Seg("s3", "A title"), Seg("s4", "Last & final words"),
+                                      Seg("s5", "Open to the end")));
+}
+
+TEST_F(XmlTest, InternalSegmentationInAContainerKeepsInlineText) {
+  ecrireFichier("a.en.xml",
+                "<doc><seg n=\"out\">Not read.</seg><body><seg n=\"a\">One <b>big</b> sentence. "
+                "Two <i>more</i>.</seg></body></doc>\n");
+  ASSERT_TRUE(lireXml({"a.en.xml"}, {"body", "seg", "n", "1", ""}));
+  EXPECT_THAT(segments(), ElementsAre(Seg("a-1", "One big sentence ."), Seg("a-2", "Two more .")));
+}
+
 TEST_F(XmlTest, SegmentsOpenAtTheEndOfAFileStayInThatFile) {
   ecrireFichier("a.en.xml", "<text><s id=\"a1\">Closed one.</s><s id=\"a2\">Left <b>open</b> here.");
   ecrireFichier("b.en.xml", "<text><s id=\"b1\">Next file.</s><s id=\"b2\"><w>tok</w><w>en");
   ecrireFichier("c.en.xml", "<s>Last file.</s>\n");
   ASSERT_TRUE(lireXml({"a.en.xml", "b.en.xml", "c.en.xml"}));
   EXPECT_THAT(segments(), ElementsAre(Seg("a-a1", "Closed one ."), Seg("a-a2", "Left open here ."),
-                                      Seg("b-b1", "Next file ."), Seg("b-b2", "tok"), Seg("c-s5", "Last file .")));
-  EXPECT_NE(journal().find("Fin de fichier avant la fin du segment a-a2"), std::string::npos) << journal();
+                                      Seg("b-b1", "Next file ."), Seg("b-b2", "tok en"), Seg("c-s5", "Last file .")));
+  // The open token is the last of its segment, with its own id.
+  const Contenu c = contenuRun();
+  ASSERT_EQ(c.segments[4].tokens.size(), 2u);
+  const std::string idtok(tag_valeur(c.segments[4].tokens[1], "id"));
+  EXPECT_TRUE(idtok.starts_with("b-t")) << idtok;
+  const std::string j = journal();
+  EXPECT_NE(j.find("Fin de fichier avant la fin du segment a-a2"), std::string::npos) << j;
+  EXPECT_NE(j.find("Fin de fichier avant la fin du token " + idtok + " : token enregistre tel quel\n"),
+            std::string::npos)
+      << j;
 }
 
 TEST_F(XmlTest, AStrayClosingTagEndsTheFile) {
