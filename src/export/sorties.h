@@ -8,8 +8,12 @@
 // everything written is converted into the export encoding, a character that
 // ISO-Latin-1 lacks becoming its replacement byte.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/globals.h"
 #include "foundation/listtypes.h"
@@ -56,5 +60,65 @@ std::string makeids(const store::Store& seg, store::Index& numIndex, const liste
 // "Filtrage cible : " + requete2).
 std::string lirerequete1(const Globals& g);
 std::string lirerequete2(const Globals& g);
+
+// --- Token links --------------------------------------------------------------
+
+// Writes the word correspondences indco(Score, Ids1, Ids2) of the main chain
+// of the open store `dbalignement`, from `premier` until `dernier` or the end
+// of the chain, as a cesAlign file of token links (type "tok"): one link
+// "Ids1 ; Ids2" per record, the score left out. Only "cesalign" is written;
+// another format, a missing language code (Suffixe1/2) or a store that is not
+// open fail with a log line and create no file. Fails too when the file
+// cannot be created or is not written completely.
+[[nodiscard]] bool exporterCorrespondances(Globals& g, std::string_view fichier, std::string_view format,
+                                           std::string_view codage, store::Ref premier, store::Ref dernier);
+
+// --- One alignment per input document --------------------------------------------
+
+// A document of a text read from several files: its file name and the range
+// of its segment numbers, both included.
+struct DocumentTexte {
+  std::string nom;
+  std::uint32_t premier = 0;
+  std::uint32_t dernier = 0;
+  friend bool operator==(const DocumentTexte&, const DocumentTexte&) = default;
+};
+
+// The input files of a segment store (chain "nomDeFichier") and the first
+// segment number of each, then the store's segment count (chain "NbSeg").
+struct FichiersTexte {
+  listechaine noms;
+  listeentier premiers;  // one more than noms: the count comes last
+  friend bool operator==(const FichiersTexte&, const FichiersTexte&) = default;
+};
+// The files of the segment store open under the selector; a record that is
+// not [name, number] ends the list there (the files after it are kept).
+// Nothing when the store is not open or has no "NbSeg".
+[[nodiscard]] std::optional<FichiersTexte> nomDeFichiers(Globals& g, std::string_view selecteur);
+// One document per file: from its first segment to the one before the next
+// file's first (the last file up to the count). A file holding no segment
+// is left out.
+std::vector<DocumentTexte> documentsDeTexte(const FichiersTexte& fichiers);
+
+// The first and the last link of the open alignment store whose segments,
+// in the index (the alignment store's "index1" or "index2"), fall in the
+// range; nothing when no segment of the range is in a link.
+[[nodiscard]] std::optional<std::pair<store::Ref, store::Ref>> findrefsininterval(store::Index& index,
+                                                                                 std::uint32_t premier,
+                                                                                 std::uint32_t dernier);
+// The link of the highest segment number of the range that is in a link.
+[[nodiscard]] std::optional<store::Ref> findrefsininterval2(store::Index& index, std::uint32_t premier,
+                                                            std::uint32_t dernier);
+
+// Exports, for each document in order, the links of its range into
+// dossier + base + "." + the format's first three characters, the base being
+// the document's name with the first `de` replaced by `vers` and without its
+// extension ("roman.en.txt", ".en", ".en-fr" gives "roman.en-fr.ces" for
+// cesalign). A document whose range holds no link (or a format of fewer than
+// three characters) is logged "Pas de point trouve pour " + its name and
+// skipped. Gives the number of files written completely.
+std::size_t exporterAlignementMultiple(Globals& g, std::string_view dossier, std::string_view format,
+                                       std::string_view codage, store::Index& index, std::string_view de,
+                                       std::string_view vers, const std::vector<DocumentTexte>& documents);
 
 }  // namespace brivel

@@ -99,10 +99,18 @@ class ExportTest : public ::testing::Test {
   // Reads the text as side k through the txt reader and opens its segment
   // store as the export reads it.
   void texte(int k, const std::string& contenu, const std::string& suffixe) {
-    const std::string nom = "phare" + suffixe + ".txt";
-    ecrireFichier(nom, contenu);
+    texteFichiers(k, {{"phare" + suffixe + ".txt", contenu}}, suffixe);
+  }
+  // The same for a text read from several files (name, contents) in order.
+  void texteFichiers(int k, const std::vector<std::pair<std::string, std::string>>& fichiers,
+                     const std::string& suffixe) {
+    listechaine noms;
+    for (const auto& [nom, contenu] : fichiers) {
+      ecrireFichier(nom, contenu);
+      noms.push_back(nom);
+    }
     EtatEntree e;
-    ASSERT_TRUE(lireDocument(g, e, {nom}, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
+    ASSERT_TRUE(lireDocument(g, e, noms, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
     const std::string sel = "dbsegment" + std::to_string(k);
     ASSERT_TRUE(db_opensafe(g, sel, *g.path + "_Segment" + suffixe + ".dat", Place::in_file));
     store::Store& s = g.stores.get(sel);
