@@ -10,6 +10,7 @@
 
 #include "align/chemin.h"
 #include "align/distance.h"
+#include "align/poidslexical.h"
 #include "foundation/diagonale.h"
 #include "foundation/globals.h"
 
@@ -149,6 +150,99 @@ class RechercheFixe {
   Cotes2 horsTexte2_{};
   std::vector<Cadre> pile_;
   std::string journal_;  // lines for the log file, each ended by '\n'
+};
+
+// The variable-step best-path search (TransitionsFixes 0): steps 0-1, 1-0,
+// 1-1, and 1-k and k-1 for as long as the side of k segments stays below
+// SeuilRapportMax times the other in characters (k at most 255). The cost of
+// a step is its length cost plus its lexical cost under CoeffDistAligne (K2
+// and K3), with no transition cost. A completed cell is stored as che(DI, DJ,
+// Dist), the sizes of the step that enters it, and logged on a line of its
+// own ("KEY : DI-DJ DIST", straight to the log file, never to the screen).
+//
+// It is used as RechercheFixe is (same table, same marks, same interval
+// state), and evaluates cells in the order of the depth-first search that
+// asks, for a cell, its three neighbours (I-1, J), (I, J-1), (I-1, J-1), then
+// the 1-1 weight, then each 1-k predecessor before its weight, then each k-1
+// one; the records, the log lines and the requests for lexical weights come
+// in that order. An explicit stack replaces the recursion.
+class RechercheVariable {
+ public:
+  // `poids` gives the lexical weights; it must outlive the search.
+  RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids);
+  RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids, LongueursSegments longueurs);
+  ~RechercheVariable();
+  RechercheVariable(const RechercheVariable&) = delete;
+  RechercheVariable& operator=(const RechercheVariable&) = delete;
+
+  // `meilleurchemin2`(I, J) in the interval of `debut`, `fin` and
+  // `decalageancrage2`; fails only when one of them is missing. An
+  // unreachable cell gives (1, 1, kImpossible).
+  [[nodiscard]] std::optional<ResultatCellule> meilleurchemin2(std::uint32_t i, std::uint32_t j);
+  ResultatCellule meilleurchemin2(const Intervalle& iv, std::uint32_t i, std::uint32_t j);
+
+  // Writes the pending per-cell lines to the log file (done at the end of
+  // every call).
+  void viderJournal();
+
+  // Cells completed by the general rule so far, and whether one of their
+  // steps got a lexical weight other than 0.0.
+  std::uint64_t cellulesCalculees() const { return cellules_; }
+  bool poidsNonNul() const { return poidsNonNul_; }
+  const PoidsLexical& poids() const { return poids_; }
+
+ private:
+  enum class Phase : std::uint8_t { voisins, etape1k, etapek1 };
+  struct Cadre {
+    Cadre() {}  // pousser() sets what is read
+    std::uint32_t i, j;
+    Phase phase;
+    std::uint8_t suivant;  // neighbours already evaluated
+    std::uint32_t k;       // size of the extension being tried
+    std::uint64_t car, lon;  // the growing side of the extension
+    double voisin[3];        // Dist of (I-1, J), (I, J-1), (I-1, J-1)
+    std::uint32_t debut;     // first candidate of the cell in cands_
+    std::uint32_t nb1k;      // how many of them are 1-k candidates
+  };
+  void pousser(std::uint32_t i, std::uint32_t j);
+  // Rules that need no predecessor: true with the result, false when the
+  // cell is a general one that needs a frame.
+  bool immediat(const Intervalle& iv, const BandeDiagonale& bande, std::uint32_t i, std::uint32_t j,
+                ResultatCellule& out) const;
+  enum class Suite : std::uint8_t { empiler, fini, echec };
+  // Moves a frame on until it needs a predecessor (its cell in pi, pj) or is
+  // complete (its result in out); `valeur` is the Dist of the predecessor
+  // it waited for, when it waited for one.
+  Suite avancer(std::size_t h, const Intervalle& iv, const BandeDiagonale& bande, const double* valeur,
+                std::uint32_t& pi, std::uint32_t& pj, ResultatCellule& out);
+  bool debutEtapes(Cadre& c);
+  Suite terminer(Cadre& c, ResultatCellule& out);
+  // incrementDistance2: nullopt when CoeffDistAligne is missing.
+  std::optional<double> increment(double prev, std::uint64_t len1, std::uint64_t len2, std::uint64_t car1,
+                                  std::uint64_t car2, double lex);
+  [[nodiscard]] bool poidsEtape(std::uint32_t i, std::uint32_t j, std::uint32_t di, std::uint32_t dj,
+                                std::uint64_t len1, std::uint64_t len2, double& w);
+  void journaliser(std::uint32_t i, std::uint32_t j, const ResultatCellule& r);
+  const BandeDiagonale& bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j);
+
+  Globals& g_;
+  EtatAlignement& etat_;
+  PoidsLexical& poids_;
+  bool poidsNul_;
+  ParametresCout cout_;
+  ParametresBande bandeParams_;
+  double seuil_ = 0.0;
+  std::optional<BandeDiagonale> bande_;
+  std::optional<Intervalle> bande_iv_;
+  std::uint32_t bande_imax_ = 0, bande_jmax_ = 0;
+  std::uint16_t marque_ = 0;
+  LongueursSegments longueurs_;
+  std::vector<Cadre> pile_;
+  std::vector<Candidat> cands_;
+  std::vector<Candidat> ordre_;
+  std::string journal_;  // lines for the log file, each ended by '\n'
+  std::uint64_t cellules_ = 0;
+  bool poidsNonNul_ = false;
 };
 
 // Every segment's character count and length from the segment stores of

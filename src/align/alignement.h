@@ -31,23 +31,28 @@ inline constexpr std::uint8_t kNoeudAlignement = 2;
 // statistics, the report appended to "results.log" and shown on the screen,
 // then the statistics store flushed. Fails (with a log line) when one of
 // these cannot be done, and when the walk could not reach the last anchor.
-[[nodiscard]] bool alignementDesPhrases(Globals& g);
+// The variable-step search takes its lexical weights from `poids` (none:
+// PoidsCorresp2 with no sources).
+[[nodiscard]] bool alignementDesPhrases(Globals& g, PoidsLexical* poids = nullptr);
 
 // The search and the backtrace of alignementDesPhrases, without the
 // statistics of the links and the report.
-[[nodiscard]] bool aligner(Globals& g, EtatAlignement& etat);
+[[nodiscard]] bool aligner(Globals& g, EtatAlignement& etat, PoidsLexical* poids = nullptr);
 
 // ---------------------------------------------------------------------------
 // The anchor walk.
 
 // The best-path search of anchor intervals: the fixed-step search, or the
-// variable-step search when TransitionsFixes is 0 (not built: its calls fail
-// with a log line).
+// variable-step search when TransitionsFixes is 0 (also when it is missing).
+// The variable-step search takes its lexical weights from `poids`, which
+// must outlive this object; without one it uses PoidsCorresp2 with no
+// sources.
 class RechercheIntervalle {
  public:
-  RechercheIntervalle(Globals& g, EtatAlignement& etat);
+  RechercheIntervalle(Globals& g, EtatAlignement& etat, PoidsLexical* poids = nullptr);
   // With segment lengths given by the caller.
-  RechercheIntervalle(Globals& g, EtatAlignement& etat, LongueursSegments longueurs);
+  RechercheIntervalle(Globals& g, EtatAlignement& etat, LongueursSegments longueurs,
+                      PoidsLexical* poids = nullptr);
 
   // Fills the table up to cell (I, J) from the start anchor `debut`, the end
   // anchor being `fin`: directly for a short interval, in stages along its
@@ -64,12 +69,19 @@ class RechercheIntervalle {
   // The step of the staged search actually used (PasDesIterations, at least 1).
   std::int32_t pas() const { return pas_; }
 
+  // At the end of an anchor walk: the variable-step search's pending log
+  // lines, and the warning when every lexical weight it asked was 0.0.
+  void terminerMarche();
+  const RechercheVariable* variable() const { return variable_ ? &*variable_ : nullptr; }
+
  private:
   [[nodiscard]] bool decrocher(std::uint32_t i0, std::uint32_t j0, std::uint32_t i, std::uint32_t j);
 
   Globals& g_;
   EtatAlignement& etat_;
   std::optional<RechercheFixe> fixe_;
+  std::optional<PoidsCorresp2> poidsDefaut_;
+  std::optional<RechercheVariable> variable_;
   std::int32_t pas_ = 1;
   std::int32_t amplitude_ = 0;
 };
@@ -119,9 +131,10 @@ void majstatstransitions(StatsTransitions& s, int t);
 // table; the table is read from prefix + "_Chemin.dat" when the engine state
 // holds none) into the new alignment store prefix + "_Alignement.dat": the
 // start link [0]/[0], one link per step, the end link; "Debut" and "Fin";
-// "MoyDistAl" and "PT1" to "PT8" in the statistics store. Fails when there is
-// no table, when the path's last cell is impossible, and for the
-// variable-step walk (not built).
+// "MoyDistAl" and "PT1" to "PT8" in the statistics store. The walk follows
+// the step types of the fixed-step search, or the step sizes of the
+// variable-step search when TransitionsFixes is 0. Fails when there is no
+// table and when the path's last cell is impossible.
 [[nodiscard]] bool estimation(Globals& g, EtatAlignement& etat);
 
 // The links of the fixed-step path that ends in cell (I, J) with content C,
@@ -138,6 +151,22 @@ struct LienAlignement {
 std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& etat, std::uint32_t i,
                                               std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
                                               std::optional<double>& moyenne);
+
+// The transition type of a variable step of sizes (DI, DJ): the type of the
+// eight fixed steps it is one of (1-1 is 1, 2-1 is 2, ... 1-3 is 8), 0 for
+// any other (a jump (0, 0), 1-4, 4-1 and larger).
+int calctransition(std::uint32_t di, std::uint32_t dj);
+
+// The links of the variable-step path that ends in cell (I, J) with content
+// C (che(DI, DJ, Dist): the sizes of the step into each cell), as
+// estimetransitions gives them: each step one link of the segments it
+// covers, a jump one link of the whole zone it bridges. "Chainage du binome"
+// and the key of each predecessor found go to the log. The steps of types 1
+// to 8 are counted in `stats`; `moyenne` is the path cost per step (the
+// steps of other sizes count, jumps do not), nullopt without any step.
+std::vector<LienAlignement> estimetransitions2(Globals& g, const EtatAlignement& etat, std::uint32_t i,
+                                               std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
+                                               std::optional<double>& moyenne);
 
 // Writes the links, in text order, into the alignment store open as
 // `dbalignement` (indexes under `treeal1` / `treeal2`): numbered from 1,

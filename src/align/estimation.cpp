@@ -9,6 +9,7 @@
 #include "foundation/keys.h"
 #include "foundation/liens.h"
 #include "foundation/log.h"
+#include "foundation/platform.h"
 #include "foundation/wrappers.h"
 
 namespace brivel {
@@ -107,6 +108,121 @@ std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& 
   return liens;
 }
 
+int calctransition(std::uint32_t di, std::uint32_t dj) {
+  for (int t = 1; t <= 8; ++t)
+    if (kDI[t] == di && kDJ[t] == dj) return t;
+  return 0;
+}
+
+namespace {
+
+// Log lines of a walk that may write one per link of a book: gathered and
+// written at once, as writeLog would write them one by one.
+class LignesJournal {
+ public:
+  explicit LignesJournal(Globals& g) : g_(g) {}
+  ~LignesJournal() {
+    try {
+      vider();
+    } catch (...) {
+      // A log that has gone away loses these lines only.
+    }
+  }
+  void ajouter(std::string_view a, std::string_view b) {
+    if (g_.logModule.verbose) {
+      writeLogLC(g_, {std::string(a), std::string(b)});
+      return;
+    }
+    tampon_ += a;
+    tampon_ += b;
+    tampon_ += '\n';
+    if (tampon_.size() >= (1u << 16)) vider();
+  }
+  void vider() {
+    if (tampon_.empty()) return;
+    platform::TextWriter& log = g_.io.writer(kLogSymbol);
+    std::size_t debut = 0;
+    while (debut < tampon_.size()) {
+      const std::size_t fin = tampon_.find('\n', debut);
+      log.line(std::string_view(tampon_).substr(debut, fin - debut));
+      debut = fin + 1;
+    }
+    log.flush();
+    tampon_.clear();
+  }
+
+ private:
+  Globals& g_;
+  std::string tampon_;
+};
+
+}  // namespace
+
+std::vector<LienAlignement> estimetransitions2(Globals& g, const EtatAlignement& etat, std::uint32_t i,
+                                               std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
+                                               std::optional<double>& moyenne) {
+  std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> zones;
+  zones.reserve(etat.decrochement.size());
+  for (const Decrochement& d : etat.decrochement) zones.emplace(cleCellule(d.i, d.j), std::pair{d.i0, d.j0});
+  const std::optional<std::uint32_t> nb1 = g.nbseg1, nb2 = g.nbseg2;
+  auto sansSentinelles = [](std::vector<std::uint32_t>& v, const std::optional<std::uint32_t>& nb) {
+    std::erase_if(v, [&](std::uint32_t n) { return n == 0 || (nb && n > *nb); });
+  };
+
+  LignesJournal journal(g);
+  std::vector<LienAlignement> liens;  // from the end towards the start
+  liens.push_back({{i}, {j}});
+  std::uint32_t ci = i, cj = j;
+  std::uint32_t di = c.b1, dj = c.b2;
+  std::uint32_t etapes = 0;
+  LienAlignement lien;
+  for (;;) {
+    majstatstransitions(stats, calctransition(di, dj));
+    std::uint32_t x = 0, y = 0;
+    if (di == 0 && dj == 0) {
+      journal.vider();
+      writeLog(g, "decrochement");
+      writeLogLC(g, {std::to_string(ci), " ", std::to_string(cj)});
+      const auto z = zones.find(cleCellule(ci, cj));
+      if (z == zones.end()) break;
+      x = z->second.first;
+      y = z->second.second;
+    } else if (ci >= di && cj >= dj) {
+      x = ci - di;
+      y = cj - dj;
+      ++etapes;
+    } else {
+      break;
+    }
+    // A jump keeps the whole zone it bridges in one link, as a step keeps
+    // the segments it covers.
+    plage(lien.segs1, x, ci);
+    plage(lien.segs2, y, cj);
+    sansSentinelles(lien.segs1, nb1);
+    sansSentinelles(lien.segs2, nb2);
+    if (!lien.segs1.empty() || !lien.segs2.empty()) liens.push_back(lien);
+    cellchemin p;
+    // The usual end: the predecessor is (1, 1), which is never stored.
+    if (!etat.chemin.lire(x, y, p)) break;
+    journal.ajouter("Chainage du binome ", numinumj_Keyij(x, y));
+    // A cell no path reaches is never a step of the path.
+    if (p.dist == kImpossible) break;
+    ci = x;
+    cj = y;
+    di = p.b1;
+    dj = p.b2;
+  }
+  journal.vider();
+  liens.push_back({{0}, {0}});
+  std::reverse(liens.begin(), liens.end());
+
+  if (etapes > 0)
+    moyenne = c.dist / etapes;
+  else
+    moyenne.reset();
+  return liens;
+}
+
 void ecrireLiens(Globals& g, const std::vector<LienAlignement>& liens) {
   if (liens.empty()) return;
   store::Store& s = g.stores.get(selAlignement);
@@ -165,10 +281,6 @@ bool estimation(Globals& g, EtatAlignement& etat) {
   StatsTransitions stats;
   razstatstransitions(stats);
 
-  if (pasVariables) {
-    writeLog(g, "Le retour sur le chemin a pas variables (TransitionsFixes 0) n'est pas disponible dans cette version.");
-    return fermer(false);
-  }
   if (c.dist == kImpossible) {
     // Nothing reaches the last cell: there is no path to turn into links.
     dlg_notelog(g, kMsgEchec);
@@ -176,16 +288,19 @@ bool estimation(Globals& g, EtatAlignement& etat) {
   }
 
   std::optional<double> moyenne;
-  const std::vector<LienAlignement> liens = estimetransitions(g, etat, i, j, c, stats, moyenne);
+  const std::vector<LienAlignement> liens = pasVariables ? estimetransitions2(g, etat, i, j, c, stats, moyenne)
+                                                         : estimetransitions(g, etat, i, j, c, stats, moyenne);
   ecrireLiens(g, liens);
 
   if (!moyenne || !g.stores.isOpen(selStats)) {
     dlg_notelog(g, kMsgEchec);
   } else {
+    // A variable-step path may be made of steps of no listed type only.
     const double total = stats.total();
-    writeLog(g, "Proportion de transitions 1-1 : " + texteLg(stats.n[1] / total));
+    auto proportion = [&](int t) { return total > 0 ? stats.n[t] / total : 0.0; };
+    writeLog(g, "Proportion de transitions 1-1 : " + texteLg(proportion(1)));
     majStatsReal(g, "MoyDistAl", *moyenne);
-    for (int k = 1; k <= 8; ++k) majStatsReal(g, "PT" + std::to_string(k), stats.n[k] / total);
+    for (int k = 1; k <= 8; ++k) majStatsReal(g, "PT" + std::to_string(k), proportion(k));
     g.stores.flush(selStats);
   }
   return fermer(true);

@@ -71,25 +71,35 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> cellulesEtapes(std::uint32_
   return out;
 }
 
-RechercheIntervalle::RechercheIntervalle(Globals& g, EtatAlignement& etat) : g_(g), etat_(etat) {
-  if (!rechercheAPasVariables(g)) fixe_.emplace(g, etat);
-  pas_ = pasDesIterations(g);
-  amplitude_ = g.amplitudemaximum.value_or(0);
-}
+RechercheIntervalle::RechercheIntervalle(Globals& g, EtatAlignement& etat, PoidsLexical* poids)
+    : RechercheIntervalle(g, etat, lireLongueursSegments(g), poids) {}
 
-RechercheIntervalle::RechercheIntervalle(Globals& g, EtatAlignement& etat, LongueursSegments longueurs)
+RechercheIntervalle::RechercheIntervalle(Globals& g, EtatAlignement& etat, LongueursSegments longueurs,
+                                         PoidsLexical* poids)
     : g_(g), etat_(etat) {
-  if (!rechercheAPasVariables(g)) fixe_.emplace(g, etat, std::move(longueurs));
+  if (rechercheAPasVariables(g)) {
+    if (poids == nullptr) poids = &poidsDefaut_.emplace(g);
+    variable_.emplace(g, etat, *poids, std::move(longueurs));
+  } else {
+    fixe_.emplace(g, etat, std::move(longueurs));
+  }
   pas_ = pasDesIterations(g);
   amplitude_ = g.amplitudemaximum.value_or(0);
 }
 
 std::optional<cellchemin> RechercheIntervalle::calcmeilleurchemin(std::uint32_t i, std::uint32_t j) {
-  if (!fixe_) {
-    writeLog(g_, "La recherche a pas variables (TransitionsFixes 0) n'est pas disponible dans cette version.");
-    return std::nullopt;
-  }
+  if (variable_) return variable_->meilleurchemin2(i, j);
   return fixe_->meilleurchemin(i, j);
+}
+
+void RechercheIntervalle::terminerMarche() {
+  if (!variable_) return;
+  variable_->viderJournal();
+  if (variable_->cellulesCalculees() == 0 || variable_->poidsNonNul()) return;
+  const std::string raison = variable_->poids().raisonPoidsNul();
+  writeLog(g_, "Attention : le poids lexical est nul pour toutes les paires de phrases" +
+                   (raison.empty() ? std::string() : " (" + raison + ")") +
+                   " : la recherche a pas variables ne tient compte que des longueurs.");
 }
 
 bool RechercheIntervalle::decrocher(std::uint32_t i0, std::uint32_t j0, std::uint32_t i, std::uint32_t j) {
@@ -176,6 +186,7 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
 
   g.fin.reset();
   g.debut.reset();
+  recherche.terminerMarche();
   etat.decalageancrage2.reset();
   const CompteDist c = etat.comptedist.value_or(CompteDist{});
   etat.comptedist.reset();
@@ -188,7 +199,7 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
   return fin;
 }
 
-bool aligner(Globals& g, EtatAlignement& etat) {
+bool aligner(Globals& g, EtatAlignement& etat, PoidsLexical* poids) {
   // "Normale.dat" is left as found: open when the caller had it open.
   const bool normaleOuverte = g.stores.isOpen(selRepNormale);
   if (!normaleOuverte) {
@@ -216,7 +227,7 @@ bool aligner(Globals& g, EtatAlignement& etat) {
   FinMarche marche;
   bool ok = false;
   {
-    RechercheIntervalle recherche(g, etat);
+    RechercheIntervalle recherche(g, etat, poids);
     marche = maximisation(g, etat, recherche);
   }
   ok = estimation(g, etat);
@@ -235,13 +246,13 @@ bool aligner(Globals& g, EtatAlignement& etat) {
   return true;
 }
 
-bool alignementDesPhrases(Globals& g) {
+bool alignementDesPhrases(Globals& g, PoidsLexical* poids) {
   if (!g.stores.isOpen(selStats)) {
     writeLog(g, std::string(fichierStats) + " n'est pas ouvert : l'alignement ne peut pas etre fait.");
     return false;
   }
   EtatAlignement etat;
-  if (!aligner(g, etat)) return false;
+  if (!aligner(g, etat, poids)) return false;
   if (!calcstatsaligne(g)) return false;
   majresultatslog(g);
   g.stores.flush(selStats);

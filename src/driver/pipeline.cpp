@@ -142,7 +142,10 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
 
   if (!creerRepNormale(g)) return arret("the normal-distribution table could not be built");
   writeLog(g, "\nEtape 6 : Calcul de l'alignement complet");
-  if (!alignementDesPhrases(g)) return arret("the alignment failed");
+  // The variable-step search weighs sentence pairs through these sources;
+  // no memo of weights is opened, so every weight is 0.0.
+  PoidsCorresp2 poids(g, SourcesLexicales{});
+  if (!alignementDesPhrases(g, &poids)) return arret("the alignment failed");
   return {true, {}, false};
 }
 

@@ -188,15 +188,6 @@ TEST_F(MarcheTest, StepBelowOneIsTakenAsOne) {
   verifierCouverture(liens());
 }
 
-TEST_F(MarcheTest, VariableStepSearchIsRefused) {
-  g.transitionsfixes = 0;
-  texte(1, {100, 80});
-  texte(2, {118, 94});
-  ancragesExtremes();
-  EXPECT_FALSE(alignementDesPhrases(g));
-  EXPECT_NE(journal().find("pas variables"), std::string::npos);
-}
-
 TEST_F(MarcheTest, MissingAnchorStoreFails) {
   texte(1, {100});
   texte(2, {118});

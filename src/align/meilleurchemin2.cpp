@@ -1,0 +1,322 @@
+// The variable-step best-path search.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "align/aligne.h"
+#include "foundation/keys.h"
+#include "foundation/log.h"
+
+namespace brivel {
+
+namespace {
+
+// Step sizes are stored in a byte.
+constexpr std::uint32_t kTailleMaxEtape = 255;
+// The per-cell lines are written to the log in pieces of about this size.
+constexpr std::size_t kTailleJournal = 1 << 16;
+
+// The 8-character key of a number (its last eight digits), as num_key writes
+// it, without building a string.
+void cle8(char* out, std::uint32_t n) {
+  for (int k = 7; k >= 0; --k) {
+    out[k] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+}
+
+std::uint32_t en32(std::uint64_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(n); }
+
+}  // namespace
+
+RechercheVariable::RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids)
+    : RechercheVariable(g, etat, poids, lireLongueursSegments(g)) {}
+
+RechercheVariable::RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids,
+                                     LongueursSegments longueurs)
+    : g_(g),
+      etat_(etat),
+      poids_(poids),
+      poidsNul_(poids.toujoursNul()),
+      cout_(ParametresCout::depuis(g)),
+      bandeParams_(ParametresBande::depuis(g)),
+      seuil_(g.seuilrapportmax.value_or(0.0)),
+      longueurs_(std::move(longueurs)) {
+  pile_.reserve(1024);
+  cands_.reserve(256);
+  ordre_.reserve(64);
+}
+
+RechercheVariable::~RechercheVariable() {
+  try {
+    viderJournal();
+  } catch (...) {
+    // A log that has gone away at the end of a run loses these lines only.
+  }
+}
+
+void RechercheVariable::viderJournal() {
+  if (journal_.empty()) return;
+  platform::TextWriter& log = g_.io.writer(kLogSymbol);
+  if (log.lineEnd() == platform::LineEnd::crlf) {
+    std::string crlf;
+    crlf.reserve(journal_.size() + journal_.size() / 16);
+    for (char c : journal_) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    log.write(crlf);
+  } else {
+    log.write(journal_);
+  }
+  journal_.clear();
+}
+
+void RechercheVariable::journaliser(std::uint32_t i, std::uint32_t j, const ResultatCellule& r) {
+  char buf[96];
+  cle8(buf, i);
+  cle8(buf + 8, j);
+  const int n = std::snprintf(buf + 16, sizeof buf - 16, " : %u-%u %g\n", static_cast<unsigned>(r.b1),
+                              static_cast<unsigned>(r.b2), r.dist);
+  journal_.append(buf, 16 + static_cast<std::size_t>(std::min<int>(n, static_cast<int>(sizeof buf) - 17)));
+  if (journal_.size() >= kTailleJournal) viderJournal();
+}
+
+std::optional<double> RechercheVariable::increment(double prev, std::uint64_t len1, std::uint64_t len2,
+                                                   std::uint64_t car1, std::uint64_t car2, double lex) {
+  if (prev == kImpossible) return kImpossible;
+  if (!cout_.coeffPresent) return std::nullopt;
+  const double dl = cout_.longueur(car1, car2, len1, len2);
+  const double dx = poids_.distance(en32(len1), en32(len2), lex);
+  return prev + (cout_.k2 * dl + cout_.k3 * dx);
+}
+
+bool RechercheVariable::poidsEtape(std::uint32_t i, std::uint32_t j, std::uint32_t di, std::uint32_t dj,
+                                   std::uint64_t len1, std::uint64_t len2, double& w) {
+  w = 0.0;
+  if (poidsNul_) return true;
+  // Keep the log in the order of events: a weight may write to it.
+  viderJournal();
+  const auto p = poids_.poids(EtapeLexicale{i, j, di, dj, en32(len1), en32(len2)});
+  if (!p) return false;
+  w = *p;
+  if (w != 0.0) poidsNonNul_ = true;
+  return true;
+}
+
+void RechercheVariable::pousser(std::uint32_t i, std::uint32_t j) {
+  Cadre& c = pile_.emplace_back();
+  c.i = i;
+  c.j = j;
+  c.phase = Phase::voisins;
+  c.suivant = 0;
+  c.k = 2;
+  c.car = c.lon = 0;
+  c.debut = static_cast<std::uint32_t>(cands_.size());
+  c.nb1k = 0;
+}
+
+bool RechercheVariable::immediat(const Intervalle& iv, const BandeDiagonale& bande, std::uint32_t i,
+                                 std::uint32_t j, ResultatCellule& out) const {
+  // The band and offset rules are tests without effect: the cheap offset
+  // goes first, and a cell this interval stored has passed the band.
+  if (static_cast<std::int64_t>(i) < static_cast<std::int64_t>(iv.i0) - iv.decalage ||
+      static_cast<std::int64_t>(j) < static_cast<std::int64_t>(iv.j0) - iv.decalage) {
+    out = kCelluleImpossible;
+    return true;
+  }
+  const TableChemin::Trouve trouve = etat_.chemin.lire(i, j, marque_, out);
+  if (trouve == TableChemin::Trouve::marque) return true;
+  if (!bande.contient(i, j)) {
+    out = kCelluleImpossible;
+    return true;
+  }
+  if (trouve == TableChemin::Trouve::present) return true;
+  if (i == 1 && j == 1) {
+    out = {1, 1, 0.0};
+    return true;
+  }
+  if (i > 0 && j > 0) return false;
+  // A first row or column cell that is not stored: no step of this search
+  // starts on a sentinel.
+  out = kCelluleImpossible;
+  return true;
+}
+
+bool RechercheVariable::debutEtapes(Cadre& c) {
+  const auto s1 = longueurs_.segment(1, c.i - 1);
+  const auto s2 = longueurs_.segment(2, c.j - 1);
+  double w = 0.0;
+  if (!poidsEtape(c.i, c.j, 1, 1, s1.longueur, s2.longueur, w)) return false;
+  const auto d01 = increment(c.voisin[1], 0, s2.longueur, 0, s2.nbcar, 0.0);
+  const auto d10 = increment(c.voisin[0], s1.longueur, 0, s1.nbcar, 0, 0.0);
+  const auto d11 = increment(c.voisin[2], s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, w);
+  if (!d01 || !d10 || !d11) return false;
+  const double propre = c.voisin[2] == kImpossible ? 0.0 : *d11 - c.voisin[2];
+  if (!majcomptedist(etat_, propre)) return false;
+  cands_.push_back({0, 1, *d01});
+  cands_.push_back({1, 0, *d10});
+  cands_.push_back({1, 1, *d11});
+  c.phase = Phase::etape1k;
+  c.k = 2;
+  c.car = s2.nbcar;
+  c.lon = s2.longueur;
+  return true;
+}
+
+RechercheVariable::Suite RechercheVariable::terminer(Cadre& c, ResultatCellule& out) {
+  // The order of the choice: the k-1 candidates, the 1-k ones, then 0-1,
+  // 1-0, 1-1; the earliest of least cost wins.
+  const auto base = cands_.begin() + c.debut;
+  ordre_.assign(base + 3 + c.nb1k, cands_.end());
+  ordre_.insert(ordre_.end(), base + 3, base + 3 + c.nb1k);
+  ordre_.insert(ordre_.end(), base, base + 3);
+  const Candidat m = distancemin(ordre_);
+  out = {m.a, m.b, m.cout};
+  etat_.chemin.stocker(c.i, c.j, out, marque_);
+  journaliser(c.i, c.j, out);
+  ++cellules_;
+  return Suite::fini;
+}
+
+RechercheVariable::Suite RechercheVariable::avancer(std::size_t h, const Intervalle& iv, const BandeDiagonale& bande,
+                                                    const double* valeur, std::uint32_t& pi, std::uint32_t& pj,
+                                                    ResultatCellule& out) {
+  Cadre& c = pile_[h];
+  ResultatCellule r;
+  if (c.phase == Phase::voisins) {
+    if (valeur) c.voisin[c.suivant++] = *valeur;
+    valeur = nullptr;
+    while (c.suivant < 3) {
+      const std::uint32_t x = c.suivant == 1 ? c.i : c.i - 1;
+      const std::uint32_t y = c.suivant == 0 ? c.j : c.j - 1;
+      if (immediat(iv, bande, x, y, r)) {
+        c.voisin[c.suivant++] = r.dist;
+        continue;
+      }
+      pi = x;
+      pj = y;
+      return Suite::empiler;
+    }
+    if (!debutEtapes(c)) return Suite::echec;
+  }
+  // The extensions: the side of k segments grows backwards one segment per
+  // k, the other side being the one segment next to the cell. A k whose
+  // predecessor is impossible ends the extension.
+  double v = 0.0;
+  bool aValeur = valeur != nullptr;
+  if (aValeur) v = *valeur;
+  for (;;) {
+    const bool le1k = c.phase == Phase::etape1k;
+    // The fixed side: segment I-1 of text 1 for 1-k, J-1 of text 2 for k-1.
+    const auto fixe = le1k ? longueurs_.segment(1, c.i - 1) : longueurs_.segment(2, c.j - 1);
+    if (aValeur) {
+      aValeur = false;
+      if (v != kImpossible) {
+        double w = 0.0;
+        std::optional<double> d;
+        if (le1k) {
+          if (!poidsEtape(c.i, c.j, 1, c.k, fixe.longueur, c.lon, w)) return Suite::echec;
+          d = increment(v, fixe.longueur, c.lon, fixe.nbcar, c.car, w);
+        } else {
+          if (!poidsEtape(c.i, c.j, c.k, 1, c.lon, fixe.longueur, w)) return Suite::echec;
+          d = increment(v, c.lon, fixe.longueur, c.car, fixe.nbcar, w);
+        }
+        if (!d) return Suite::echec;
+        const auto k8 = static_cast<std::uint8_t>(c.k);
+        if (le1k) {
+          cands_.push_back({1, k8, *d});
+          ++c.nb1k;
+        } else {
+          cands_.push_back({k8, 1, *d});
+        }
+        ++c.k;
+        continue;
+      }
+      // An impossible predecessor ends this extension.
+    } else {
+      const bool possible = c.k <= kTailleMaxEtape &&
+                            (le1k ? (c.i > 1 && c.j > c.k) : (c.i > c.k && c.j > 1));
+      if (possible) {
+        const auto s = le1k ? longueurs_.segment(2, c.j - c.k) : longueurs_.segment(1, c.i - c.k);
+        c.car += s.nbcar;
+        c.lon += s.longueur;
+        const double rapport = static_cast<double>(c.car) / std::max(1.0, static_cast<double>(fixe.nbcar));
+        if (rapport < seuil_) {
+          const std::uint32_t x = le1k ? c.i - 1 : c.i - c.k;
+          const std::uint32_t y = le1k ? c.j - c.k : c.j - 1;
+          if (immediat(iv, bande, x, y, r)) {
+            v = r.dist;
+            aValeur = true;
+            continue;
+          }
+          pi = x;
+          pj = y;
+          return Suite::empiler;
+        }
+      }
+    }
+    // This extension is over.
+    if (!le1k) return terminer(c, out);
+    const auto s1 = longueurs_.segment(1, c.i - 1);
+    c.phase = Phase::etapek1;
+    c.k = 2;
+    c.car = s1.nbcar;
+    c.lon = s1.longueur;
+  }
+}
+
+std::optional<ResultatCellule> RechercheVariable::meilleurchemin2(std::uint32_t i, std::uint32_t j) {
+  if (!g_.debut || !g_.fin || !etat_.decalageancrage2) return std::nullopt;
+  const Intervalle iv{g_.debut->seg1, g_.debut->seg2, g_.fin->seg1, g_.fin->seg2, *etat_.decalageancrage2};
+  return meilleurchemin2(iv, i, j);
+}
+
+ResultatCellule RechercheVariable::meilleurchemin2(const Intervalle& iv, std::uint32_t i, std::uint32_t j) {
+  const BandeDiagonale& bande = bandeDe(iv, i, j);
+  ResultatCellule r;
+  if (immediat(iv, bande, i, j, r)) return r;
+
+  pile_.clear();
+  cands_.clear();
+  pousser(i, j);
+  ResultatCellule fin = kCelluleImpossible;
+  double v = 0.0;
+  bool aValeur = false;
+  while (!pile_.empty()) {
+    const std::size_t h = pile_.size() - 1;
+    std::uint32_t pi = 0, pj = 0;
+    ResultatCellule res;
+    const Suite s = avancer(h, iv, bande, aValeur ? &v : nullptr, pi, pj, res);
+    aValeur = false;
+    if (s == Suite::empiler) {
+      pousser(pi, pj);
+      continue;
+    }
+    // A cell that could not be completed is impossible and not stored.
+    fin = s == Suite::fini ? res : kCelluleImpossible;
+    cands_.resize(pile_[h].debut);
+    pile_.pop_back();
+    v = fin.dist;
+    aValeur = true;
+  }
+  viderJournal();
+  return fin;
+}
+
+const BandeDiagonale& RechercheVariable::bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j) {
+  // As in the fixed-step search: the band worked out once per interval over
+  // every row and column a cell of it may reach.
+  const std::uint32_t imax = std::max(iv.i1, i), jmax = std::max(iv.j1, j);
+  if (bande_iv_ && *bande_iv_ == iv && imax <= bande_imax_ && jmax <= bande_jmax_) return *bande_;
+  if (!bande_iv_ || *bande_iv_ != iv) marque_ = etat_.chemin.nouvelleMarque();
+  bande_.emplace(bandeParams_, iv.i0, iv.j0, iv.i1, iv.j1);
+  auto debut = [&](std::uint32_t a) { return a > iv.decalage ? a - iv.decalage : 0u; };
+  bande_->tabuler(debut(iv.i0), imax, debut(iv.j0), jmax);
+  bande_iv_ = iv;
+  bande_imax_ = imax;
+  bande_jmax_ = jmax;
+  return *bande_;
+}
+
+}  // namespace brivel
