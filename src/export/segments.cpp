@@ -1,0 +1,268 @@
+// The segmented-document exports.
+
+#include "export/segments.h"
+
+#include <algorithm>
+
+#include "document/stores.h"
+#include "export/ecriture.h"
+#include "foundation/log.h"
+#include "foundation/unicode.h"
+
+namespace brivel {
+
+namespace {
+
+enum class FormatSegment { cesana, txs, cesana2, txt, autre };
+
+FormatSegment formatSegment(std::string_view f) {
+  if (f == "cesana") return FormatSegment::cesana;
+  if (f == "txs") return FormatSegment::txs;
+  if (f == "cesana2") return FormatSegment::cesana2;
+  if (f == "txt") return FormatSegment::txt;
+  return FormatSegment::autre;
+}
+
+// The plain-text form is not markup: its values are written as they are.
+void ajouteValeur(std::string& out, std::string_view v, FormatSegment f) {
+  if (f == FormatSegment::txt)
+    ajouteBrut(out, v);
+  else
+    ajouteEchappe(out, v);
+}
+
+// An attribute value: escaped, and the blanks that a parser would turn
+// into spaces kept as character references.
+void ajouteValeurAttribut(std::string& out, std::string_view v) {
+  std::string e;
+  ajouteEchappe(e, v);
+  for (char c : e) {
+    if (c == '\t')
+      out += "&#9;";
+    else if (c == '\n')
+      out += "&#10;";
+    else if (c == '\r')
+      out += "&#13;";
+    else
+      out += c;
+  }
+}
+
+bool debutNomXml(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+bool nomXml(std::string_view n) {
+  if (n.empty() || !debutNomXml(static_cast<unsigned char>(n[0]))) return false;
+  for (unsigned char c : n)
+    if (!debutNomXml(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+  return true;
+}
+
+// The lines of one segment (UTF-8).
+void segmentTexte(std::string& out, const cellsegment& s, std::string_view format) {
+  const FormatSegment f = formatSegment(format);
+  out += "\t<s id=\"";
+  ajouteValeur(out, s.id, f);
+  out += "\">\n";
+  exporterlistetoken(out, s.tokens, format);
+  out += "\t</s>\n";
+}
+
+bool ecrireSegment(Globals& g, std::string& tampon, const cellsegment& s, std::string_view format,
+                   std::string_view codage) {
+  tampon.clear();
+  segmentTexte(tampon, s, format);
+  auto converti = versCodageExport(codage, tampon);
+  if (!converti) return false;
+  ecrireLignes(g.io.writer(kSymboleSortie), *converti);
+  return true;
+}
+
+// Creates the file and writes its opening lines; false (with a log line,
+// the file closed) when it cannot be created or opened.
+bool ouvrirDocument(Globals& g, const std::string& nom, std::string_view format, std::string_view codage) {
+  try {
+    ouvrirFichierExport(g, kSymboleSortie, nom);
+  } catch (const platform::PlatformError& e) {
+    writeLog(g, "Impossible de creer le fichier " + nom + " : " + e.what());
+    return false;
+  }
+  if (!ecriredebutdefichiersegment(g, format, codage)) {
+    writeLog(g, "L'en-tete de " + nom + " n'a pas pu etre ecrit.");
+    (void)fermerFichierExport(g, kSymboleSortie);
+    return false;
+  }
+  g.io.screen().line(format);
+  return true;
+}
+
+bool fermerDocument(Globals& g, const std::string& nom, std::string_view format, bool complet) {
+  ecrirefindefichiersegment(g, format);
+  if (!fermerFichierExport(g, kSymboleSortie)) complet = false;
+  g.io.selectScreen();
+  if (!complet) writeLog(g, "L'export dans " + nom + " est incomplet.");
+  return complet;
+}
+
+bool exportable(Globals& g, std::string_view selecteur, std::string_view codage, const std::string& nom) {
+  if (!codageExportConnu(codage)) {
+    writeLog(g, "Codage d'export inconnu : " + std::string(codage) + ". " + nom + " n'est pas ecrit.");
+    return false;
+  }
+  if (!g.stores.isOpen(selecteur)) {
+    writeLog(g, "Le texte " + std::string(selecteur) + " n'est pas ouvert. " + nom + " n'est pas ecrit.");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> chercherelement(std::string_view nom, const Token& token) {
+  for (Token::Item it : token)
+    if (it.isPair() && it.attr() == nom) return it.value();
+  return std::nullopt;
+}
+
+std::string token_xmlattr(const Token& token) {
+  std::string out;
+  std::vector<std::string_view> vus;
+  for (Token::Item it : token) {
+    if (!it.isPair()) break;
+    const auto [nom, valeur] = it.pair();
+    if (nom == "aaa" || !nomXml(nom)) continue;
+    // An element cannot hold one attribute twice: the first is kept.
+    if (std::find(vus.begin(), vus.end(), nom) != vus.end()) continue;
+    vus.push_back(nom);
+    if (!out.empty()) out += ' ';
+    out += nom;
+    out += "=\"";
+    ajouteValeurAttribut(out, valeur);
+    out += '"';
+  }
+  return out;
+}
+
+void exporterlistetoken(std::string& out, const listetoken& tokens, std::string_view format) {
+  const FormatSegment f = formatSegment(format);
+  if (f == FormatSegment::cesana2 || f == FormatSegment::txs) {
+    for (const Token& t : tokens) {
+      const auto orth = chercherelement("orth", t);
+      if (!orth) continue;
+      if (f == FormatSegment::cesana2) {
+        const auto id = chercherelement("id", t);
+        if (!id) continue;
+        out += "\t\t<tok id=\"";
+        ajouteValeurAttribut(out, *id);
+        out += "\">";
+      } else {
+        out += "\t\t<tok ";
+        out += token_xmlattr(t);
+        out += '>';
+      }
+      ajouteEchappe(out, *orth);
+      out += "</tok>\n";
+    }
+    return;
+  }
+  for (const Token& t : tokens)
+    if (const auto orth = chercherelement("orth", t)) {
+      ajouteValeur(out, *orth, f);
+      out += ' ';
+    }
+  // The closing line of the segment follows on the same line, except in
+  // the plain text.
+  if (f == FormatSegment::txt) out += '\n';
+}
+
+bool ecriredebutdefichiersegment(Globals& g, std::string_view format, std::string_view codage) {
+  const FormatSegment f = formatSegment(format);
+  if (f != FormatSegment::cesana && f != FormatSegment::txs) return true;
+  const auto cs = charset(codage);
+  if (!cs || !codageExportConnu(codage)) return false;
+  std::string h = "<?xml version=\"1.0\" encoding=\"";
+  h += *cs;
+  h += "\"?>\n";
+  if (f == FormatSegment::cesana)
+    h += "\n<!DOCTYPE cesAna PUBLIC \"-//CES//DTD cesAna//EN\" \"cesAna.dtd\">\n"
+         "<cesAna version=\"1.5\" type=\"SENT TOK\">\n<chunklist>\n<chunk>\n";
+  else
+    h += "<txs>\n<chunklist>\n<chunk>\n";
+  ecrireLignes(g.io.writer(kSymboleSortie), h);
+  return true;
+}
+
+void ecrirefindefichiersegment(Globals& g, std::string_view format) {
+  const FormatSegment f = formatSegment(format);
+  if (f == FormatSegment::cesana)
+    ecrireLignes(g.io.writer(kSymboleSortie), "</chunk>\n</chunklist>\n</cesAna>\n");
+  else if (f == FormatSegment::txs)
+    ecrireLignes(g.io.writer(kSymboleSortie), "</chunk>\n</chunklist>\n</txs>\n");
+}
+
+bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view fichier, std::string_view format,
+                       std::string_view codage) {
+  const std::string nom(fichier);
+  if (!exportable(g, selecteur, codage, nom)) return false;
+  const store::Store& s = g.stores.get(selecteur);
+  if (!ouvrirDocument(g, nom, format, codage)) return false;
+  bool complet = true;
+  std::string tampon;
+  try {
+    for (std::optional<store::Ref> r = s.first(""); r;) {
+      const std::optional<store::Ref> suivant = s.next(*r);
+      // The last record is the end sentinel.
+      if (!suivant) break;
+      const cellsegment seg = s.read<cellsegment>(*r);
+      if (seg.id != "s0" && !ecrireSegment(g, tampon, seg, format, codage)) complet = false;
+      r = suivant;
+    }
+  } catch (const store::StoreError& e) {
+    writeLog(g, "Un segment de " + std::string(selecteur) + " n'a pas pu etre lu : " + e.what());
+    complet = false;
+  } catch (const platform::PlatformError& e) {
+    writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
+    complet = false;
+  }
+  return fermerDocument(g, nom, format, complet);
+}
+
+bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::Index& index, std::string_view base,
+                                std::string_view format, std::string_view codage, std::string_view nomDoc,
+                                std::uint32_t premier, std::uint32_t dernier) {
+  const std::string nom = std::string(base) + std::string(nomDoc) + "." + std::string(format);
+  if (!exportable(g, selecteur, codage, nom)) return false;
+  const store::Store& s = g.stores.get(selecteur);
+  if (!ouvrirDocument(g, nom, format, codage)) return false;
+  bool complet = true;
+  std::string tampon;
+  try {
+    for (std::optional<store::Ref> r = index.search(cleNumSegment(premier)); r;) {
+      const cellsegment seg = s.read<cellsegment>(*r);
+      if (seg.num > dernier) break;
+      r = index.next();
+      // The last key is the end sentinel's.
+      if (!r) break;
+      if (seg.id != "s0" && !ecrireSegment(g, tampon, seg, format, codage)) complet = false;
+    }
+  } catch (const store::StoreError& e) {
+    writeLog(g, "Un segment de " + std::string(selecteur) + " n'a pas pu etre lu : " + e.what());
+    complet = false;
+  } catch (const platform::PlatformError& e) {
+    writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
+    complet = false;
+  }
+  return fermerDocument(g, nom, format, complet);
+}
+
+bool exporterDbSegmentMultiple(Globals& g, std::string_view selecteur, store::Index& index, std::string_view base,
+                               std::string_view format, std::string_view codage,
+                               const std::vector<DocumentTexte>& documents) {
+  bool tous = true;
+  for (const DocumentTexte& d : documents)
+    if (!exporterdbsegmentmultiple2(g, selecteur, index, base, format, codage, d.nom, d.premier, d.dernier))
+      tous = false;
+  return tous;
+}
+
+}  // namespace brivel
