@@ -69,6 +69,14 @@ class RechercheFixe {
   [[nodiscard]] std::optional<ResultatCellule> meilleurchemin(const Intervalle& iv, std::uint32_t i,
                                                               std::uint32_t j);
 
+  // Stores cell (I + 1, J + 1) as the 1-1 step from cell (I, J) over
+  // segments I and J, whatever the band and the other steps: the pair is a
+  // link given by the run (a kept one-to-one link of an anchor file). The
+  // step costs what a 1-1 step costs; when that cannot be computed it adds
+  // nothing. Gives the stored cell, or nullopt when cell (I, J) has no
+  // possible path (nothing is stored then).
+  [[nodiscard]] std::optional<ResultatCellule> pasImpose(std::uint32_t i, std::uint32_t j);
+
   // Writes the pending row-0 and column-0 lines to the log file. Done at the
   // end of every call; exposed for callers that write to the log themselves.
   void viderJournal();
@@ -180,6 +188,11 @@ class RechercheVariable {
   // unreachable cell gives (1, 1, kImpossible).
   [[nodiscard]] std::optional<ResultatCellule> meilleurchemin2(std::uint32_t i, std::uint32_t j);
   ResultatCellule meilleurchemin2(const Intervalle& iv, std::uint32_t i, std::uint32_t j);
+
+  // Stores cell (I + 1, J + 1) as the step of sizes (1, 1) from cell (I, J),
+  // as RechercheFixe::pasImpose does, its cost with the lexical weight of the
+  // pair. Nullopt when cell (I, J) has no possible path (nothing stored).
+  [[nodiscard]] std::optional<ResultatCellule> pasImpose(std::uint32_t i, std::uint32_t j);
 
   // Writes the pending per-cell lines to the log file (done at the end of
   // every call).

@@ -66,6 +66,10 @@ class RechercheIntervalle {
   // when the search fails.
   [[nodiscard]] std::optional<cellchemin> calcmeilleurchemin(std::uint32_t i, std::uint32_t j);
 
+  // Takes the 1-1 step from cell (I, J) to (I + 1, J + 1) as given (a kept
+  // link of an anchor file). Fails when cell (I, J) has no possible path.
+  [[nodiscard]] bool pasImpose(std::uint32_t i, std::uint32_t j);
+
   // The step of the staged search actually used (PasDesIterations, at least 1).
   std::int32_t pas() const { return pas_; }
 
@@ -108,6 +112,12 @@ struct FinMarche {
 // sample of 1-1 step costs turned into "MoyDistNonAl", and the table written
 // to prefix + "_Chemin.dat". Anchors that cross the previous one (lower in
 // either text) or that lack a side are passed over with a log line.
+// An anchor listed in the chain "liens" of the store (a kept one-to-one link
+// of an anchor file, both sides real segments) is a link of the path: the
+// interval ends at (I, J), the step to (I + 1, J + 1) is taken as given, and
+// the next interval starts there without reaching back. Other anchors that
+// cross such a link are passed over with a log line, so that the link is
+// kept.
 FinMarche maximisation(Globals& g, EtatAlignement& etat);
 FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& recherche);
 

@@ -1,5 +1,6 @@
 // The anchor walk and the search of each anchor interval.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -25,6 +26,71 @@ std::string couple(std::uint32_t i, std::uint32_t j) {
 
 // The nearest whole number, halves up.
 std::int64_t arrondi(double x) { return static_cast<std::int64_t>(std::floor(x + 0.5)); }
+
+// An anchor read from "index1", in key order.
+struct Ancre {
+  std::uint32_t i = 0, j = 0;
+  std::string status;
+  bool complet = false;  // both sides hold a segment
+};
+
+std::vector<Ancre> lireAncres(store::Store& ancrages, store::Index& index) {
+  std::vector<Ancre> out;
+  out.reserve(index.size());
+  for (auto r = index.first(); r; r = index.next()) {
+    cellal a = ancrages.read<cellal>(*r);
+    Ancre x;
+    x.complet = !a.segs1.empty() && !a.segs2.empty();
+    if (x.complet) {
+      x.i = a.segs1.front();
+      x.j = a.segs2.front();
+    }
+    x.status = std::move(a.status);
+    out.push_back(std::move(x));
+  }
+  return out;
+}
+
+using Couple = std::pair<std::uint32_t, std::uint32_t>;
+
+// The kept one-to-one links of the anchor store whose sides are real
+// segments (not the sentinels), in the order of text 1. Each must start
+// after the end of the one before in both texts; one that does not is left
+// to the walk as a plain anchor (which then passes it over as crossing).
+std::vector<Couple> lireLiensConserves(const Globals& g, const store::Store& ancrages) {
+  std::vector<Couple> tous;
+  for (auto r = ancrages.first(kChaineLiensConserves); r; r = ancrages.next(*r)) {
+    const cellal a = ancrages.read<cellal>(*r);
+    if (a.segs1.size() != 1 || a.segs2.size() != 1) continue;
+    const std::uint32_t i = a.segs1[0], j = a.segs2[0];
+    if (i == 0 || j == 0) continue;
+    if ((g.nbseg1 && i > *g.nbseg1) || (g.nbseg2 && j > *g.nbseg2)) continue;
+    tous.emplace_back(i, j);
+  }
+  std::sort(tous.begin(), tous.end());
+  std::vector<Couple> out;
+  out.reserve(tous.size());
+  for (const Couple& c : tous)
+    if (out.empty() || (c.first > out.back().first && c.second > out.back().second)) out.push_back(c);
+  return out;
+}
+
+bool estLien(const std::vector<Couple>& liens, std::uint32_t i, std::uint32_t j) {
+  return std::binary_search(liens.begin(), liens.end(), Couple{i, j});
+}
+
+// The kept link that anchor (I, J) would break, if any: a link (LI, LJ)
+// covers segment LI of text 1 and LJ of text 2, so an anchor at or before
+// LI must not be past LJ, and one after LI must be after LJ.
+std::optional<Couple> lienCroise(const std::vector<Couple>& liens, std::uint32_t i, std::uint32_t j) {
+  auto suivant = std::lower_bound(liens.begin(), liens.end(), Couple{i, 0});
+  if (suivant != liens.end() && j > suivant->second) return *suivant;
+  if (suivant != liens.begin()) {
+    const Couple& avant = *std::prev(suivant);
+    if (j <= avant.second) return avant;
+  }
+  return std::nullopt;
+}
 
 bool rechercheAPasVariables(const Globals& g) { return g.transitionsfixes.value_or(0) == 0; }
 
@@ -92,6 +158,11 @@ std::optional<cellchemin> RechercheIntervalle::calcmeilleurchemin(std::uint32_t 
   return fixe_->meilleurchemin(i, j);
 }
 
+bool RechercheIntervalle::pasImpose(std::uint32_t i, std::uint32_t j) {
+  if (variable_) return variable_->pasImpose(i, j).has_value();
+  return fixe_->pasImpose(i, j).has_value();
+}
+
 void RechercheIntervalle::terminerMarche() {
   if (!variable_) return;
   variable_->viderJournal();
@@ -153,14 +224,24 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
   fin.complete = true;
   if (g.treepreal != nullptr && g.stores.isOpen(kSelAncrage)) {
     store::Store& ancrages = g.stores.get(kSelAncrage);
+    const std::vector<Ancre> ancres = lireAncres(ancrages, *g.treepreal);
+    const std::vector<Couple> liens = lireLiensConserves(g, ancrages);
     g.debut = Debut{0, 0, "ok"};
-    for (auto r = g.treepreal->first(); r; r = g.treepreal->next()) {
-      const cellal a = ancrages.read<cellal>(*r);
-      if (a.segs1.empty() || a.segs2.empty()) {
+    std::optional<Couple> plancher;  // the end of the last kept link
+    for (const Ancre& a : ancres) {
+      if (!a.complet) {
         writeLog(g, "Ancrage sans segment d'un des textes : il est ignore.");
         continue;
       }
-      const std::uint32_t i = a.segs1.front(), j = a.segs2.front();
+      const std::uint32_t i = a.i, j = a.j;
+      const bool lien = estLien(liens, i, j);
+      if (!lien && !liens.empty()) {
+        if (const auto l = lienCroise(liens, i, j)) {
+          writeLog(g, "Ancrage " + couple(i, j) + " croise le lien conserve " + couple(l->first, l->second) +
+                          " : il est ignore.");
+          continue;
+        }
+      }
       if (i < g.debut->seg1 || j < g.debut->seg2) {
         writeLog(g, "Ancrage " + couple(i, j) + " croise l'ancrage " + couple(g.debut->seg1, g.debut->seg2) +
                         " : il est ignore.");
@@ -170,7 +251,13 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
         writeLog(g, "Ancrage " + couple(i, j) + " au-dela de la fin des textes : il est ignore.");
         continue;
       }
-      assertdecalageancrage2(etat, d, g.debut->status);
+      // No path of this interval may reach back into the last kept link.
+      std::int64_t recul = d;
+      if (plancher) {
+        recul = std::min<std::int64_t>(recul, static_cast<std::int64_t>(g.debut->seg1) - plancher->first);
+        recul = std::min<std::int64_t>(recul, static_cast<std::int64_t>(g.debut->seg2) - plancher->second);
+      }
+      assertdecalageancrage2(etat, static_cast<std::int32_t>(recul), g.debut->status);
       g.fin = Fin{i, j};
       writeLog(g, "Alignement entre " + couple(g.debut->seg1, g.debut->seg2) + " et " + couple(i, j));
       if (!recherche.lancemeilleurchemin(i, j)) {
@@ -181,6 +268,18 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
       g.debut = Debut{i, j, a.status};
       fin.i = i;
       fin.j = j;
+      if (!lien) continue;
+      // The link is a step of the path, and the next interval starts after
+      // it like after a pre-alignment mark: no path reaches back into it.
+      writeLog(g, "Lien conserve entre " + couple(i, j) + " et " + couple(i + 1, j + 1));
+      if (!recherche.pasImpose(i, j)) {
+        fin.complete = false;
+        break;
+      }
+      g.debut = Debut{i + 1, j + 1, "preal"};
+      plancher = Couple{i + 1, j + 1};
+      fin.i = i + 1;
+      fin.j = j + 1;
     }
   }
 

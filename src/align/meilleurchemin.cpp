@@ -130,6 +130,24 @@ std::optional<double> RechercheFixe::cout(double prev, std::uint64_t len1, std::
   return std::nullopt;
 }
 
+std::optional<ResultatCellule> RechercheFixe::pasImpose(std::uint32_t i, std::uint32_t j) {
+  ResultatCellule depart;
+  if (!etat_.chemin.lire(i, j, depart)) {
+    // Cell (1, 1) is never stored: every path reaches it at no cost.
+    if (i != 1 || j != 1) return std::nullopt;
+    depart = {1, 1, 0.0};
+  }
+  if (depart.dist == kImpossible) return std::nullopt;
+  const auto s1 = longueurs_.segment(1, i);
+  const auto s2 = longueurs_.segment(2, j);
+  std::optional<double> d = cout(depart.dist, s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, 1);
+  if (!d || *d == kImpossible) d = depart.dist;
+  const ResultatCellule r{1, depart.b1, *d};
+  etat_.chemin.remplacer(i + 1, j + 1, r);
+  viderJournal();
+  return r;
+}
+
 bool RechercheFixe::immediat(const Intervalle& iv, const BandeDiagonale& bande, std::uint32_t i, std::uint32_t j,
                              ResultatCellule& out, Sorte& sorte) const {
   // The band and offset rules are tests without effect: the cheap offset

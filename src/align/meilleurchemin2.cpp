@@ -143,6 +143,27 @@ bool RechercheVariable::immediat(const Intervalle& iv, const BandeDiagonale& ban
   return true;
 }
 
+std::optional<ResultatCellule> RechercheVariable::pasImpose(std::uint32_t i, std::uint32_t j) {
+  ResultatCellule depart;
+  if (!etat_.chemin.lire(i, j, depart)) {
+    // Cell (1, 1) is never stored: every path reaches it at no cost.
+    if (i != 1 || j != 1) return std::nullopt;
+    depart = {1, 1, 0.0};
+  }
+  if (depart.dist == kImpossible) return std::nullopt;
+  const auto s1 = longueurs_.segment(1, i);
+  const auto s2 = longueurs_.segment(2, j);
+  double w = 0.0;
+  std::optional<double> d;
+  if (poidsEtape(i + 1, j + 1, 1, 1, s1.longueur, s2.longueur, w))
+    d = increment(depart.dist, s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, w);
+  if (!d || *d == kImpossible) d = depart.dist;
+  const ResultatCellule r{1, 1, *d};
+  etat_.chemin.remplacer(i + 1, j + 1, r);
+  viderJournal();
+  return r;
+}
+
 bool RechercheVariable::debutEtapes(Cadre& c) {
   const auto s1 = longueurs_.segment(1, c.i - 1);
   const auto s2 = longueurs_.segment(2, c.j - 1);

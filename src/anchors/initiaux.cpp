@@ -86,7 +86,9 @@ void conserverLiens(Globals& g, store::Ref bidon) {
                         texteListe(lien.segs1) + " - " + texteListe(lien.segs2));
         continue;
       }
-      (void)insertpointifnotexist(g, bidon, bidon, {*i, 0}, {lien.segs2[0]}, lien.status, *g.treeal1, cle);
+      if (insertpointifnotexist(g, bidon, bidon, {*i, 0}, {lien.segs2[0]}, lien.status, *g.treeal1, cle))
+        g.stores.get(kDbAncrage).insertEnd(kChaineLiensConserves,
+                                           cellal{0, bidon, bidon, {*i}, {lien.segs2[0]}, lien.status});
     }
   }
   g.stores.close(kDbAncrageAncien);

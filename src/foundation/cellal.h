@@ -32,6 +32,13 @@ struct cellal {
 };
 BRIVEL_RECORD(cellal, "al", num, prev, next, segs1, segs2, status)
 
+// The chain of an anchor store that lists the one-to-one links of an anchor
+// file kept as anchors, one al(0, R, R, [I], [J], Status) each. Such a link
+// says that segment I of text 1 and segment J of text 2 are one link of the
+// alignment, which an anchor alone (a boundary of the path) does not: the
+// alignment takes the step from (I, J) to (I + 1, J + 1) as given.
+inline constexpr std::string_view kChaineLiensConserves = "liens";
+
 // Whether an anchor of that status may cut the texts into blocks or start a
 // cognate rectangle: "simple", "multiple" or "ok" (not "preal", "conflit").
 inline bool ancrageok(std::string_view status) {

@@ -1,5 +1,5 @@
 // A run with a gold alignment as its anchor file keeps every one-to-one link
-// of it as an anchor.
+// of it as an anchor, and its export holds every such link.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,10 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/run.h"
 #include "support/scratch.h"
@@ -64,6 +67,69 @@ TEST(CesImportRun, GoldLinksOfSwannBecomeAnchors) {
   EXPECT_EQ(occurrences(log, "Ancrage conserve : "), unAUn + 2);
   EXPECT_NE(log.find("Ancrage conserve : (00000001,1)"), std::string::npos);
 }
+
+// The beads of a cesAlign file, in order: the ids of each side.
+using Bead = std::pair<std::vector<std::string>, std::vector<std::string>>;
+std::vector<Bead> beads(const std::string& texte) {
+  std::vector<Bead> out;
+  const std::regex xtargets("xtargets=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(texte.begin(), texte.end(), xtargets); it != std::sregex_iterator(); ++it) {
+    const std::string v = (*it)[1];
+    const std::size_t pv = v.find(';');
+    if (pv == std::string::npos) continue;
+    Bead b;
+    std::istringstream a(v.substr(0, pv)), c(v.substr(pv + 1));
+    for (std::string w; a >> w;) b.first.push_back(w);
+    for (std::string w; c >> w;) b.second.push_back(w);
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+class GoldAnchors : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GoldAnchors, EveryOneToOneLinkIsALinkOfTheExport) {
+  const std::string livre = GetParam();
+  const fs::path dossier = sharedDir() / "data" / "transread";
+  const std::string gold = livre + ".en-fr.gold.cesalign";
+  if (!fs::exists(dossier / gold)) GTEST_SKIP() << "no " << dossier;
+  ScratchDir dir;
+  for (const std::string& f : {livre + ".en.xml", livre + ".fr.xml", gold}) fs::copy_file(dossier / f, f);
+
+  const RunResult r = runBrivel({livre + ".en.xml", livre + ".fr.xml", "-format1", "xml", "-format2", "xml",
+                                 "-anchor_points_format", "ces", "-anchor_points_file", gold, "-export_format",
+                                 "cesalign", "-export_file", "out.ces"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<Bead> reference = beads(lireTout(gold));
+  const std::vector<Bead> exporte = beads(lireTout("out.ces"));
+  const std::set<Bead> liens(exporte.begin(), exporte.end());
+  std::size_t unAUn = 0, presents = 0;
+  for (const Bead& b : reference) {
+    if (b.first.size() != 1 || b.second.size() != 1) continue;
+    ++unAUn;
+    if (liens.count(b)) ++presents;
+    else ADD_FAILURE() << "gold link " << b.first[0] << ";" << b.second[0] << " is not a link of the export";
+  }
+  ASSERT_GT(unAUn, 250u);
+  EXPECT_EQ(presents, unAUn);
+
+  // No sentence is lost or given twice: both sides list every sentence of
+  // the gold, in order.
+  auto cote = [](const std::vector<Bead>& v, bool premier) {
+    std::vector<std::string> ids;
+    for (const Bead& b : v) for (const std::string& id : premier ? b.first : b.second) ids.push_back(id);
+    return ids;
+  };
+  EXPECT_EQ(cote(exporte, true), cote(reference, true));
+  EXPECT_EQ(cote(exporte, false), cote(reference, false));
+
+  // Each kept link is one step of the walk.
+  const std::string log = lireTout("brivel.log");
+  EXPECT_EQ(occurrences(log, "Lien conserve entre "), unAUn);
+  EXPECT_EQ(log.find("croise le lien conserve"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(TransRead, GoldAnchors, ::testing::Values("swann", "travailleurs"));
 
 }  // namespace
 }  // namespace brivel::test
