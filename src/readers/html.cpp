@@ -244,21 +244,35 @@ bool traiterbalisexml(Globals& g, EtatEntree& etat, const IndexClasses& ix, cons
   return true;
 }
 
+namespace {
+
+// The pile after the markup token t: an opening tag pushed, a closing tag
+// popping its name and the tags opened after it, whose closing tags go to
+// fermetures when it is given.
+void suivreBalise(listetoken& pile, const Token& t, listetoken* fermetures) {
+  const std::optional<BaliseSimple> b = baliseSimple(texteBalise(t));
+  if (!b) return;
+  if (!b->fermante) {
+    pile.push_back(t);
+    return;
+  }
+  std::size_t k = pile.size();
+  while (k > 0 && baliseSimple(texteBalise(pile[k - 1]))->nom != b->nom) --k;
+  if (k == 0) return;
+  // Tags opened after it and not closed end with it.
+  if (fermetures)
+    for (std::size_t j = pile.size(); j > k; --j)
+      fermetures->push_back(fermeture(baliseSimple(texteBalise(pile[j - 1]))->nom));
+  pile.resize(k - 1);
+}
+
+}  // namespace
+
 listetoken reequilibrerBalises(listetoken& pile, const listetoken& tokens) {
   listetoken out(pile);
   for (const Token& t : tokens) {
-    const std::optional<BaliseSimple> b = baliseSimple(texteBalise(t));
-    if (b && b->fermante) {
-      std::size_t k = pile.size();
-      while (k > 0 && baliseSimple(texteBalise(pile[k - 1]))->nom != b->nom) --k;
-      if (k > 0) {
-        // Tags opened after it and not closed end with it.
-        for (std::size_t j = pile.size(); j > k; --j) out.push_back(fermeture(baliseSimple(texteBalise(pile[j - 1]))->nom));
-        pile.resize(k - 1);
-      }
-    }
+    suivreBalise(pile, t, &out);
     out.push_back(t);
-    if (b && !b->fermante) pile.push_back(t);
   }
   for (std::size_t j = pile.size(); j > 0; --j) out.push_back(fermeture(baliseSimple(texteBalise(pile[j - 1]))->nom));
   return out;
@@ -288,6 +302,16 @@ void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk) {
     etat.balisesext = std::string();
     std::vector<listechaine> segments = bloc_listeSegment(etat, decoderEntites(g, chunk));
     groupesegmentsvides(segments);
+    // The inline tags that the segments open or close are open or closed for
+    // the markup that follows them.
+    if (!etat.pilebalisesouvertes) etat.pilebalisesouvertes.emplace();
+    for (const listechaine& seg : segments)
+      for (std::size_t i = 1; i < seg.size(); i += 2)
+        if (seg[i].size() > 2 && seg[i].front() == '<' && seg[i].back() == '>') {
+          Token t{{"tag", seg[i]}};
+          if (!seg[i - 1].empty()) t.append("esp", seg[i - 1]);
+          suivreBalise(*etat.pilebalisesouvertes, t, nullptr);
+        }
     enregistrerlisteseg(g, etat, segments);
     etat.baliseinterne.clear();
     return;

@@ -66,10 +66,12 @@ void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk);
 // tags still open from earlier such chunks (pile, oldest first) are opened
 // again at the front, and every tag left open at the end is closed there
 // ("</" + name + ">"), so that no inline tag of the markup between segments
-// spans a segment. The pile keeps the tags open in the document: an opening
-// tag pushes (void elements such as br or img, self-closing tags and whole
-// elements do not), a closing tag pops its name and closes the tags opened
-// after it; a closing tag whose name the pile does not hold is left as is.
+// spans a segment. The pile keeps the tags open at that point of the
+// document (the markup tokens of the segments recorded move it too): an
+// opening tag pushes (void elements such as br or img, self-closing tags and
+// whole elements do not), a closing tag pops its name and closes the tags
+// opened after it; a closing tag whose name the pile does not hold is left
+// as is.
 listetoken reequilibrerBalises(listetoken& pile, const listetoken& tokens);
 
 // A final segment of markup forms only joined to the segment before it.

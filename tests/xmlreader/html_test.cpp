@@ -132,17 +132,22 @@ TEST_F(HtmlTest, MissingOrMalformedClassFileReadsNothingAndLeavesNoStore) {
 
 TEST_F(HtmlTest, InlineTagsBetweenSegmentsAreBalancedInEachRecord) {
   classes(kClasses);
-  // i and span fall in the default class (inline tags). i, opened before the
-  // first paragraph and closed before the third, and span, never closed, are
-  // opened again and closed in each piece of markup between segments.
+  // i, span and u fall in the default class (inline tags). i, opened before
+  // the first paragraph and closed before the third, span, closed with it,
+  // and u, opened in the fourth sentence and closed in the fifth, are opened
+  // again and closed in each piece of markup between segments.
   ecrireFichier("a.en.html",
-                "<i><p>One here.</p><span class=\"x\"><br><p>Two here.</p></i><p>Three <i>in</i> here.</p>\n");
+                "<i><p>One here.</p><span class=\"x\"><br><p>Two here.</p></i><p>Three <i>in</i> here.</p>"
+                "<p>Four <u>under.</p><br><p>Five</u> here.</p><br>\n");
   ASSERT_TRUE(lireHtml({"a.en.html"}));
-  EXPECT_EQ(mots(), (std::vector<std::string>{"One here .", "Two here .", "Three in here ."}));
+  EXPECT_EQ(mots(),
+            (std::vector<std::string>{"One here .", "Two here .", "Three in here .", "Four under .", "Five here ."}));
   EXPECT_EQ(structure(), (Records{{"00000001", " <i > </i><p >"},
                                   {"00000002", "</p > <i > <span class=\"x\"> <br > </span> </i><p >"},
                                   {"00000003", "</p > <i > <span class=\"x\"> </span> </i ><p >"},
-                                  {"00000004", "</p >"}}));
+                                  {"00000004", "</p ><p >"},
+                                  {"00000005", "</p > <u > <br > </u><p >"},
+                                  {"00000006", "</p > <br >"}}));
   // Tags inside a segment stay its own markup tokens.
   EXPECT_EQ(balises(3), (std::vector<std::string>{"<i >", "</i >"}));
   const std::string j = journal();
