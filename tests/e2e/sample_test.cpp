@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 #include "e2e.h"
 #include "support/run.h"
@@ -63,6 +65,9 @@ TEST(Sample, EveryExportFormatWritesItsGoldenFiles) {
   const Case cases[] = {
       {"cesalign", "UTF-8", ""},      {"html", "UTF-8", ""},         {"tmx", "UTF-8", ""},
       {"full_tmx", "UTF-8", ""},      {"txt", "UTF-8", ""},          {"txt12", "UTF-8", ""},
+      // No run writes a correspondence store yet: each link lists none, as
+      // "[]" or as an empty line.
+      {"txt_corr", "UTF-8", ""},      {"corresp", "UTF-8", ""},
       {"html", "ISO-Latin-1", "latin1/"}, {"txt12", "ISO-Latin-1", "latin1/"},
   };
   for (const Case& c : cases) {
@@ -81,6 +86,33 @@ TEST(Sample, EveryExportFormatWritesItsGoldenFiles) {
         ASSERT_TRUE(fs::exists(side)) << r.out;
         expectGolden(c.goldenDir + std::string(side), side);
       }
+  }
+}
+
+// Exit status of a shell command; its standard error in err.
+int shell(const std::string& cmd, std::string& err) {
+  const int st = std::system((cmd + " 2>cmd-err.txt >/dev/null").c_str());
+  err = readFile("cmd-err.txt");
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// A golden file is only as good as its review: the XML ones must parse and
+// the TMX ones be valid, so that an update that breaks them is caught.
+TEST(Sample, GoldenXmlFilesAreWellFormedAndTmxIsValid) {
+  ScratchDir dir;
+  std::string err;
+  if (shell("xmllint --version", err) != 0) GTEST_SKIP() << "xmllint is not installed";
+  fs::copy_file(sourceDir() / "tests/export/tmx14.dtd", "tmx14.dtd");
+  const fs::path golden = sourceDir() / "tests/e2e/golden";
+  for (const char* f : {"lighthouse.en-fr.cesalign", "lighthouse.en-fr.tmx", "lighthouse.en-fr.full_tmx"}) {
+    fs::copy_file(golden / f, f);
+    const bool tmx = !std::string(f).ends_with(".cesalign");
+    EXPECT_EQ(shell(std::string("xmllint --noout --nonet ") + (tmx ? "--valid " : "") + f, err), 0) << f << ": " << err;
+  }
+  for (const char* f : {"lighthouse.en-fr.html", "latin1/lighthouse.en-fr.html"}) {
+    fs::copy_file(golden / f, "page.html", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(shell("xmllint --html --noout --nonet page.html", err), 0) << f << ": " << err;
+    EXPECT_EQ(err, "") << f;
   }
 }
 
