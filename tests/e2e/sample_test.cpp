@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -37,6 +38,8 @@ std::string firstDifference(const std::string& want, const std::string& got) {
   std::string la, lb;
   for (int n = 1;; ++n) {
     const bool ha = static_cast<bool>(std::getline(a, la)), hb = static_cast<bool>(std::getline(b, lb));
+    if (ha && !la.empty() && la.back() == '\r') la.pop_back();
+    if (hb && !lb.empty() && lb.back() == '\r') lb.pop_back();
     if (!ha && !hb) return "same lines";
     if (!ha || !hb || la != lb)
       return "line " + std::to_string(n) + ":\n  golden: " + (ha ? la : "<end>") + "\n  run:    " + (hb ? lb : "<end>");
@@ -56,38 +59,52 @@ void expectGolden(const std::string& goldenName, const std::string& produced) {
                 << ")\nthe run's file is " << actual;
 }
 
-TEST(Sample, EveryExportFormatWritesItsGoldenFiles) {
-  struct Case {
-    const char* format;
-    const char* encoding;
-    const char* goldenDir;  // under tests/e2e/golden
-  };
-  const Case cases[] = {
-      {"cesalign", "UTF-8", ""},      {"html", "UTF-8", ""},         {"tmx", "UTF-8", ""},
-      {"full_tmx", "UTF-8", ""},      {"txt", "UTF-8", ""},          {"txt12", "UTF-8", ""},
-      // No run writes a correspondence store yet: each link lists none, as
-      // "[]" or as an empty line.
-      {"txt_corr", "UTF-8", ""},      {"corresp", "UTF-8", ""},
-      {"html", "ISO-Latin-1", "latin1/"}, {"txt12", "ISO-Latin-1", "latin1/"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.format) + " " + c.encoding);
-    ScratchDir dir;
-    for (const char* f : {"lighthouse.en.txt", "lighthouse.fr.txt"}) fs::copy_file(sourceDir() / "samples" / f, f);
-    const RunResult r = runBrivel({"lighthouse.en.txt", "lighthouse.fr.txt", "-export_format", c.format,
-                                   "-export_encoding", c.encoding});
-    const std::string out = std::string("lighthouse.en-fr.") + c.format;
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("Alignment written to " + out + "\n"), std::string::npos) << r.out;
-    ASSERT_TRUE(fs::exists(out)) << r.out;
-    expectGolden(c.goldenDir + out, out);
-    if (std::string(c.format) == "txt12")
-      for (const char* side : {"lighthouse.en-fr.en.txt12", "lighthouse.en-fr.fr.txt12"}) {
-        ASSERT_TRUE(fs::exists(side)) << r.out;
-        expectGolden(c.goldenDir + std::string(side), side);
-      }
-  }
+struct Case {
+  const char* format;
+  const char* encoding;
+  const char* goldenDir;  // under tests/e2e/golden
+};
+const Case kCases[] = {
+    {"cesalign", "UTF-8", ""},
+    {"html", "UTF-8", ""},
+    {"tmx", "UTF-8", ""},
+    {"full_tmx", "UTF-8", ""},
+    {"txt", "UTF-8", ""},
+    {"txt12", "UTF-8", ""},
+    // No run writes a correspondence store yet: each link lists none, as
+    // "[]" or as an empty line.
+    {"txt_corr", "UTF-8", ""},
+    {"corresp", "UTF-8", ""},
+    {"html", "ISO-Latin-1", "latin1/"},
+    {"txt12", "ISO-Latin-1", "latin1/"},
+};
+
+class SampleExport : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SampleExport, WritesItsGoldenFiles) {
+  const Case& c = GetParam();
+  ScratchDir dir;
+  for (const char* f : {"lighthouse.en.txt", "lighthouse.fr.txt"}) fs::copy_file(sourceDir() / "samples" / f, f);
+  const RunResult r = runBrivel(
+      {"lighthouse.en.txt", "lighthouse.fr.txt", "-export_format", c.format, "-export_encoding", c.encoding});
+  const std::string out = std::string("lighthouse.en-fr.") + c.format;
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Alignment written to " + out + "\n"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(out)) << r.out;
+  expectGolden(c.goldenDir + out, out);
+  if (std::string(c.format) == "txt12")
+    for (const char* side : {"lighthouse.en-fr.en.txt12", "lighthouse.en-fr.fr.txt12"}) {
+      ASSERT_TRUE(fs::exists(side)) << r.out;
+      expectGolden(c.goldenDir + std::string(side), side);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sample, SampleExport, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name = std::string(info.param.format) + "_" + info.param.encoding;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+});
 
 // Exit status of a shell command; its standard error in err.
 int shell(const std::string& cmd, std::string& err) {
