@@ -46,7 +46,9 @@ std::vector<std::pair<std::string, store::Ref>> entreesIndex(store::Index& idx) 
 // is passed over with a line in the log (once, at its first text-1 segment),
 // and the walk goes on: one 2-1 link of an anchor file must not cost every
 // link after it. A link reaching past the end of either text is another
-// text's link and is passed over too.
+// text's link and is passed over too. Each link kept is also listed in the
+// chain of kept links, so that the alignment keeps it as a link of its own
+// rather than as a mere boundary of the path.
 void conserverLiens(Globals& g, store::Ref bidon) {
   writeLog(g, "Conservation des anciens points d'ancrage.");
   // Read only: the imported file stays as the import wrote it until the new

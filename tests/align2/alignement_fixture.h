@@ -87,7 +87,10 @@ class AlignementTest : public ::testing::Test {
     std::uint32_t cumul = 0;
     for (std::uint32_t k = 1; k <= car.size(); ++k) {
       cellsegment seg;
-      seg.id = "s" + std::to_string(k);
+      // Built in two steps: GCC 12 sees a false overlap in "s" + to_string
+      // once this is inlined with a small constant text (-Wrestrict).
+      seg.id = "s";
+      seg.id += std::to_string(k);
       seg.num = k;
       cumul += car[k - 1];
       seg.cumulPos = cumul;
@@ -110,7 +113,10 @@ class AlignementTest : public ::testing::Test {
   }
 
   // The anchor store file with these anchors (I, J, status), keyed by I.
-  void ancrages(const std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>>& a) {
+  // `liens`: the kept one-to-one links of an anchor file, listed in the
+  // chain "liens" of the store.
+  void ancrages(const std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>>& a,
+                const std::vector<std::pair<std::uint32_t, std::uint32_t>>& liens = {}) {
     ASSERT_TRUE(cree(g, "_Ancrage.dat", "dbancrage", Place::in_file));
     store::Store& s = g.stores.get("dbancrage");
     store::Index& ix = s.createIndex("index1", 8, 4);
@@ -123,6 +129,7 @@ class AlignementTest : public ::testing::Test {
       c.status = statut;
       ix.insert(num_key(i, 8), s.insertEnd("", c));
     }
+    for (const auto& [i, j] : liens) s.insertEnd(kChaineLiensConserves, cellal{0, {}, {}, {i}, {j}, "ok"});
     db_ferme(g, "dbancrage");
   }
   // Only the anchors at both ends.

@@ -13,6 +13,17 @@ class Initiaux : public AncrageTest {
  protected:
   store::Store& s() { return g.stores.get(kDbAncrage); }
   std::vector<Ancre> resultat() { return ancres(s(), *g.treeal1); }
+  // The kept links listed for the alignment: (I, J) of each, in order.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> liensConserves() {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (auto r = s().first(kChaineLiensConserves); r; r = s().next(*r)) {
+      const cellal a = s().read<cellal>(*r);
+      EXPECT_EQ(a.segs1.size(), 1u);
+      EXPECT_EQ(a.segs2.size(), 1u);
+      if (a.segs1.size() == 1 && a.segs2.size() == 1) out.emplace_back(a.segs1[0], a.segs2[0]);
+    }
+    return out;
+  }
 
   // The file an imported cesAlign anchor file leaves: its links, one key per
   // text-1 segment in "index1".
@@ -36,6 +47,7 @@ TEST_F(Initiaux, WithoutMarksOnlyTheEndsAreLaid) {
   EXPECT_EQ(resultat(), (std::vector<A>{{{0, 0}, {0}, "preal"}, {{7, 0}, {10}, "preal"}}));
   EXPECT_EQ(s().chainSize("preal"), 2u);
   EXPECT_EQ(s().chainSize(""), 0u);
+  EXPECT_EQ(s().chainSize(kChaineLiensConserves), 0u);
   EXPECT_EQ(g.treeal2->size(), 0u);
   const cellal debut = s().read<cellal>(*g.treeal1->first());
   EXPECT_EQ(debut.prev, *g.refbidon);
@@ -92,6 +104,9 @@ TEST_F(Initiaux, AnchorFileLinksAreConservedPastALinkOfAnotherShape) {
                                         {{11, 0}, {12}, "ok"},
                                         {{12, 0}, {14}, "ok"},
                                         {{15, 0}, {16}, "ok"}}));
+  // The same links are listed as links for the alignment; the marks are not.
+  EXPECT_EQ(liensConserves(),
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 0}, {2, 3}, {11, 12}, {12, 14}, {15, 16}}));
   EXPECT_FALSE(etat.conservation);
   EXPECT_FALSE(g.stores.isOpen(kDbAncrageAncien));
   const std::string log = journal();
