@@ -1,5 +1,5 @@
-// The hot loop of a run: the fixed-step best-path search over the band of
-// one long anchor interval, with the built-in parameters.
+// The hot loop of a run: the best-path search over the band of one long
+// anchor interval, with the built-in parameters.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -82,6 +82,32 @@ void BM_BandOf900x900Interval(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BandOf900x900Interval)->Unit(benchmark::kMillisecond);
+
+// The same interval with the variable-step search (TransitionsFixes 0), its
+// steps grown under SeuilRapportMax 3 and every cell logged, the lexical
+// weight being 0.0 as in a run (no memo of weights).
+void BM_BandOf900x900IntervalVariableSteps(benchmark::State& state) {
+  Run run;
+  run.g.transitionsfixes = 0;
+  run.g.seuilrapportmax = 3.0;
+  run.g.indicelex = 1;
+  const LongueursSegments L = longueursSynthetiques();
+  PoidsCorresp2 poids(run.g);
+  for (auto _ : state) {
+    run.etat.chemin.vider();
+    run.etat.chemin.stocker(0, 0, {0, 0, 0.0});
+    run.etat.comptedist = CompteDist{};
+    assertdecalageancrage2(run.etat, 3, "preal");
+    RechercheVariable r(run.g, run.etat, poids, L);
+    for (std::uint32_t k = 0; k < kTaille; k += 5) benchmark::DoNotOptimize(r.meilleurchemin2(k, k));
+    benchmark::DoNotOptimize(r.meilleurchemin2(kTaille, kTaille));
+  }
+  const auto cellules = static_cast<double>(run.etat.chemin.taille());
+  state.counters["cells"] = cellules;
+  state.counters["ns_per_cell"] = benchmark::Counter(cellules * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BandOf900x900IntervalVariableSteps)->Unit(benchmark::kMillisecond);
 
 // Writing the filled table as "_Chemin.dat" (records and index), as the end
 // of the anchor walk does once.

@@ -1,6 +1,8 @@
 // The variable-step best-path search.
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "align/aligne.h"
@@ -23,6 +25,16 @@ void cle8(char* out, std::uint32_t n) {
     out[k] = static_cast<char>('0' + n % 10);
     n /= 10;
   }
+}
+
+// printf's "%g" of x into [p, fin); the end of the text.
+char* texteG(char* p, char* fin, double x) {
+  if (std::isfinite(x)) {
+    const auto r = std::to_chars(p, fin, x, std::chars_format::general, 6);
+    if (r.ec == std::errc()) return r.ptr;
+  }
+  const int n = std::snprintf(p, static_cast<std::size_t>(fin - p), "%g", x);
+  return p + std::max(0, std::min(n, static_cast<int>(fin - p) - 1));
 }
 
 std::uint32_t en32(std::uint64_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(n); }
@@ -73,12 +85,23 @@ void RechercheVariable::viderJournal() {
 }
 
 void RechercheVariable::journaliser(std::uint32_t i, std::uint32_t j, const ResultatCellule& r) {
+  // "%g" through to_chars (the same text as printf's, six significant
+  // digits), at a fraction of printf's cost: a long text logs millions.
   char buf[96];
-  cle8(buf, i);
-  cle8(buf + 8, j);
-  const int n = std::snprintf(buf + 16, sizeof buf - 16, " : %u-%u %g\n", static_cast<unsigned>(r.b1),
-                              static_cast<unsigned>(r.b2), r.dist);
-  journal_.append(buf, 16 + static_cast<std::size_t>(std::min<int>(n, static_cast<int>(sizeof buf) - 17)));
+  char* p = buf;
+  cle8(p, i);
+  cle8(p + 8, j);
+  p += 16;
+  *p++ = ' ';
+  *p++ = ':';
+  *p++ = ' ';
+  p = std::to_chars(p, buf + sizeof buf, static_cast<unsigned>(r.b1)).ptr;
+  *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf, static_cast<unsigned>(r.b2)).ptr;
+  *p++ = ' ';
+  p = texteG(p, buf + sizeof buf - 1, r.dist);
+  *p++ = '\n';
+  journal_.append(buf, static_cast<std::size_t>(p - buf));
   if (journal_.size() >= kTailleJournal) viderJournal();
 }
 

@@ -167,6 +167,8 @@ std::optional<double> PoidsCorresp2::poids(const EtapeLexicale& e) {
 }
 
 double PoidsCorresp2::distance(std::uint32_t l1, std::uint32_t l2, double w) {
+  // Asked for every step: without a density table the cost needs no lookup.
+  if (g_.treedcogn_al == nullptr) return indiceLex(g_, 1) ? 0.0 : 0.0 - w;
   return distanceindicelex(g_, l1, l2, w);
 }
 

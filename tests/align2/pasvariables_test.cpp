@@ -1,7 +1,10 @@
 // The anchor walk, the backtrace and the statistics of the variable-step
 // search (TransitionsFixes 0).
 
+#include <regex>
+
 #include "align2/alignement_fixture.h"
+#include "support/run.h"
 
 namespace brivel::test {
 namespace {
@@ -58,6 +61,82 @@ TEST_F(PasVariablesTest, MergedAndSplitSentencesGiveTwoToOneAndOneToTwoLinks) {
   ASSERT_NE(j.find(avertissement), std::string::npos);
   EXPECT_EQ(j.find(avertissement), j.rfind(avertissement));
   EXPECT_EQ(j.find("pas variables n'est pas disponible"), std::string::npos);
+}
+
+TEST(PasVariablesProgramme, SampleRunWithAVariableStepStore) {
+  ScratchDir dir;
+  for (const char* f : {"lighthouse.en.txt", "lighthouse.fr.txt"})
+    std::filesystem::copy_file(sourceDir() / "samples" / f, f);
+  const std::string outil = shellQuote((binaryDir() / "brivel-param").string());
+  ASSERT_EQ(std::system((outil + " p0.dat --transitions-fixes 0").c_str()), 0);
+  const RunResult r = runBrivel({"lighthouse.en.txt", "lighthouse.fr.txt", "-paramfile", "p0.dat"});
+  const std::string j = contenuFichier("brivel.log");
+  ASSERT_EQ(r.status, 0) << r.out << j;
+
+  // The export holds every sentence of each text once, in order, with
+  // 1-2 and 2-1 links among the others.
+  const std::string ces = contenuFichier("lighthouse.en-fr.cesalign");
+  const std::regex lien("xtargets=\"([^;\"]*) ; ([^\"]*)\"");
+  std::vector<std::string> ids1, ids2;
+  int unDeux = 0, deuxUn = 0;
+  auto mots = [](const std::string& t) {
+    std::vector<std::string> v;
+    std::istringstream in(t);
+    for (std::string m; in >> m;) v.push_back(m);
+    return v;
+  };
+  for (auto it = std::sregex_iterator(ces.begin(), ces.end(), lien); it != std::sregex_iterator(); ++it) {
+    const auto a = mots((*it)[1]), b = mots((*it)[2]);
+    unDeux += a.size() == 1 && b.size() == 2;
+    deuxUn += a.size() == 2 && b.size() == 1;
+    ids1.insert(ids1.end(), a.begin(), a.end());
+    ids2.insert(ids2.end(), b.begin(), b.end());
+  }
+  EXPECT_GT(unDeux, 0);
+  EXPECT_GT(deuxUn, 0);
+  for (std::size_t k = 0; k < ids1.size(); ++k) EXPECT_EQ(ids1[k], "s" + std::to_string(k + 1));
+  for (std::size_t k = 0; k < ids2.size(); ++k) EXPECT_EQ(ids2[k], "s" + std::to_string(k + 1));
+
+  // One line per cell the search completed, with the sizes of its step;
+  // the warning on the lexical weight once.
+  const std::regex cellule("(^|\n)[0-9]{16} : ([0-9]+)-([0-9]+) [^\r\n]+(?=\r?\n)");
+  int lignes = 0, etapes12 = 0, etapes21 = 0;
+  for (auto it = std::sregex_iterator(j.begin(), j.end(), cellule); it != std::sregex_iterator(); ++it) {
+    ++lignes;
+    etapes12 += (*it)[2] == "1" && (*it)[3] == "2";
+    etapes21 += (*it)[2] == "2" && (*it)[3] == "1";
+  }
+  EXPECT_GT(lignes, 100);
+  EXPECT_GT(etapes12, 0);
+  EXPECT_GT(etapes21, 0);
+  const std::string avertissement = "Attention : le poids lexical est nul pour toutes les paires de phrases";
+  ASSERT_NE(j.find(avertissement), std::string::npos);
+  EXPECT_EQ(j.find(avertissement), j.rfind(avertissement));
+  EXPECT_NE(j.find("Chainage du binome "), std::string::npos);
+
+  // The proportions of the step types, the 1-2 and 2-1 ones among them.
+  std::string prefixe;
+  for (const auto& e : std::filesystem::directory_iterator("temp")) {
+    const std::string nom = e.path().string();
+    const auto k = nom.find("_Stats.dat");
+    if (k != std::string::npos) prefixe = nom.substr(0, k);
+  }
+  ASSERT_FALSE(prefixe.empty());
+  Globals g;
+  store::Store& s = g.stores.openInvalid("st", prefixe + "_Stats.dat", store::Place::in_file);
+  double somme = 0.0;
+  for (int t = 1; t <= 8; ++t) {
+    const auto ref = s.first("PT" + std::to_string(t));
+    ASSERT_TRUE(ref) << t;
+    const double p = s.read<double>(*ref);
+    if (t == 2 || t == 3) {
+      EXPECT_GT(p, 0.0) << t;
+    }
+    somme += p;
+  }
+  EXPECT_NEAR(somme, 1.0, 1e-12);
+  EXPECT_TRUE(s.first("MoyDistAl"));
+  g.stores.close("st");
 }
 
 }  // namespace
