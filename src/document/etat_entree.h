@@ -47,6 +47,7 @@ struct EtatEntree {
   std::optional<std::string> attributid;
   bool segmentationinterne = false;
   bool recordxml = false;
+  std::uint32_t conteneursouverts = 0;  // container elements open around the reader
 
   // What the tag readers collect for the segment and token being read.
   std::optional<std::string> idseg, idtok;

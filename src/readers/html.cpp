@@ -253,6 +253,9 @@ void suivreBalise(listetoken& pile, const Token& t, listetoken* fermetures) {
   const std::optional<BaliseSimple> b = baliseSimple(texteBalise(t));
   if (!b) return;
   if (!b->fermante) {
+    // A page that never closes its inline tags would otherwise have them all
+    // opened again and closed in every piece of markup after them.
+    if (pile.size() >= kPileBalisesMax) pile.erase(pile.begin());
     pile.push_back(t);
     return;
   }

@@ -72,6 +72,9 @@ void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk);
 // whole elements do not), a closing tag pops its name and closes the tags
 // opened after it; a closing tag whose name the pile does not hold is left
 // as is.
+// The pile holds at most kPileBalisesMax tags: the oldest is dropped for a
+// new one.
+inline constexpr std::size_t kPileBalisesMax = 32;
 listetoken reequilibrerBalises(listetoken& pile, const listetoken& tokens);
 
 // A final segment of markup forms only joined to the segment before it.

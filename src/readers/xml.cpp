@@ -95,6 +95,7 @@ bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const s
       const std::string t = retracttext(etat);
       if (sansElements(etat)) enregistrerTexte(g, etat, t);
     }
+    ++etat.conteneursouverts;
     etat.recordxml = true;
     return true;
   }
@@ -102,7 +103,10 @@ bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const s
     // The container's last text is its own: without segment elements it is
     // cut into segments here rather than dropped with the next text.
     if (!etat.idseg && sansElements(etat)) enregistrerTexte(g, etat, retracttext(etat));
-    etat.recordxml = false;
+    // Closing a container nested in another leaves the reader inside the
+    // outer one.
+    if (etat.conteneursouverts > 0) --etat.conteneursouverts;
+    etat.recordxml = etat.conteneursouverts > 0;
     return true;
   }
   // A new segment closes the one still open, inside a container or not.
@@ -178,6 +182,7 @@ void finxml(Globals& g, EtatEntree& etat) {
   etat.text.reset();
   // Each file starts outside its containers, as the first did.
   etat.recordxml = !etat.balisesintegration;
+  etat.conteneursouverts = 0;
 }
 
 }  // namespace brivel

@@ -187,6 +187,14 @@ TEST(Html, ReBalancingKeepsTheTagsOpenInTheDocument) {
     EXPECT_EQ(textes(reequilibrerBalises(pile, chunk)), c.sortie) << ::testing::PrintToString(c.chunk);
     EXPECT_EQ(textes(pile), c.pileApres) << ::testing::PrintToString(c.chunk);
   }
+  // Tags never closed: only the newest stay open, so each piece of markup
+  // between segments stays bounded.
+  listetoken pile, chunk;
+  for (int i = 0; i < 100; ++i) chunk.push_back(tag("<font n=" + std::to_string(i) + ">"));
+  (void)reequilibrerBalises(pile, chunk);
+  ASSERT_EQ(pile.size(), kPileBalisesMax);
+  EXPECT_EQ(tag_valeur(pile.front(), "tag"), "<font n=" + std::to_string(100 - kPileBalisesMax) + ">");
+  EXPECT_EQ(reequilibrerBalises(pile, {tag("<br >")}).size(), 2 * kPileBalisesMax + 1);
 }
 
 TEST(Html, OpeningTagsCountOnlyWholeNames) {

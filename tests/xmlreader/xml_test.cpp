@@ -122,6 +122,15 @@ TEST_F(XmlTest, ContainerTextRunsOnAcrossInlineElementsAndBreaksAtBlockLines) {
                                       Seg("s5", "Open to the end")));
 }
 
+TEST_F(XmlTest, TextBetweenNestedContainersIsInsideTheOuterOne) {
+  ecrireFichier("a.en.xml",
+                "<doc>Out.<body>Intro <b>here</b>.<div>Inside <i>one</i>.</div>Between <b>two</b>."
+                "<div>Inside two.</div>Last.</body>After.</doc>\n");
+  ASSERT_TRUE(lireXml({"a.en.xml"}, {"body div", "", "", "0", ""}));
+  EXPECT_THAT(segments(), ElementsAre(Seg("s1", "Intro here ."), Seg("s2", "Inside one ."), Seg("s3", "Between two ."),
+                                      Seg("s4", "Inside two ."), Seg("s5", "Last .")));
+}
+
 TEST_F(XmlTest, InternalSegmentationInAContainerKeepsInlineText) {
   ecrireFichier("a.en.xml",
                 "<doc><seg n=\"out\">Not read.</seg><body><seg n=\"a\">One <b>big</b> sentence. "
