@@ -57,6 +57,9 @@ struct EtatEntree {
   std::optional<listetoken> listetok;
   std::optional<listechaine> listefeature;
   std::optional<listedepend> listedep;
+  // The constituent nodes open around the current point of a parsed
+  // sentence, innermost last: each its number and the features met in it.
+  std::vector<std::pair<std::string, listechaine>> pilenoeuds;
   std::optional<std::string> deprel;
   std::optional<listechaine> listedepid;
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/store.h"
@@ -17,8 +18,12 @@ using listeentier = std::vector<std::uint32_t>;
 using listereel = std::vector<double>;
 using listeref = std::vector<store::Ref>;
 using listelister = std::vector<listeref>;
-// Dependencies of a segment: each a relation name followed by its argument ids.
-using listedepend = std::vector<listechaine>;
+// A dependency relation of a parsed sentence: its name followed by its
+// features, then the ids of its arguments in document order; stored as a
+// two-element list [[name, feature...], [argument...]].
+using depend = std::pair<listechaine, listechaine>;
+// Dependencies of a segment (empty but for parsed input).
+using listedepend = std::vector<depend>;
 
 // A key string with the record it designates.
 struct kr {

@@ -130,6 +130,47 @@ std::optional<std::string> valeurAttribut(std::string_view a, std::string_view n
   }
 }
 
+std::vector<std::pair<std::string, std::string>> listeAttributs(std::string_view a) {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto espace = [](char c) { return blanc(c) || c == '\r'; };
+  std::size_t i = 0;
+  for (;;) {
+    while (i < a.size() && (espace(a[i]) || a[i] == '/')) ++i;
+    if (i >= a.size()) return out;
+    const std::size_t debut = i;
+    while (i < a.size() && !espace(a[i]) && a[i] != '=' && a[i] != '/') ++i;
+    if (i == debut) {
+      // A stray "=": nothing names it.
+      ++i;
+      continue;
+    }
+    std::string nom(a.substr(debut, i - debut));
+    std::size_t j = i;
+    while (j < a.size() && espace(a[j])) ++j;
+    if (j >= a.size() || a[j] != '=') {
+      out.emplace_back(std::move(nom), "true");
+      continue;
+    }
+    for (char& c : nom) c = minuscule(c);
+    ++j;
+    while (j < a.size() && espace(a[j])) ++j;
+    if (j < a.size() && (a[j] == '"' || a[j] == '\'')) {
+      const std::size_t q = a.find(a[j], j + 1);
+      if (q == std::string_view::npos) return out;
+      out.emplace_back(std::move(nom), std::string(a.substr(j + 1, q - j - 1)));
+      i = q + 1;
+    } else {
+      std::size_t k = j;
+      while (k < a.size() && !espace(a[k])) ++k;
+      std::string_view v = a.substr(j, k - j);
+      // The "/" of an empty element is not part of an unquoted value.
+      if (k == a.size() && !v.empty() && v.back() == '/') v.remove_suffix(1);
+      out.emplace_back(std::move(nom), std::string(v));
+      i = k;
+    }
+  }
+}
+
 bool blank(std::string_view t) {
   std::size_t i = 0;
   while (i < t.size()) {

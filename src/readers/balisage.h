@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document/etat_entree.h"
 #include "foundation/globals.h"
@@ -26,6 +28,13 @@ std::string decoderEntites(const Globals& g, std::string_view text);
 // empty nom the value of the first attribute. Nothing when absent. The value
 // is given as written (entities not decoded).
 [[nodiscard]] std::optional<std::string> valeurAttribut(std::string_view attributs, std::string_view nom);
+
+// Every attribute of a tag in order, as [name, value]: names ASCII
+// lower-cased, values between double or single quotes (or up to the next
+// blank) as written; a word without "=" gives [word, "true"]. A "/" and what
+// cannot be read as an attribute (a value whose quote never closes) are
+// skipped.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> listeAttributs(std::string_view attributs);
 
 // Whether text holds only blanks, TABs, LFs and "&nbsp;" (the empty text
 // too).

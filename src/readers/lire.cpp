@@ -5,8 +5,9 @@
 #include "foundation/entities.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
-#include "readers/lecture.h"
+#include "readers/annotes.h"
 #include "readers/html.h"
+#include "readers/lecture.h"
 #include "readers/xml.h"
 
 namespace brivel {
@@ -19,9 +20,9 @@ namespace {
 constexpr std::array<FormatLecture, 9> kFormats{{
     {"txt", liretxt, nullptr},
     {"ttg", lirettg, nullptr},
-    {"txs", nullptr, nullptr},
-    {"ces", nullptr, nullptr},
-    {"xip", nullptr, nullptr},
+    {"txs", liretxs, fintxs},
+    {"ces", lireces, finces},
+    {"xip", lirexip, finxip},
     {"cesalign", nullptr, nullptr},
     {"xml", lirexml, finxml},
     {"tmx", nullptr, nullptr},

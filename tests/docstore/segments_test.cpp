@@ -61,7 +61,7 @@ TEST_F(DocumentTest, SeveralFilesPrefixIdsAndEmptySentencesSpendNothing) {
 
 TEST_F(DocumentTest, TaggedSegmentGivenByRawText) {
   enregistrerlistetoken(g, e, {}, "Le chat dort.", "p3", {});
-  enregistrerlistetoken(g, e, {}, "  ", "p4", {{"subj", "t1", "t2"}});
+  enregistrerlistetoken(g, e, {}, "  ", "p4", {{{"subj"}, {"t1", "t2"}}});
   std::vector<cellsegment> s = segments();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].id, "p3");
@@ -71,14 +71,14 @@ TEST_F(DocumentTest, TaggedSegmentGivenByRawText) {
   EXPECT_TRUE(s[1].tokens.empty());
   EXPECT_EQ(s[1].nbCar, 0u);
   EXPECT_EQ(s[1].length, 0u);
-  EXPECT_EQ(s[1].deps, (listedepend{{"subj", "t1", "t2"}}));
+  EXPECT_EQ(s[1].deps, (listedepend{{{"subj"}, {"t1", "t2"}}}));
   EXPECT_EQ(e.nbs, 0u);  // the tagged readers count ids themselves
 }
 
 TEST_F(DocumentTest, TaggedSegmentGivenByTokens) {
   e.nbocc = 3;  // advanced by the reader, one per token
   listetoken ts{Token{{"orth", "Oui"}, {"id", "w1"}}, Token{{"tag", "<b>"}}, Token{{"orth", "\xC3\xA7" "a"}}};
-  enregistrerlistetoken(g, e, ts, "ignored text", "u7", {{"obj", "w1"}});
+  enregistrerlistetoken(g, e, ts, "ignored text", "u7", {{{"obj"}, {"w1"}}});
   std::vector<cellsegment> s = segments();
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].tokens, ts);
@@ -86,7 +86,7 @@ TEST_F(DocumentTest, TaggedSegmentGivenByTokens) {
   EXPECT_EQ(s[0].nbCar, 5u);
   EXPECT_EQ(s[0].tokenRefs.size(), 2u);
   EXPECT_EQ(s[0].cumulPos, 3u);
-  EXPECT_EQ(s[0].deps, (listedepend{{"obj", "w1"}}));
+  EXPECT_EQ(s[0].deps, (listedepend{{{"obj"}, {"w1"}}}));
   EXPECT_EQ(e.nbocc, 3u);
 }
 
@@ -101,7 +101,7 @@ TEST_F(DocumentTest, InternalSegmentationOfRawText) {
   EXPECT_EQ(e.nbs, 0u);
   EXPECT_EQ(g.nbseg, 2u);
   // With dependencies a segment is never cut.
-  enregistrerlistetoken(g, e, {}, "A b. C d.", "p5", {{"r", "x"}});
+  enregistrerlistetoken(g, e, {}, "A b. C d.", "p5", {{{"r"}, {"x"}}});
   EXPECT_EQ(segments().back().id, "p5");
 }
 
@@ -151,7 +151,7 @@ TEST_F(DocumentTest, PreAlignmentMarkGoesToTheNextSegmentOnly) {
   texte("Quatre.");
   // A tagged word "<p/>" marks the segment it is recorded in.
   assertbalisespreal(e, "p");
-  enregistrerlistetoken(g, e, {mot("Cinq"), mot("<P/>")}, "", "q", {{"r"}});
+  enregistrerlistetoken(g, e, {mot("Cinq"), mot("<P/>")}, "", "q", {{{"r"}, {}}});
   EXPECT_FALSE(e.marquepreal);
   std::vector<std::string> marques;
   for (auto r = g.treesegpreal->first(); r; r = g.treesegpreal->next())

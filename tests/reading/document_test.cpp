@@ -333,8 +333,8 @@ TEST_F(LectureTest, DumpToolShowsTheStoresOfTheSample) {
 
 TEST_F(LectureTest, ReaderStillToComeIsLoggedAndReadsNothing) {
   ecrireFichier("x.en.xml", "<s>One.</s><s>Two.</s>\n");
-  EXPECT_FALSE(lireTexte({"x.en.xml"}, "txs"));
-  EXPECT_NE(journal().find("Lecture impossible : le format txs n'est pas encore disponible.\n"), std::string::npos);
+  EXPECT_FALSE(lireTexte({"x.en.xml"}, "tmx"));
+  EXPECT_NE(journal().find("Lecture impossible : le format tmx n'est pas encore disponible.\n"), std::string::npos);
 }
 
 }  // namespace
