@@ -11,6 +11,7 @@
 // baliseinterne is the one entry holding many.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,7 +93,9 @@ struct EtatEntree {
 
   // HTML reader.
   std::optional<std::uint32_t> numbalise;
-  std::vector<std::pair<std::string, std::string>> baliseinterne;  // (number text, markup), oldest first
+  // (number text, markup), oldest first; a deque, as the segmenter takes
+  // them from the front and a page without boundary tags holds thousands.
+  std::deque<std::pair<std::string, std::string>> baliseinterne;
   std::optional<std::string> balisesext;
   std::optional<listetoken> pilebalisesouvertes;
   std::optional<std::string> concattext;

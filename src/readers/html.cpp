@@ -116,8 +116,13 @@ void ajouterInterne(EtatEntree& etat, std::string element) {
   etat.numbalise = n + 1;
   etat.baliseinterne.emplace_back(std::to_string(n), std::move(element));
   const std::string t = retracttext(etat);
-  std::string c = etat.concattext ? std::move(*etat.concattext) : std::string();
-  etat.concattext = c + t + "<[" + std::to_string(n) + "]>";
+  // Appended in place: a page without boundary tags is one chunk.
+  if (!etat.concattext) etat.concattext.emplace();
+  std::string& c = *etat.concattext;
+  c += t;
+  c += "<[";
+  c += std::to_string(n);
+  c += "]>";
   majblank(etat, t);
 }
 
