@@ -4,6 +4,7 @@
 // and the writer of one link's record.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 #include "foundation/listtypes.h"
 
 namespace brivel {
+
+class RechercheCorresp;
 
 inline constexpr std::string_view kSelSegment1 = "dbsegment1";
 inline constexpr std::string_view kSelSegment2 = "dbsegment2";
@@ -30,6 +33,9 @@ struct ContexteBinome {
   std::uint32_t nbseg1 = 0;
   std::string l1, l2;  // language codes of the TMX records ("und" when unknown)
   std::string tampon;  // the record being built, reused from link to link
+  // The correspondence lookup of "txt_corr" and "corresp", made on their
+  // first record.
+  std::shared_ptr<RechercheCorresp> corresp;
 };
 
 // Nothing when the segment stores of both texts, their number indexes or the

@@ -5,9 +5,11 @@
 // correspondence store (`treeco1`, `treeco2`, store `dbcorresp`), then
 // written as word pairs or as tagged tokens with their score.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/globals.h"
 #include "foundation/listtypes.h"
@@ -22,6 +24,25 @@ namespace brivel {
 // stand in the link is taken, else the first; tokens without an id are not
 // looked up. Empty while `treeco1` is absent.
 listeref chercherListeCorresp(Globals& g, const listechaine& tids1, const listechaine& tids2);
+
+// The same lookup for the links of a whole export: the keys of both indexes
+// are read once into a small filter, so that a token id without
+// correspondence costs no search (most ids of a link have none).
+class RechercheCorresp {
+ public:
+  // Takes the indexes `treeco1` and `treeco2` as they stand (none: every
+  // link has no correspondence).
+  explicit RechercheCorresp(Globals& g);
+  listeref chercher(const listechaine& tids1, const listechaine& tids2);
+  // Whether the index of text k (1 or 2) may hold the id.
+  bool connue(int k, std::string_view id) const;
+
+ private:
+  Globals& g_;
+  // One blocked Bloom filter per index: 512-bit blocks, three bits a key.
+  std::vector<std::uint64_t> filtres_[2];
+  std::size_t longueurs_[2] = {0, 0};
+};
 
 // The form of the token whose id is `id` (first match): its "orth" in orths
 // at the place of id in tids. A missing id shows id + " -> Forme non

@@ -167,6 +167,14 @@ class LecteurBalises {
   std::size_t pos_ = 0;
 };
 
+// Tabs and line breaks between ids count as blanks.
+std::string blancs(std::string_view s) {
+  std::string t(s);
+  for (char& c : t)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return t;
+}
+
 // Reads one file into the groups; gives the languages it declares. A file
 // that cannot be opened is logged and gives none.
 listechaine lireFichier(Globals& g, Fusion& fusion, const std::string& fichier) {
@@ -194,7 +202,7 @@ listechaine lireFichier(Globals& g, Fusion& fusion, const std::string& fichier) 
     }
     std::vector<Cle> cles;
     for (std::size_t k = 0; k < parts.size(); ++k)
-      for (const auto& id : splitChaine(' ', replaceChar(replaceChar(parts[k], '\t', " "), '\n', " ")))
+      for (const auto& id : splitChaine(' ', blancs(parts[k])))
         cles.push_back({langues[k], id});
     if (g.io.isOpen(kLogSymbol)) {
       listechaine textes;

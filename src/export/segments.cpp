@@ -3,6 +3,7 @@
 #include "export/segments.h"
 
 #include <algorithm>
+#include <span>
 
 #include "document/stores.h"
 #include "export/ecriture.h"
@@ -34,8 +35,13 @@ void ajouteValeur(std::string& out, std::string_view v, FormatSegment f) {
 // An attribute value: escaped, and the blanks that a parser would turn
 // into spaces kept as character references.
 void ajouteValeurAttribut(std::string& out, std::string_view v) {
-  std::string e;
-  ajouteEchappe(e, v);
+  const std::size_t debut = out.size();
+  ajouteEchappe(out, v);
+  if (std::none_of(out.begin() + static_cast<std::ptrdiff_t>(debut), out.end(),
+                   [](char c) { return c == '\t' || c == '\n' || c == '\r'; }))
+    return;
+  const std::string e = out.substr(debut);
+  out.resize(debut);
   for (char c : e) {
     if (c == '\t')
       out += "&#9;";
@@ -58,20 +64,140 @@ bool nomXml(std::string_view n) {
   return true;
 }
 
-// The lines of one segment (UTF-8).
-void segmentTexte(std::string& out, const cellsegment& s, std::string_view format) {
-  const FormatSegment f = formatSegment(format);
-  out += "\t<s id=\"";
-  ajouteValeur(out, s.id, f);
-  out += "\">\n";
-  exporterlistetoken(out, s.tokens, format);
-  out += "\t</s>\n";
+// The items of the tokens of one segment, as views: into the segment's
+// record when the export reads it, into the tokens otherwise. A token is
+// the run [debuts[i], debuts[i + 1]) of items.
+struct ItemVu {
+  std::string_view attr, valeur;
+  bool paire = true;
+};
+struct TokensVus {
+  std::vector<ItemVu> items;
+  std::vector<std::size_t> debuts;
+  std::size_t taille() const { return debuts.empty() ? 0 : debuts.size() - 1; }
+  std::span<const ItemVu> token(std::size_t i) const {
+    return std::span<const ItemVu>(items).subspan(debuts[i], debuts[i + 1] - debuts[i]);
+  }
+  void vider() {
+    items.clear();
+    debuts.assign(1, 0);
+  }
+  void finToken() { debuts.push_back(items.size()); }
+};
+
+// Views into the tokens, which must outlive them.
+TokensVus vusDe(std::span<const Token> tokens) {
+  TokensVus v;
+  v.vider();
+  for (const Token& t : tokens) {
+    for (Token::Item it : t) {
+      if (it.isPair())
+        v.items.push_back({it.attr(), it.value(), true});
+      else
+        v.items.push_back({{}, {}, false});
+    }
+    v.finToken();
+  }
+  return v;
 }
 
-bool ecrireSegment(Globals& g, std::string& tampon, const cellsegment& s, std::string_view format,
-                   std::string_view codage) {
+std::optional<std::string_view> element(std::string_view nom, std::span<const ItemVu> token) {
+  for (const ItemVu& it : token)
+    if (it.paire && it.attr == nom) return it.valeur;
+  return std::nullopt;
+}
+
+void ajouteXmlAttr(std::string& out, std::span<const ItemVu> token) {
+  bool premier = true;
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const ItemVu& it = token[i];
+    if (!it.paire) break;
+    if (it.attr == "aaa" || !nomXml(it.attr)) continue;
+    // An element cannot hold one attribute twice: the first is kept.
+    bool deja = false;
+    for (std::size_t j = 0; j < i && !deja; ++j) deja = token[j].attr == it.attr;
+    if (deja) continue;
+    if (!premier) out += ' ';
+    premier = false;
+    out += it.attr;
+    out += "=\"";
+    ajouteValeurAttribut(out, it.valeur);
+    out += '"';
+  }
+}
+
+void ajouteTokens(std::string& out, const TokensVus& tokens, std::string_view format) {
+  const FormatSegment f = formatSegment(format);
+  if (f == FormatSegment::cesana2 || f == FormatSegment::txs) {
+    for (std::size_t i = 0; i < tokens.taille(); ++i) {
+      const auto t = tokens.token(i);
+      const auto orth = element("orth", t);
+      if (!orth) continue;
+      if (f == FormatSegment::cesana2) {
+        const auto id = element("id", t);
+        if (!id) continue;
+        out += "\t\t<tok id=\"";
+        ajouteValeurAttribut(out, *id);
+        out += "\">";
+      } else {
+        out += "\t\t<tok ";
+        ajouteXmlAttr(out, t);
+        out += '>';
+      }
+      ajouteEchappe(out, *orth);
+      out += "</tok>\n";
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < tokens.taille(); ++i)
+    if (const auto orth = element("orth", tokens.token(i))) {
+      ajouteValeur(out, *orth, f);
+      out += ' ';
+    }
+  // The closing line of the segment follows on the same line, except in
+  // the plain text.
+  if (f == FormatSegment::txt) out += '\n';
+}
+
+using CodecSegment = store::RecordCodec<cellsegment>;
+
+// Reads the id, the number and the token items of a segment record.
+std::string_view lireSegment(const store::Store& s, store::Ref ref, std::uint32_t& num, TokensVus& tokens) {
+  store::TermReader r(s.encoded(ref));
+  r.beginCompound(CodecSegment::name, CodecSegment::arity);
+  const std::string_view id = r.strView();
+  num = r.u32();
+  (void)r.u32();  // CumulPos
+  tokens.vider();
+  for (std::uint32_t n = r.beginList(); n > 0; --n) {
+    for (std::uint32_t items = r.beginList(); items > 0; --items) {
+      std::uint32_t a = r.beginList();
+      if (a != 2) {
+        for (; a > 0; --a) (void)r.strView();
+        tokens.items.push_back({{}, {}, false});
+        continue;
+      }
+      const std::string_view attr = r.strView();
+      tokens.items.push_back({attr, r.strView(), true});
+    }
+    tokens.finToken();
+  }
+  return id;
+}
+
+// Writes the lines of one segment; false when they cannot be converted.
+bool ecrireSegment(Globals& g, std::string& tampon, std::string_view id, const TokensVus& tokens,
+                   std::string_view format, std::string_view codage) {
   tampon.clear();
-  segmentTexte(tampon, s, format);
+  tampon += "\t<s id=\"";
+  ajouteValeur(tampon, id, formatSegment(format));
+  tampon += "\">\n";
+  ajouteTokens(tampon, tokens, format);
+  tampon += "\t</s>\n";
+  if (codage == kUTF8) {
+    ecrireLignes(g.io.writer(kSymboleSortie), tampon);
+    return true;
+  }
   auto converti = versCodageExport(codage, tampon);
   if (!converti) return false;
   ecrireLignes(g.io.writer(kSymboleSortie), *converti);
@@ -126,53 +252,13 @@ std::optional<std::string_view> chercherelement(std::string_view nom, const Toke
 
 std::string token_xmlattr(const Token& token) {
   std::string out;
-  std::vector<std::string_view> vus;
-  for (Token::Item it : token) {
-    if (!it.isPair()) break;
-    const auto [nom, valeur] = it.pair();
-    if (nom == "aaa" || !nomXml(nom)) continue;
-    // An element cannot hold one attribute twice: the first is kept.
-    if (std::find(vus.begin(), vus.end(), nom) != vus.end()) continue;
-    vus.push_back(nom);
-    if (!out.empty()) out += ' ';
-    out += nom;
-    out += "=\"";
-    ajouteValeurAttribut(out, valeur);
-    out += '"';
-  }
+  const TokensVus v = vusDe(std::span<const Token>(&token, 1));
+  ajouteXmlAttr(out, v.token(0));
   return out;
 }
 
 void exporterlistetoken(std::string& out, const listetoken& tokens, std::string_view format) {
-  const FormatSegment f = formatSegment(format);
-  if (f == FormatSegment::cesana2 || f == FormatSegment::txs) {
-    for (const Token& t : tokens) {
-      const auto orth = chercherelement("orth", t);
-      if (!orth) continue;
-      if (f == FormatSegment::cesana2) {
-        const auto id = chercherelement("id", t);
-        if (!id) continue;
-        out += "\t\t<tok id=\"";
-        ajouteValeurAttribut(out, *id);
-        out += "\">";
-      } else {
-        out += "\t\t<tok ";
-        out += token_xmlattr(t);
-        out += '>';
-      }
-      ajouteEchappe(out, *orth);
-      out += "</tok>\n";
-    }
-    return;
-  }
-  for (const Token& t : tokens)
-    if (const auto orth = chercherelement("orth", t)) {
-      ajouteValeur(out, *orth, f);
-      out += ' ';
-    }
-  // The closing line of the segment follows on the same line, except in
-  // the plain text.
-  if (f == FormatSegment::txt) out += '\n';
+  ajouteTokens(out, vusDe(tokens), format);
 }
 
 bool ecriredebutdefichiersegment(Globals& g, std::string_view format, std::string_view codage) {
@@ -208,13 +294,15 @@ bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view 
   if (!ouvrirDocument(g, nom, format, codage)) return false;
   bool complet = true;
   std::string tampon;
+  TokensVus tokens;
+  std::uint32_t num = 0;
   try {
     for (std::optional<store::Ref> r = s.first(""); r;) {
       const std::optional<store::Ref> suivant = s.next(*r);
       // The last record is the end sentinel.
       if (!suivant) break;
-      const cellsegment seg = s.read<cellsegment>(*r);
-      if (seg.id != "s0" && !ecrireSegment(g, tampon, seg, format, codage)) complet = false;
+      const std::string_view id = lireSegment(s, *r, num, tokens);
+      if (id != "s0" && !ecrireSegment(g, tampon, id, tokens, format, codage)) complet = false;
       r = suivant;
     }
   } catch (const store::StoreError& e) {
@@ -236,14 +324,16 @@ bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::I
   if (!ouvrirDocument(g, nom, format, codage)) return false;
   bool complet = true;
   std::string tampon;
+  TokensVus tokens;
+  std::uint32_t num = 0;
   try {
     for (std::optional<store::Ref> r = index.search(cleNumSegment(premier)); r;) {
-      const cellsegment seg = s.read<cellsegment>(*r);
-      if (seg.num > dernier) break;
+      const std::string_view id = lireSegment(s, *r, num, tokens);
+      if (num > dernier) break;
       r = index.next();
       // The last key is the end sentinel's.
       if (!r) break;
-      if (seg.id != "s0" && !ecrireSegment(g, tampon, seg, format, codage)) complet = false;
+      if (id != "s0" && !ecrireSegment(g, tampon, id, tokens, format, codage)) complet = false;
     }
   } catch (const store::StoreError& e) {
     writeLog(g, "Un segment de " + std::string(selecteur) + " n'a pas pu etre lu : " + e.what());
