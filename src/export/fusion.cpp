@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -305,8 +306,7 @@ bool ecrireFusion(Globals& g, const Fusion& fusion, std::string_view base, std::
     try {
       if (!ecrireEnteteAlignement(g, "cesalign", langues, "sent", "UTF-8")) ok = false;
       std::string ligne;
-      for (const auto& [numero, groupe] : tries) {
-        (void)numero;
+      for (const auto* groupe : std::views::values(tries)) {
         if (r.simplesSeuls && !pointSimple(*groupe, r.nbLangues)) continue;
         ligne = "\t\t<link xtargets=\"";
         bool vide = true;

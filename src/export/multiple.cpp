@@ -186,8 +186,7 @@ std::size_t exporterAlignementMultiple(Globals& g, std::string_view dossier, std
       writeLog(g, "Pas de point trouve pour " + d.nom);
       continue;
     }
-    const auto [base, extension] = baseExtension(de.empty() ? d.nom : replaceString(d.nom, de, vers));
-    (void)extension;
+    const std::string base = baseExtension(de.empty() ? d.nom : replaceString(d.nom, de, vers)).first;
     const std::string fichier = std::string(dossier) + base + "." + std::string(format.substr(0, 3));
     if (exporterAlignement(g, fichier, format, codage, refs->first, refs->second)) ++ecrits;
   }

@@ -6,6 +6,7 @@
 #include "export/correspondances.h"
 #include "export/ecriture.h"
 #include "export_fixture.h"
+#include "support/run.h"
 
 namespace brivel {
 namespace {
@@ -148,6 +149,28 @@ TEST(NotationListe, QuotesAndEscapes) {
   EXPECT_EQ(notationListe({}), "[]");
   EXPECT_EQ(notationListe({"a b", "c"}), "[\"a b\",\"c\"]");
   EXPECT_EQ(notationListe({"q\"b\\s\nl\rr"}), "[\"q\\\"b\\\\s\\nl\\rr\"]");
+}
+
+}  // namespace
+}  // namespace brivel
+
+namespace brivel {
+namespace {
+
+// A run with a correspondence format writes its export even though no run
+// extracts correspondences yet: every link lists none.
+TEST(CorrespRun, TheSampleInTxtCorrListsNoCorrespondence) {
+  test::ScratchDir dir;
+  for (const char* f : {"lighthouse.en.txt", "lighthouse.fr.txt"})
+    std::filesystem::copy_file(test::sourceDir() / "samples" / f, f);
+  const test::RunResult r =
+      test::runBrivel({"lighthouse.en.txt", "lighthouse.fr.txt", "-export_format", "txt_corr"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string s = test::lireFichier("lighthouse.en-fr.txt_corr");
+  EXPECT_TRUE(s.starts_with("Concordance extraite automatiquement par BRIVEL\r\n")) << s;
+  EXPECT_GT(std::count(s.begin(), s.end(), '['), 20);
+  EXPECT_NE(s.find("\r\n[]\r\n\r\n"), std::string::npos);
+  EXPECT_NE(test::lireFichier("brivel.log").find("_corresp.dat n'existe pas !"), std::string::npos);
 }
 
 }  // namespace
