@@ -157,7 +157,8 @@ void fermerTokenTxs(Globals& g, EtatEntree& etat) {
   if (forme.empty() || !etat.listetok) return;
   Token t;
   t.append("orth", forme);
-  for (const Token::Item it : items) t.append(it.attr(), it.value());
+  for (const Token::Item it : items)
+    if (it.isPair()) t.append(it.attr(), it.value());
   etat.listetok->push_back(std::move(t));
 }
 
@@ -259,9 +260,11 @@ void traiterbalisetxs(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
     fermerSegment(g, etat);
   } else if (e == "tok") {
     fermerTokenTxs(g, etat);
+    (void)incnbocc(etat);
+    // An empty token element has no form: it gives no token.
+    if (b.vide) return;
     // The token's form is its own text.
     (void)retracttext(etat);
-    (void)incnbocc(etat);
     const std::string id = calcidtok(etat, idAttribut(g, b.attributs));
     Token items;
     bool aId = false;
@@ -274,8 +277,7 @@ void traiterbalisetxs(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
       }
     }
     if (!aId) items.append("id", id);
-    // An empty token element has no form: it gives no token.
-    if (!b.vide) etat.attrval = std::move(items);
+    etat.attrval = std::move(items);
   } else if (e == "/tok") {
     if (!etat.attrval) return ignorer(g, b);
     fermerTokenTxs(g, etat);
@@ -300,10 +302,10 @@ void traiterbaliseces(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
     fermerSegment(g, etat);
   } else if (e == "tok") {
     fermerTokenCes(g, etat);
-    (void)retracttext(etat);
     (void)incnbocc(etat);
+    if (b.vide) return;
+    (void)retracttext(etat);
     etat.idtok = calcidtok(etat, idAttribut(g, b.attributs));
-    if (b.vide) viderToken(etat);
   } else if (e == "/tok") {
     if (!etat.idtok) return ignorer(g, b);
     fermerTokenCes(g, etat);

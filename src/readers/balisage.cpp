@@ -140,8 +140,16 @@ std::vector<std::pair<std::string, std::string>> listeAttributs(std::string_view
     const std::size_t debut = i;
     while (i < a.size() && !espace(a[i]) && a[i] != '=' && a[i] != '/') ++i;
     if (i == debut) {
-      // A stray "=": nothing names it.
+      // A value that no name precedes is passed over.
       ++i;
+      while (i < a.size() && espace(a[i])) ++i;
+      if (i < a.size() && (a[i] == '"' || a[i] == '\'')) {
+        const std::size_t q = a.find(a[i], i + 1);
+        if (q == std::string_view::npos) return out;
+        i = q + 1;
+      } else {
+        while (i < a.size() && !espace(a[i])) ++i;
+      }
       continue;
     }
     std::string nom(a.substr(debut, i - debut));
