@@ -51,14 +51,15 @@ TEST_F(AnnoteTest, TxsTokensKeepTheirAttributesInOrderWithTheirIds) {
   auto s = lire1("txs",
                  "<text>\n<s id=\"p1\"><tok id=\"w1\" lemma=\"le\">Le</tok>\n"
                  "  <tok lemma='chat' pos=\"N\">chat</tok></s>\n"
-                 "<s><tok lemma=\"&amp;\">&amp;</tok><tok xml:id=\"a\" id=\"b\">x</tok></s>\n</text>\n");
+                 "<s><tok lemma=\"&amp;\" gloss=\"caf&#233;&#xE9;&eacute;\">&amp;</tok><tok xml:id=\"a\" id=\"b\">x</tok></s>\n</text>\n");
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[0].id, "p1");
   EXPECT_EQ(items(s[0], 0), (Items{{"orth", "Le"}, {"id", "w1"}, {"lemma", "le"}}));
   EXPECT_EQ(items(s[0], 1), (Items{{"orth", "chat"}, {"lemma", "chat"}, {"pos", "N"}, {"id", "t2"}}));
   EXPECT_EQ(s[1].id, "s2");
   // Entities decoded in forms and values; "id" matched whole, not inside "xml:id".
-  EXPECT_EQ(items(s[1], 0), (Items{{"orth", "&"}, {"lemma", "&"}, {"id", "t3"}}));
+  EXPECT_EQ(items(s[1], 0),
+            (Items{{"orth", "&"}, {"lemma", "&"}, {"gloss", "caf\xC3\xA9\xC3\xA9\xC3\xA9"}, {"id", "t3"}}));
   EXPECT_EQ(items(s[1], 1), (Items{{"orth", "x"}, {"xml:id", "a"}, {"id", "b"}}));
   const std::string j = journal();
   EXPECT_THAT(j, HasSubstr("Lecture de la phrase p1\n"));
