@@ -125,6 +125,27 @@ void BM_LivreEntier(benchmark::State& state) {
 // shorter text with its two ends only.
 BENCHMARK(BM_LivreEntier)->Args({8000, 40})->Args({8000, 200})->Args({800, 100000})->Unit(benchmark::kMillisecond);
 
+// The same books through the variable-step search (TransitionsFixes 0,
+// SeuilRapportMax 3), every cell logged.
+void BM_LivreEntierPasVariables(benchmark::State& state) {
+  Livre livre(static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
+  livre.g.transitionsfixes = 0;
+  livre.g.seuilrapportmax = 3.0;
+  livre.g.indicelex = 1;
+  std::string ecran;
+  livre.g.io.captureScreen(&ecran);
+  for (auto _ : state) {
+    if (!alignementDesPhrases(livre.g)) state.SkipWithError("alignment failed");
+    ecran.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LivreEntierPasVariables)
+    ->Args({8000, 40})
+    ->Args({8000, 200})
+    ->Args({800, 100000})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
