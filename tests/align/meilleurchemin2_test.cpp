@@ -250,6 +250,26 @@ TEST_F(PasVariables, SameTableLogAndWeightRequestsAsThePlainRecursion) {
   }
 }
 
+TEST_F(PasVariables, EqualCostsGoToTheEarliestCandidate) {
+  // With K2 and K3 at 0 every possible step costs nothing: the order of the
+  // candidates alone decides (k-1 steps, then 1-k, then 0-1, 1-0, 1-1; a
+  // smaller k first).
+  g.coeffdistaligne = std::vector<double>{1, 0, 0};
+  g.seuilrapportmax = 1e9;
+  g.largeurdiag = std::vector<double>{1000, 1000, 1000};
+  preparer({texteSynthetique(6, 1), texteSynthetique(6, 2)});
+  intervalle(0, 0, 7, 7, "preal");
+  EXPECT_EQ(moteur->meilleurchemin2(2, 1), (cellchemin{1, 0, 0.0}));
+  // 0-1 from (2, 1) before 1-0 from (1, 2) and 1-1 from (1, 1).
+  EXPECT_EQ(moteur->meilleurchemin2(2, 2), (cellchemin{0, 1, 0.0}));
+  // 1-2 from (1, 1) before 0-1, 1-0 and 1-1.
+  EXPECT_EQ(moteur->meilleurchemin2(2, 3), (cellchemin{1, 2, 0.0}));
+  // 2-1 before 1-2; 2-1 before 3-1.
+  EXPECT_EQ(moteur->meilleurchemin2(3, 3), (cellchemin{2, 1, 0.0}));
+  EXPECT_EQ(moteur->meilleurchemin2(4, 2), (cellchemin{2, 1, 0.0}));
+  EXPECT_EQ(moteur->meilleurchemin2(2, 4), (cellchemin{1, 2, 0.0}));
+}
+
 TEST_F(PasVariables, ExtensionsStopAtTheLengthRatio) {
   // Segment 2 of text 1 has 10 characters, segments 2 to 4 of text 2 have
   // 12: into (3, 5), 24 / 10 is under 3 and 36 / 10 is not.
