@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "document/enregistrement.h"
+#include "document/formes.h"
 #include "foundation/entities.h"
 #include "foundation/log.h"
 #include "readers/balisage.h"
@@ -107,9 +108,20 @@ void viderToken(EtatEntree& etat) {
   etat.msd.reset();
 }
 
+// Text that a segment of tokens holds outside its token elements is cut
+// into tokens of its own, in place, so that no word of it is lost.
+void tokensHorsElements(Globals& g, EtatEntree& etat) {
+  const std::string texte = texteEnCours(g, etat);
+  if (texte.empty() || !etat.listetok) return;
+  std::optional<TokensEtPos> tp = listeforme_listetoken(etat, chaine_listeforme(etat, texte), 0);
+  if (!tp) return;
+  for (Token& t : tp->tokens) etat.listetok->push_back(std::move(t));
+}
+
 // Records the open segment: its tokens in reading order, or its text when
 // it has none (the document store then cuts the text into tokens).
 void fermerSegment(Globals& g, EtatEntree& etat) {
+  if (etat.listetok && !etat.listetok->empty()) tokensHorsElements(g, etat);
   const std::string texte = texteEnCours(g, etat);
   const std::string id = std::move(*etat.idseg);
   etat.idseg.reset();
@@ -117,6 +129,12 @@ void fermerSegment(Globals& g, EtatEntree& etat) {
   etat.listetok.reset();
   viderToken(etat);
   enregistrerlistetoken(g, etat, tokens, texte, id, {});
+}
+
+// Before a token element: the segment's text since the last token.
+void avantToken(Globals& g, EtatEntree& etat) {
+  if (etat.idseg) tokensHorsElements(g, etat);
+  else (void)retracttext(etat);
 }
 
 // Opens a segment at its "s" tag. The text before it is not part of it.
@@ -260,11 +278,10 @@ void traiterbalisetxs(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
     fermerSegment(g, etat);
   } else if (e == "tok") {
     fermerTokenTxs(g, etat);
-    (void)incnbocc(etat);
     // An empty token element has no form: it gives no token.
+    if (!b.vide) avantToken(g, etat);
+    (void)incnbocc(etat);
     if (b.vide) return;
-    // The token's form is its own text.
-    (void)retracttext(etat);
     const std::string id = calcidtok(etat, idAttribut(g, b.attributs));
     Token items;
     bool aId = false;
@@ -302,9 +319,9 @@ void traiterbaliseces(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
     fermerSegment(g, etat);
   } else if (e == "tok") {
     fermerTokenCes(g, etat);
+    if (!b.vide) avantToken(g, etat);
     (void)incnbocc(etat);
     if (b.vide) return;
-    (void)retracttext(etat);
     etat.idtok = calcidtok(etat, idAttribut(g, b.attributs));
   } else if (e == "/tok") {
     if (!etat.idtok) return ignorer(g, b);

@@ -80,11 +80,18 @@ TEST_F(AnnoteTest, TxsEmptyTokensAndStrayAttributesDoNotEndTheReading) {
   EXPECT_EQ(texte(s[1]), "Encore un");
 }
 
-TEST_F(AnnoteTest, TxsTextBetweenTokensIsNoTokensForm) {
-  // Text that no token element holds is not given to the next token.
-  auto s = lire1("txs", "<s><tok>Un</tok> stray </s><s>Deux <b>trois</b> quatre.<tok/></s>\n");
+TEST_F(AnnoteTest, TxsTextOutsideTokenElementsBecomesTokensInPlace) {
+  // Text that no token element holds is neither lost nor given to the next
+  // token as its form.
+  auto s = lire1("txs", "<s>Ici <tok>Un</tok> deux <i>trois</i>\n<tok id=\"q\">quatre</tok> fin</s>"
+                        "<s>Deux <b>trois</b> quatre.<tok/></s>\n");
   ASSERT_EQ(s.size(), 2u);
-  EXPECT_EQ(texte(s[0]), "Un");
+  EXPECT_EQ(texte(s[0]), "Ici Un deux trois quatre fin");
+  EXPECT_EQ(tag_valeur(s[0].tokens[0], "id"), "t1");
+  EXPECT_EQ(tag_valeur(s[0].tokens[1], "id"), "t2");
+  EXPECT_EQ(tag_valeur(s[0].tokens[3], "id"), "t4");
+  EXPECT_EQ(tag_valeur(s[0].tokens[4], "id"), "q");
+  EXPECT_EQ(tag_valeur(s[0].tokens[5], "id"), "t6");
   // A segment without tokens is cut from its whole text.
   EXPECT_EQ(texte(s[1]), "Deux trois quatre .");
 }
@@ -123,6 +130,12 @@ TEST_F(AnnoteTest, StrayClosingTagsAreLoggedAndSkipped) {
   EXPECT_EQ(texte(s[0]), "Un deux .");
   EXPECT_EQ(texte(s[1]), "trois");
   EXPECT_THAT(journal(), HasSubstr("Balise </s> ignoree : aucun element ouvert\n"));
+}
+
+TEST_F(AnnoteTest, PreAlignmentElementsMarkTheSegmentThatFollows) {
+  ecrireFichier("a.en.ces", "<p><s>Un.</s><s>Deux.</s></p>\n<p n=\"2\">\n<s><tok>Trois</tok></s></p>\n");
+  ASSERT_TRUE(lireDocument(g, e, {"a.en.ces"}, "ces", "UTF-8", ".en", "orth", {"", "", "", "0", ""}, "p"));
+  EXPECT_EQ(contenuRun().cles3, (std::vector<std::string>{"00000000", "00000001", "00000003", "00000004"}));
 }
 
 // --- xip -------------------------------------------------------------------------
