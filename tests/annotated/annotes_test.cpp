@@ -323,5 +323,63 @@ TEST(AnnoteRun, XipDependenciesShowInTheDump) {
   EXPECT_THAT(dump, HasSubstr("[[[\"SUBJ\"], [\"2\", \"1\"]], [[\"DETERM\", \"PRE\"], [\"2\", \"1\"]]])"));
 }
 
+// A shared book's xml form (<s id> segments of <w id> tokens) rewritten as
+// txs and as cesAna aligns exactly as the xml form does.
+std::string remplacer(const std::string& s, std::string_view de, std::string_view par) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  std::size_t p = 0;
+  for (std::size_t q; (q = s.find(de, p)) != std::string::npos; p = q + de.size()) {
+    out.append(s, p, q - p);
+    out += par;
+  }
+  out.append(s, p);
+  return out;
+}
+std::string enTxs(const std::string& xml) { return remplacer(remplacer(xml, "<w ", "<tok "), "</w>", "</tok>"); }
+std::string enCesAna(const std::string& xml) {
+  std::string out;
+  out.reserve(xml.size() * 2);
+  for (std::size_t p = 0; p < xml.size();) {
+    const std::size_t w = xml.find("<w ", p);
+    if (w == std::string::npos) {
+      out.append(xml, p);
+      break;
+    }
+    const std::size_t fin = xml.find('>', w);
+    out.append(xml, p, w - p);
+    out += "<tok ";
+    out.append(xml, w + 3, fin - w - 3);
+    out += "><orth>";
+    p = fin + 1;
+  }
+  return remplacer(out, "</w>", "</orth></tok>");
+}
+
+TEST(AnnoteRun, BookAlignsAlikeInItsXmlTxsAndCesForms) {
+  const fs::path livres = sharedDir() / "data" / "transread";
+  if (!fs::exists(livres / "swann.en.xml")) GTEST_SKIP() << "no shared books";
+  ScratchDir dir;
+  for (const char* langue : {"en", "fr"}) {
+    const std::string xml = lireFichier(livres / ("swann." + std::string(langue) + ".xml"));
+    ecrireFichier("swann." + std::string(langue) + ".xml", xml);
+    ecrireFichier("swann." + std::string(langue) + ".txs", enTxs(xml));
+    ecrireFichier("swann." + std::string(langue) + ".ces", enCesAna(xml));
+  }
+  std::string attendu;
+  for (const std::string f : {"xml", "txs", "ces"}) {
+    SCOPED_TRACE(f);
+    RunResult r = runBrivel({"swann.en." + f, "swann.fr." + f, "-export_file", "out." + f + ".cesalign"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string export_ = lireFichier("out." + f + ".cesalign");
+    if (attendu.empty()) {
+      attendu = export_;
+      EXPECT_THAT(attendu, HasSubstr("xtargets=\"1.1 ; 1.1\""));
+    } else {
+      EXPECT_EQ(export_, attendu);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brivel::test
