@@ -125,10 +125,14 @@ TEST_F(AnnoteTest, CesTokensFromTheirPartsAndSegmentsFromPlainText) {
 }
 
 TEST_F(AnnoteTest, StrayClosingTagsAreLoggedAndSkipped) {
-  auto s = lire1("ces", "</s></tok><s>Un deux.</s></s><s><tok><orth>trois</orth></tok></tok></s>\n");
+  auto s = lire1("ces",
+                 "</s></tok><s>Un deux.</s></s><s><tok id=\"z\"/><tok/><tok><orth>trois</orth></tok></tok>"
+                 "<tok><orth/><base>vide</base></tok></s>\n");
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(texte(s[0]), "Un deux .");
-  EXPECT_EQ(texte(s[1]), "trois");
+  // Empty token elements, and a token of empty form, give no token.
+  EXPECT_EQ(items(s[1], 0), (Items{{"orth", "trois"}, {"id", "t6"}}));
+  EXPECT_EQ(s[1].tokens.size(), 1u);
   EXPECT_THAT(journal(), HasSubstr("Balise </s> ignoree : aucun element ouvert\n"));
 }
 
