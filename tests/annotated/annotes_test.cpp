@@ -11,6 +11,7 @@
 
 #include "reading/reading_fixture.h"
 #include "readers/annotes.h"
+#include "export/segments.h"
 #include "readers/balisage.h"
 #include "support/run.h"
 
@@ -244,6 +245,35 @@ TEST_F(AnnoteTest, SegmentOpenAtEndOfFileIsRecordedWithItsFile) {
     }
     EXPECT_THAT(journal(), HasSubstr("Fin de fichier avant la fin du segment " + c.ids[0] +
                                      " : segment enregistre tel quel\n"));
+  }
+}
+
+// A document written out as txs or cesAna by the segmented-document export
+// reads back with the same segment ids and forms.
+TEST_F(AnnoteTest, SegmentedExportsReadBackAlike) {
+  ecrireFichier("lighthouse.en.txt", echantillon());
+  ASSERT_TRUE(lireTexte({"lighthouse.en.txt"}));
+  const std::vector<cellsegment> lu = contenuRun().segments;
+  ASSERT_GT(lu.size(), 10u);
+  ASSERT_TRUE(ouvreInFile(g, "_Segment.en.dat", "dbsegment1"));
+  for (const std::string format : {"txs", "cesana"}) {
+    SCOPED_TRACE(format);
+    ASSERT_TRUE(exporterDbSegment(g, "dbsegment1", "doc." + format, format, "UTF-8")) << journal();
+  }
+  db_ferme(g, "dbsegment1");
+  for (const std::string format : {"txs", "ces"}) {
+    SCOPED_TRACE(format);
+    nouveauRun("12-0-1-" + format);
+    fs::copy_file(format == "txs" ? "doc.txs" : "doc.cesana", "doc.en." + format);
+    const std::vector<cellsegment> relu = lire({"doc.en." + format}, format);
+    ASSERT_EQ(relu.size() + 2, lu.size());
+    for (std::size_t i = 0; i < relu.size(); ++i) {
+      EXPECT_EQ(relu[i].id, lu[i + 1].id);
+      EXPECT_EQ(formes(relu[i]), formes(lu[i + 1]));
+      if (format == "txs") {
+        EXPECT_EQ(tag_valeur(relu[i].tokens.at(0), "id"), tag_valeur(lu[i + 1].tokens.at(0), "id"));
+      }
+    }
   }
 }
 
