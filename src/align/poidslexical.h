@@ -44,7 +44,7 @@ class PoidsLexical {
   // The lexical cost of a weight W for sides of lengths L1 and L2.
   virtual double distance(std::uint32_t l1, std::uint32_t l2, double w) = 0;
   // True when no step can get a weight other than 0.0: the search then
-  // takes 0.0 without asking.
+  // takes 0.0 without asking. Read once, when a search is made.
   virtual bool toujoursNul() const = 0;
   // Why the weight is 0.0 everywhere, for the log line that says so; empty
   // when there is no particular reason.
