@@ -34,19 +34,23 @@ bool egalSansCasse(std::string_view a, std::string_view b) {
 }
 
 // Appends the text of the encoded token list (what listeToken_concatForme
-// gives for the decoded list) without building the tokens.
+// gives for the decoded list, markup tokens adding nothing) without building
+// the tokens.
 void ajouteTexteTokens(TermReader& r, std::string& out) {
   for (std::uint32_t n = r.beginList(); n > 0; --n) {
     std::string_view esp = " ", orth;
-    bool aEsp = false, aOrth = false;
+    bool aEsp = false, aOrth = false, premier = true, balise = false;
     for (std::uint32_t items = r.beginList(); items > 0; --items) {
       std::uint32_t a = r.beginList();
       if (a != 2) {
         for (; a > 0; --a) (void)r.strView();
+        premier = false;
         continue;
       }
       std::string_view attr = r.strView();
       std::string_view v = r.strView();
+      if (premier) balise = attr == "tag";
+      premier = false;
       if (!aEsp && egalSansCasse(attr, "esp")) {
         esp = v;
         aEsp = true;
@@ -55,6 +59,7 @@ void ajouteTexteTokens(TermReader& r, std::string& out) {
         aOrth = true;
       }
     }
+    if (balise) continue;
     out += esp;
     out += orth;
   }

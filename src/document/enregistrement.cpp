@@ -11,6 +11,7 @@
 #include "foundation/codes.h"
 #include "foundation/keys.h"
 #include "foundation/listes.h"
+#include "foundation/listetoken.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
@@ -165,12 +166,7 @@ std::optional<TokensEtPos> listeforme_listetoken(EtatEntree& etat, const listech
   return r;
 }
 
-bool estBalise(const Token& t) {
-  auto it = t.begin();
-  if (it == t.end()) return false;
-  Token::Item premier = *it;
-  return premier.isPair() && premier.attr() == "tag";
-}
+bool estBalise(const Token& t) { return estTokenBalise(t); }
 
 std::string tok_tokkey(const listechaine& attributs, const Token& t) {
   std::string buf;

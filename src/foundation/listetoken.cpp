@@ -13,11 +13,20 @@ listechaine listeToken_listeValeur(const listetoken& tokens, std::string_view at
   return out;
 }
 
+bool estTokenBalise(const Token& t) {
+  auto it = t.begin();
+  if (it == t.end()) return false;
+  const Token::Item premier = *it;
+  return premier.isPair() && premier.attr() == "tag";
+}
+
 void ajouteConcatForme(std::string& out, const listetoken& tokens) {
   std::size_t n = out.size();
-  for (const Token& t : tokens) n += tag_valeur(t, "esp").size() + tag_valeur(t, "orth").size();
+  for (const Token& t : tokens)
+    if (!estTokenBalise(t)) n += tag_valeur(t, "esp").size() + tag_valeur(t, "orth").size();
   out.reserve(n);
   for (const Token& t : tokens) {
+    if (estTokenBalise(t)) continue;
     out += tag_valeur(t, "esp");
     out += tag_valeur(t, "orth");
   }

@@ -21,8 +21,12 @@ inline constexpr std::string_view kJointure = " \xC2\xA4 ";
 listechaine listeToken_listeForme(const listetoken& tokens);
 // tag_valeur of attr for each token.
 listechaine listeToken_listeValeur(const listetoken& tokens, std::string_view attr);
+// Whether a token is a markup token: its first item is the pair ["tag", v].
+[[nodiscard]] bool estTokenBalise(const Token& t);
 // For each token its "esp" value (one blank when it has none) then its
-// "orth" value: the text of the list.
+// "orth" value: the text of the list. A markup token adds nothing: it has no
+// form, and the token after it always brings its own spacing, so its spacing
+// would double the blank of the source ("Hello <b>big</b> world").
 std::string listeToken_concatForme(const listetoken& tokens);
 // Appends listeToken_concatForme(tokens) to out (no intermediate string).
 void ajouteConcatForme(std::string& out, const listetoken& tokens);

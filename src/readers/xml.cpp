@@ -1,5 +1,7 @@
 #include "readers/xml.h"
 
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -58,10 +60,29 @@ void enregistrerTexte(Globals& g, EtatEntree& etat, const std::string& t) {
   if (etat.recordxml && !blank(t)) enregistrerlisteseg(g, etat, bloc_listeSegment(etat, decoderEntites(g, t)));
 }
 
+// The text pending in a segment of token elements, before, between or after
+// them, is part of the segment all the same: it is decoded, cut by the form
+// rules, and its tokens, with their spacing, join the segment's tokens where
+// the text stood. White space alone gives no token.
+void garderTexteHorsTokens(const Globals& g, EtatEntree& etat) {
+  const std::string t = prendreTexte(etat);
+  if (!etat.listetok || blank(t)) return;
+  const std::string texte = decoderEntites(g, t);
+  std::optional<TokensEtPos> tp = listeforme_listetoken(etat, chaine_listeforme(etat, texte), 0);
+  // Token elements are counted by the same counter: a reader that reached
+  // here without it is a bug, not a text to drop.
+  if (!tp) throw std::logic_error("xml reader: the occurrence counter is not set");
+  etat.listetok->insert(etat.listetok->end(), std::make_move_iterator(tp->tokens.begin()),
+                        std::make_move_iterator(tp->tokens.end()));
+}
+
 // Records the open segment with its tokens (kept in reading order) or, when
 // it has none, its text. Fails when no segment is open.
 bool fermerSegment(Globals& g, EtatEntree& etat) {
   if (!etat.idseg) return false;
+  // After token elements the last text is tokens of its own; a segment
+  // without any keeps its text whole, to be cut (or split) as plain text.
+  if (etat.listetok && !etat.listetok->empty()) garderTexteHorsTokens(g, etat);
   const std::string texte = decoderEntites(g, prendreTexte(etat));
   const std::string id = std::move(*etat.idseg);
   etat.idseg.reset();
@@ -125,8 +146,10 @@ bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const s
   }
   if (etat.recordxml && estSegmentFermant(etat, nom)) return fermerSegment(g, etat);
   if (estTokenOuvrant(etat, nom)) {
-    // The token's form is its own text: what stood before it is not part of it.
-    (void)retracttext(etat);
+    // The token's form is its own text: what stood before it in the segment
+    // is tokens of their own.
+    if (etat.idseg) garderTexteHorsTokens(g, etat);
+    else (void)retracttext(etat);
     const std::string v = decoderEntites(g, valeurAttribut(attributs, "id").value_or(""));
     (void)incnbocc(etat);
     etat.idtok = calcidtok(etat, v);

@@ -125,6 +125,15 @@ TEST_F(AnnoteTest, CesTokensFromTheirPartsAndSegmentsFromPlainText) {
   EXPECT_EQ(texte(s[4]), "Second .");
 }
 
+TEST_F(AnnoteTest, CesTextBetweenTokensIsTokensOfItsOwn) {
+  auto s = lire1("ces",
+                 "<cesAna><s><tok><orth>Un</orth></tok> , <tok>deux</tok> trois</s>\n"
+                 "<s> <tok>quatre</tok> </s></cesAna>\n");
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(texte(s[0]), "Un , deux trois");
+  EXPECT_EQ(s[1].tokens.size(), 1u);
+}
+
 TEST_F(AnnoteTest, StrayClosingTagsAreLoggedAndSkipped) {
   auto s = lire1("ces",
                  "</s></tok><s>Un deux.</s></s><s><tok id=\"z\"/><tok/><tok><orth>trois</orth></tok></tok>"

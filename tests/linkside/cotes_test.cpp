@@ -222,6 +222,8 @@ TEST(CotesTexte, TextOfUnusualTokens) {
   c.tokens.push_back(Token{{"ORTH", "A"}, {"Esp", "\t"}});
   c.tokens.push_back(Token{{"orth", "b"}});
   c.tokens.push_back(Token{{"tag", "<p >"}, {"esp", "  "}});
+  // Markup only when "tag" comes first.
+  c.tokens.push_back(Token{{"esp", "_"}, {"tag", "<i>"}});
   Token bizarre;
   bizarre.appendItem({"esp"});
   bizarre.appendItem({"orth", "c", "d"});

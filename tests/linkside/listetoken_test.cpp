@@ -11,7 +11,10 @@ TEST(TokenLists, TextOfATokenList) {
   const Token balise{{"tag", "<p >"}, {"esp", "  "}};
   EXPECT_EQ(listeToken_concatForme({le, chat}), "Le chat");
   EXPECT_EQ(listeToken_concatForme({sansEsp}), " x");
-  EXPECT_EQ(listeToken_concatForme({balise}), "  ");
+  // A markup token adds nothing: the spacing of the token after it stands
+  // for the source's blank.
+  EXPECT_EQ(listeToken_concatForme({balise}), "");
+  EXPECT_EQ(listeToken_concatForme({le, balise, chat}), "Le chat");
   EXPECT_EQ(listeToken_concatForme({}), "");
   std::string acc = "[";
   ajouteConcatForme(acc, {le, chat});

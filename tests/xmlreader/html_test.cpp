@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "foundation/listetoken.h"
 #include "reading/reading_fixture.h"
 #include "readers/html.h"
 
@@ -65,6 +66,8 @@ TEST_F(HtmlTest, SampleGivesItsSentencesAndTheMarkupBetweenThem) {
   ASSERT_TRUE(lireHtml({"a.en.html"}));
   EXPECT_EQ(mots(), (std::vector<std::string>{"Hello big world .", "Second & last sentence ."}));
   EXPECT_EQ(balises(1), (std::vector<std::string>{"<b >", "</b >"}));
+  // The markup tokens give no blank of their own to the segment's text.
+  EXPECT_EQ(listeToken_concatForme(contenuRun().segments[1].tokens), " Hello big world .");
   EXPECT_EQ(structure(),
             (Records{{"00000001",
                       "<html ><head ><title>T</title><script>var a=\"<p>\";</script></head><body ><p >"},

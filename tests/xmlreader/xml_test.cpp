@@ -87,6 +87,33 @@ TEST_F(XmlTest, TokenElementsGiveTheTokensAndTheirIds) {
   EXPECT_EQ(c.segments[2].id, "s2");
 }
 
+TEST_F(XmlTest, TextBetweenTokenElementsIsTokenisedInPlace) {
+  ecrireFichier("a.en.xml",
+                "<text><s id=\"1\"><w>a</w> , <w>b</w></s>\n"
+                "<s id=\"2\">Before <w>x</w> <i>mid</i> dle <w>y</w> after &amp; more.</s>\n"
+                "<s id=\"3\">\n  <w>p</w>\n  \n <w>q</w>\n</s>\n"
+                "<s id=\"4\"><w/> lone <w></w></s></text>\n");
+  ASSERT_TRUE(lireXml({"a.en.xml"}));
+  // White space between token elements adds nothing; a segment whose token
+  // elements are all empty keeps its text.
+  EXPECT_THAT(segments(), ElementsAre(Seg("1", "a , b"), Seg("2", "Before x mid dle y after & more ."),
+                                      Seg("3", "p q"), Seg("4", "lone")));
+  Contenu c = contenuRun();
+  const cellsegment& s = c.segments[1];
+  ASSERT_EQ(s.tokens.size(), 3u);
+  // The text's token is numbered in reading order among the token elements,
+  // with the spacing of text-made tokens.
+  EXPECT_EQ(s.tokens[1].items(), (std::vector<std::vector<std::string>>{{"orth", ","}, {"id", "t2"}, {"esp", " "}}));
+  EXPECT_EQ(tag_valeur(s.tokens[2], "id"), "t3");
+  EXPECT_EQ(c.segments[2].tokens.size(), 9u);
+}
+
+TEST_F(XmlTest, TextBetweenTokenElementsTakesPartInInternalSegmentation) {
+  ecrireFichier("a.en.xml", "<text><s id=\"y\"><w>Tok</w> one. <w>Tok</w> two</s></text>\n");
+  ASSERT_TRUE(lireXml({"a.en.xml"}, {"", "s", "", "1", "w"}));
+  EXPECT_THAT(segments(), ElementsAre(Seg("y-1", "Tok one ."), Seg("y-2", "Tok two")));
+}
+
 TEST_F(XmlTest, ContainerSegmentationTagAndIdAttributeAreConfigurable) {
   ecrireFichier("a.en.xml",
                 "<doc><seg n=\"out\">Outside one.</seg>\n<body>\n"
