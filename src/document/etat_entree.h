@@ -82,11 +82,13 @@ struct EtatEntree {
 
   bool plusieursfichiers = false;  // the text has two or more input files
   std::optional<std::string> name;  // short name of the input file being read
+  std::optional<std::string> fichier;  // its path, as given, for the log
   std::optional<std::string> lu;    // read so far by the delimiter reader
 
   // Alignment file being imported.
   std::optional<std::string> typeal;
   bool erreurposition = false;
+  std::uint32_t idsinconnus = 0;  // ids of the file found in neither text
   std::optional<std::uint32_t> pos1, pos2;
   std::optional<std::pair<std::string, std::string>> docsourcecible;
   std::optional<std::uint32_t> comptenew;  // word-list import

@@ -155,9 +155,11 @@ bool lireEtEnregistrer(Globals& g, EtatEntree& etat, const listechaine& fichiers
   etat.nbs = etat.nbocc = etat.nbcar = etat.nbtok = 0;
   g.codeaaa = kPremierCode;
 
-  lirefichiers(g, etat, fichiers);
+  const bool lisibles = lirefichiers(g, etat, fichiers);
 
-  const std::uint32_t n = g.nbseg.value_or(0);
+  // A text read in part is refused as one without segments: aligned, it
+  // would give an export that looks whole.
+  const std::uint32_t n = lisibles ? g.nbseg.value_or(0) : 0;
   viderEntrees(g, etat);
   const std::uint32_t total = nbcarounbocc(g, etat).value_or(0);
   const std::uint32_t nbTok = etat.nbtok.value_or(0);
@@ -226,7 +228,7 @@ std::string nomTokenDeSegment(std::string_view fichierSegment) {
   return std::string(fichierSegment);
 }
 
-void lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers) {
+bool lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers) {
   for (const std::string& f : fichiers) {
     bool ouvert = false;
     if (platform::fileExists(f)) {
@@ -244,12 +246,16 @@ void lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers) {
     const std::uint32_t premier = g.nbseg.value_or(0) + 1;
     g.stores.get(kDbSegment).insertEnd(kChaineNomDeFichier, listechaine{platform::namePart(f), std::to_string(premier)});
     etat.name = compactname(nomCourt(f));
+    etat.fichier = f;
     g.io.selectInput(kInput);
-    [[maybe_unused]] bool lu = lirefichier(g, etat);
+    const bool lu = lirefichier(g, etat);
     g.io.selectKeyboard();
     etat.name.reset();
+    etat.fichier.reset();
     file_ferme(g, kInput);
+    if (!lu) return false;
   }
+  return true;
 }
 
 bool verifiernbseg(Globals& g, EtatEntree& etat, std::uint32_t nbSeg, std::uint32_t nbOcc,

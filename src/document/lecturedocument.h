@@ -37,8 +37,10 @@ void setplusieursfichiers(EtatEntree& etat, const listechaine& fichiers);
 
 // Reads every file in order into the open stores `dbtoken` and `dbsegment`:
 // each readable file gets its "nomDeFichier" record [name, first segment
-// number]; a file that cannot be opened is logged and skipped.
-void lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers);
+// number]; a file that cannot be opened is logged and skipped. Fails, at the
+// first file that proves no usable text (binary, cut short), without reading
+// the others: the text is to be refused whole.
+[[nodiscard]] bool lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers);
 
 // The name when shorter than 32 bytes, else its first 14 bytes, ".." and its
 // last 15.

@@ -3,6 +3,7 @@
 #include "document/lecturedocument.h"
 #include "driver/config/langues.h"
 #include "driver/options.h"
+#include "foundation/cellal.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/tools.h"
@@ -21,6 +22,38 @@ std::string_view sansExtension(std::string_view nom) {
 }
 
 bool estMotif(std::string_view nom) { return nom.find_first_of("*?") != std::string_view::npos; }
+
+// The first anchor of a given anchor store that lies past the end of the
+// texts: the store was made for other, longer texts. Nothing when all fit,
+// and when the store cannot be read as anchors (the alignment stage, which
+// opens it next, tells that).
+std::optional<std::pair<std::uint32_t, std::uint32_t>> ancrageHorsTextes(Globals& g, std::string_view store) {
+  if (!g.nbseg1 || !g.nbseg2) return std::nullopt;
+  constexpr std::string_view kSelecteur = "dbancrageverifie";
+  store::Store* s = nullptr;
+  try {
+    s = &g.stores.openReadOnly(kSelecteur, store, store::Place::in_file, /*acceptInvalid=*/true);
+  } catch (const store::StoreError&) {
+    return std::nullopt;
+  }
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> hors;
+  try {
+    for (auto r = s->first(""); r && !hors; r = s->next(*r)) {
+      const cellal a = s->read<cellal>(*r);
+      auto au_dela = [](const std::vector<std::uint32_t>& segs, std::uint32_t n) {
+        for (std::uint32_t k : segs)
+          if (k > n + 1) return true;
+        return false;
+      };
+      if (au_dela(a.segs1, *g.nbseg1) || au_dela(a.segs2, *g.nbseg2))
+        hors.emplace(a.segs1.empty() ? 0 : a.segs1.front(), a.segs2.empty() ? 0 : a.segs2.front());
+    }
+  } catch (const store::StoreError&) {
+    hors.reset();
+  }
+  g.stores.close(kSelecteur);
+  return hors;
+}
 
 }  // namespace
 
@@ -106,12 +139,28 @@ bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichier
     if (!platform::copyFile(fichierAncrage, storeAncrage))
       throw platform::PlatformError("cannot copy " + std::string(fichierAncrage) + " to " +
                                     std::string(storeAncrage));
+    if (const auto hors = ancrageHorsTextes(g, storeAncrage)) {
+      writeLog(g, "Operation annulee : le fichier de points d'ancrage " + std::string(fichierAncrage) +
+                      " nomme des segments absents des textes (ancrage (" + std::to_string(hors->first) + "," +
+                      std::to_string(hors->second) + ") ; les textes ont " + std::to_string(*g.nbseg1) + " et " +
+                      std::to_string(*g.nbseg2) + " segments).");
+      return false;
+    }
     return true;
   }
   if (formatAncrage == "ces") {
     PositionsAncrage pos = positionsAncrage(fichierAncrage, langue1, langue2);
     writeLog(g, "Importation du fichier de points d'ancrage");
-    if (!importerAlignement(g, fichierAncrage, storeAncrage, "Preal", pos.texte1, pos.texte2, 1)) return false;
+    EtatEntree lecture;
+    if (!importerAlignement(g, lecture, fichierAncrage, storeAncrage, "Preal", pos.texte1, pos.texte2, 1))
+      return false;
+    // Anchors for segments the texts do not have: the file belongs to other
+    // texts, and an alignment made without its links is not the one asked.
+    if (lecture.idsinconnus > 0) {
+      writeLog(g, "Operation annulee : le fichier de points d'ancrage " + std::string(fichierAncrage) + " nomme " +
+                      std::to_string(lecture.idsinconnus) + " segments absents des textes.");
+      return false;
+    }
     conserverAnciensPoints(etat);
     writeLog(g, "Etapes 1-4 : Extraction des points d'ancrage (transfuges)");
     if (!prealigneAncrages(g, etat)) return false;

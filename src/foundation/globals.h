@@ -141,6 +141,9 @@ struct TamponLecture {
   std::string texte;
   std::size_t pos = 0;
   bool complet = false;  // the current input has been read to its end
+  // The current input is no usable text (binary, cut short): its document
+  // is refused rather than aligned from a part of it.
+  bool illisible = false;
   std::string_view reste() const { return std::string_view(texte).substr(pos); }
   std::size_t taille() const { return texte.size() - pos; }
 };

@@ -1,5 +1,6 @@
 #include "foundation/unicode.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace brivel {
@@ -91,9 +92,14 @@ inline char* putUTF8(char* o, char32_t code) {
   return o;
 }
 
-// Walks a UTF-16 block, handing each decoded character to sink.
+// Walks a UTF-16 block, handing each decoded character to sink; counts the
+// replacements for undecodable units in *invalid when given.
 template <class Sink>
-void decodeUtf16(std::string_view block, ByteOrder order, Sink&& sink) {
+void decodeUtf16(std::string_view block, ByteOrder order, Sink&& sink, std::size_t* invalid = nullptr) {
+  auto bad = [&] {
+    if (invalid) ++*invalid;
+    sink(kReplacementChar);
+  };
   if (auto bom = utf16ByteOrder(block)) {
     order = *bom;
     block.remove_prefix(2);
@@ -117,14 +123,14 @@ void decodeUtf16(std::string_view block, ByteOrder order, Sink&& sink) {
           continue;
         }
       }
-      sink(kReplacementChar);
+      bad();
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      sink(kReplacementChar);
+      bad();
     } else if (u != 0) {
       sink(u);
     }
   }
-  if (i < n) sink(kReplacementChar);  // odd last byte
+  if (i < n) bad();  // odd last byte
 }
 
 }  // namespace
@@ -155,6 +161,70 @@ std::optional<std::string> encoder(std::string_view from, std::string_view to,
       out.resize(static_cast<std::size_t>(o - out.data()));
       return out;
     }
+  }
+  return std::nullopt;
+}
+
+std::optional<TexteDecode> decoderTexte(std::string_view from, std::string_view in) {
+  TexteDecode d;
+  if (from == kUTF8) {
+    in = withoutUtf8Bom(in);
+    // Counted first: a sound text, by far the common case, is copied whole.
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n;) {
+      const Byte b = byteAt(in, i);
+      if (b < 0x80) {
+        d.nuls += b == 0;
+        ++i;
+        continue;
+      }
+      char32_t cp = 0;
+      const std::size_t len = decodeAt(in, i, cp);
+      d.invalides += len == 0;
+      i += len == 0 ? 1 : len;
+    }
+    if (d.invalides == 0 && d.nuls == 0) {
+      d.texte.assign(in);
+      return d;
+    }
+    d.texte.reserve(n + 2 * d.invalides);
+    for (std::size_t i = 0; i < n;) {
+      const Byte b = byteAt(in, i);
+      if (b < 0x80) {
+        if (b != 0) d.texte.push_back(static_cast<char>(b));
+        ++i;
+        continue;
+      }
+      char32_t cp = 0;
+      const std::size_t len = decodeAt(in, i, cp);
+      if (len == 0) {
+        appendUTF8(d.texte, kReplacementChar);
+        ++i;
+      } else {
+        d.texte.append(in.substr(i, len));
+        i += len;
+      }
+    }
+    return d;
+  }
+  if (from == kISOLatin1) {
+    // Every byte is a character; only NUL is out of place in a text.
+    d.nuls = static_cast<std::size_t>(std::count(in.begin(), in.end(), '\0'));
+    d.texte = strISO2StrUTF8(in);
+    if (d.nuls > 0) std::erase(d.texte, '\0');
+    return d;
+  }
+  if (from == kUTF16) {
+    std::string out(in.size() / 2 * 3 + 3, '\0');
+    char* o = out.data();
+    // A zero unit is dropped by the decoder: counted here from the units.
+    std::optional<ByteOrder> bom = utf16ByteOrder(in);
+    const std::string_view corps = bom ? in.substr(2) : in;
+    for (std::size_t i = 0; i + 1 < corps.size(); i += 2) d.nuls += corps[i] == '\0' && corps[i + 1] == '\0';
+    decodeUtf16(in, ByteOrder::little, [&](char32_t cp) { o = putUTF8(o, cp); }, &d.invalides);
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    d.texte = std::move(out);
+    return d;
   }
   return std::nullopt;
 }

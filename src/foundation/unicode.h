@@ -46,6 +46,19 @@ bool isEncodingName(std::string_view name);
 [[nodiscard]] std::optional<std::string> encoder(std::string_view from, std::string_view to,
                                                  std::string_view in);
 
+// An input document decoded to UTF-8 with its faults counted. Unlike
+// encoder, a UTF-8 input is checked too: each byte that starts no
+// well-formed sequence becomes U+FFFD, as do unpaired surrogates and an odd
+// last byte of UTF-16. NUL characters are dropped and counted apart: a text
+// holds none, so they tell a binary file.
+struct TexteDecode {
+  std::string texte;
+  std::size_t invalides = 0;  // replacements made
+  std::size_t nuls = 0;       // NUL characters dropped
+};
+// Fails for a name outside the three encodings.
+[[nodiscard]] std::optional<TexteDecode> decoderTexte(std::string_view from, std::string_view in);
+
 // Charset label written in export headers: "utf-8", "iso-8859-1", "Unicode".
 [[nodiscard]] std::optional<std::string_view> charset(std::string_view name);
 

@@ -279,7 +279,7 @@ std::optional<store::Ref> id_search(Globals& g, std::string_view prefixe, std::s
 }
 
 listeentier strlisteid_listenumseg(Globals& g, std::string_view prefixe, std::string_view db, store::Index* bt,
-                                   std::string_view ids) {
+                                   std::string_view ids, std::uint32_t* inconnus) {
   listeentier nums;
   std::string_view reste = ids;
   for (;;) {
@@ -306,6 +306,7 @@ listeentier strlisteid_listenumseg(Globals& g, std::string_view prefixe, std::st
       return nums;
     }
     writeLog(g, "Format ID incorrect ou ID non trouvee pour " + std::string(reste));
+    if (inconnus) ++*inconnus;
     return nums;
   }
 }
@@ -334,8 +335,8 @@ bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& elem
   writeLog(g, *s1 + "<->" + *s2);
   const std::string d1 = etat.docsourcecible ? etat.docsourcecible->first : std::string();
   const std::string d2 = etat.docsourcecible ? etat.docsourcecible->second : std::string();
-  const listeentier nums1 = strlisteid_listenumseg(g, d1, "dbsegment1", g.treesegid1, *s1);
-  const listeentier nums2 = strlisteid_listenumseg(g, d2, "dbsegment2", g.treesegid2, *s2);
+  const listeentier nums1 = strlisteid_listenumseg(g, d1, "dbsegment1", g.treesegid1, *s1, &etat.idsinconnus);
+  const listeentier nums2 = strlisteid_listenumseg(g, d2, "dbsegment2", g.treesegid2, *s2, &etat.idsinconnus);
   return enregistrerbinome(g, etat, nums1, nums2);
 }
 

@@ -82,9 +82,10 @@ std::string decoderReferences(std::string_view texte);
 [[nodiscard]] bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& element,
                                          const std::string& attributs);
 // The segment numbers of the blank-separated ids of one side; the ids from the
-// first one not found on are dropped (with a log line).
+// first one not found on are dropped (with a log line, and counted in
+// *inconnus when given).
 listeentier strlisteid_listenumseg(Globals& g, std::string_view prefixe, std::string_view db, store::Index* bt,
-                                   std::string_view ids);
+                                   std::string_view ids, std::uint32_t* inconnus = nullptr);
 // The segment record of id, bare first, then prefix + id; the full id is
 // compared, so ids sharing their first key-length bytes stay apart.
 [[nodiscard]] std::optional<store::Ref> id_search(Globals& g, std::string_view prefixe, std::string_view db,

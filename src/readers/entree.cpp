@@ -50,12 +50,21 @@ std::size_t chercheSansCasse(std::string_view texte, std::size_t pos, std::strin
 
 }  // namespace
 
+namespace {
+
+// Every CR dropped, a final line end added to a text that lacks one.
+void normaliserFins(std::string& texte) {
+  std::erase(texte, '\r');
+  if (!texte.empty() && texte.back() != '\n') texte.push_back('\n');
+}
+
+}  // namespace
+
 std::optional<std::string> decoderEntree(std::string_view codage, std::string_view octets) {
-  std::optional<std::string> texte = encoder(codage, kUTF8, octets);
-  if (!texte) return std::nullopt;
-  std::erase(*texte, '\r');
-  if (!texte->empty() && texte->back() != '\n') texte->push_back('\n');
-  return texte;
+  std::optional<TexteDecode> d = decoderTexte(codage, octets);
+  if (!d) return std::nullopt;
+  normaliserFins(d->texte);
+  return std::move(d->texte);
 }
 
 bool readnchar(Globals& g, const EtatEntree& etat, std::size_t need) {
@@ -64,16 +73,30 @@ bool readnchar(Globals& g, const EtatEntree& etat, std::size_t need) {
   t.complet = true;
   std::string octets = g.io.readRest();
   const std::string codage = etat.codage.value_or("");
-  std::optional<std::string> texte = decoderEntree(codage, octets);
-  if (!texte) {
+  std::optional<TexteDecode> d = decoderTexte(codage, octets);
+  if (!d) {
     writeLog(g, "Lecture impossible : encodage inconnu \"" + codage + "\"");
     return false;
   }
+  const std::string fichier = etat.fichier.value_or("");
+  if (d->nuls > 0) {
+    // Text never holds NUL: the file is binary, or not in the encoding said.
+    writeLog(g, "Lecture impossible : le fichier " + fichier + " contient " + std::to_string(d->nuls) +
+                    " caracteres nuls (fichier binaire ou encodage autre que " + codage + ").");
+    t.illisible = true;
+    return false;
+  }
+  if (d->invalides > 0)
+    writeLog(g, "Attention : " + std::to_string(d->invalides) + (codage == kUTF16 ? " unites" : " octets") +
+                    " invalides en " + codage +
+                    " dans le fichier " + fichier + " remplaces par le caractere de remplacement U+FFFD.");
+  octets = std::string();  // the raw bytes go before the text is copied on
+  normaliserFins(d->texte);
   if (t.pos == t.texte.size()) {
-    t.texte = std::move(*texte);
+    t.texte = std::move(d->texte);
     t.pos = 0;
   } else {
-    t.texte.append(*texte);
+    t.texte.append(d->texte);
   }
   return true;
 }

@@ -115,8 +115,9 @@ std::span<const FormatLecture> formatsLecture();
 void lire(Globals& g, EtatEntree& etat, std::string_view format);
 
 // Reads the current input in the format held in `formatfile`, through an
-// emptied buffer that is removed afterwards. Fails only when `formatfile` is
-// absent.
+// emptied buffer that is removed afterwards. Fails when `formatfile` is
+// absent, and when the input proved no usable text (NUL characters, a file
+// cut short): what was recorded from it is then not to be kept.
 [[nodiscard]] bool lirefichier(Globals& g, EtatEntree& etat);
 
 // --- Plain text and tagger output ----------------------------------------------------

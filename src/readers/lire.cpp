@@ -83,8 +83,9 @@ bool lirefichier(Globals& g, EtatEntree& etat) {
   const std::string format = *etat.formatfile;
   g.tampon.emplace();
   lire(g, etat, format);
+  const bool lisible = !g.tampon->illisible;
   g.tampon.reset();
-  return true;
+  return lisible;
 }
 
 }  // namespace brivel

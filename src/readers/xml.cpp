@@ -106,6 +106,37 @@ bool fermerToken(Globals& g, EtatEntree& etat) {
   return true;
 }
 
+// The document element, the first one the file opens: an XML file cut short
+// leaves it open (or ends inside a tag), which an SGML-like file whose
+// segments are never closed does not.
+struct Racine {
+  std::string nom;
+  std::size_t profondeur = 0;  // its elements of that name still open
+
+  bool ouverte() const { return profondeur > 0; }
+  void suivre(std::string_view contenu) {
+    if (contenu.empty() || contenu[0] == '?' || contenu[0] == '!') return;  // declaration, comment
+    const bool vide = contenu.back() == '/';
+    const bool fermante = contenu[0] == '/';
+    const std::string element = contenu_eltattributs(contenu).element;
+    if (nom.empty()) {
+      if (fermante) return;
+      nom = element;
+      profondeur = vide ? 0 : 1;
+      return;
+    }
+    if (profondeur == 0 || vide) return;
+    if (element == nom) ++profondeur;
+    else if (fermante && std::string_view(element).substr(1) == nom) --profondeur;
+  }
+};
+
+void refuserCoupe(Globals& g, const EtatEntree& etat, const std::string& pourquoi) {
+  writeLog(g, "Lecture impossible : le fichier " + etat.fichier.value_or("") + " est coupe avant sa fin (" +
+                  pourquoi + ") ; texte refuse.");
+  if (g.tampon) g.tampon->illisible = true;
+}
+
 }  // namespace
 
 bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const std::string& attributs) {
@@ -168,19 +199,26 @@ bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const s
 
 void lirexml(Globals& g, EtatEntree& etat) {
   (void)readFileEntities(g, entityTablePath(g));
+  Racine racine;
   for (;;) {
     // The text of a segment left open runs to the end of the file, or to a
     // last tag that the file does not finish.
     std::optional<std::string> texte = lirejusqua(g, etat, "<");
     if (!texte) {
       if ((etat.idseg || texteContinu(etat)) && etat.lu) cumulerTexte(etat, *etat.lu);
+      if (racine.ouverte())
+        refuserCoupe(g, etat, "l'element <" + racine.nom + "> n'y est pas ferme");
       return;
     }
     if (texteContinu(etat) && coupureDeBloc(*texte)) enregistrerTexte(g, etat, prendreTexte(etat));
     else if (etat.idseg || texteContinu(etat)) cumulerTexte(etat, *texte);
     else traitertexte(etat, *texte);
     std::optional<std::string> contenu = lirejusqua(g, etat, ">");
-    if (!contenu) return;
+    if (!contenu) {
+      refuserCoupe(g, etat, "il se termine dans une balise");
+      return;
+    }
+    racine.suivre(*contenu);
     EltAttributs ea = contenu_eltattributs(*contenu);
     assertmarquepreal(etat, ea.element);
     if (!traiterbalise(g, etat, ea.element, ea.attributs)) return;

@@ -142,7 +142,7 @@ TEST_F(XmlTest, ContainerTextRunsOnAcrossInlineElementsAndBreaksAtBlockLines) {
   ecrireFichier("a.en.xml",
                 "<doc>Out.<body>\n<p>Hello <b>big</b> world. Second <i>one</i>, caf&#233;.</p>\n"
                 "  <head>A title</head>\n<p>Last &amp; <em>final</em> words</p></body>Tail.\n"
-                "<body>Open <b>to</b> the end");
+                "<body>Open <b>to</b> the end</doc>");
   ASSERT_TRUE(lireXml({"a.en.xml"}, {"body", "", "", "0", ""}));
   EXPECT_THAT(segments(), ElementsAre(Seg("s1", "Hello big world ."), Seg("s2", "Second one , caf\xC3\xA9 ."),
                                       Seg("s3", "A title"), Seg("s4", "Last & final words"),
@@ -167,8 +167,10 @@ TEST_F(XmlTest, InternalSegmentationInAContainerKeepsInlineText) {
 }
 
 TEST_F(XmlTest, SegmentsOpenAtTheEndOfAFileStayInThatFile) {
-  ecrireFichier("a.en.xml", "<text><s id=\"a1\">Closed one.</s><s id=\"a2\">Left <b>open</b> here.");
-  ecrireFichier("b.en.xml", "<text><s id=\"b1\">Next file.</s><s id=\"b2\"><w>tok</w><w>en");
+  // Each file is whole (its document element closed): only the segment or
+  // the token is left open.
+  ecrireFichier("a.en.xml", "<text><s id=\"a1\">Closed one.</s><s id=\"a2\">Left <b>open</b> here.</text>");
+  ecrireFichier("b.en.xml", "<text><s id=\"b1\">Next file.</s><s id=\"b2\"><w>tok</w><w>en</text>");
   ecrireFichier("c.en.xml", "<s>Last file.</s>\n");
   ASSERT_TRUE(lireXml({"a.en.xml", "b.en.xml", "c.en.xml"}));
   EXPECT_THAT(segments(), ElementsAre(Seg("a-a1", "Closed one ."), Seg("a-a2", "Left open here ."),
