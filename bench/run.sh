@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times whole brivel runs as a user makes them: the two shared books, and long
-# parallel texts of about 10,000 and 50,000 sentences per side made from them.
+# Times whole brivel runs as a user makes them: the two shared books, long
+# parallel texts of about 10,000 and 50,000 sentences per side made from them,
+# and a text whose first line is one sentence of 5 MB.
 # Not part of the test run.
 #
 #   bash bench/run.sh [--profile] [--keep]
@@ -58,6 +59,13 @@ if [ "$keep" = 1 ]; then echo "work folder: $work"; else trap 'rm -rf "$work"' E
 echo "making the long texts ($fmt) under $work"
 perl bench/longtext.pl "$data" "$work/long10k" 10000 "$fmt" >/dev/null
 perl bench/longtext.pl "$data" "$work/long50k" 50000 "$fmt" >/dev/null
+# One sentence of 5 MB on one line before the bundled sample.
+for l in en fr; do
+  perl -e 'my ($w, $s) = @ARGV; my $t = ""; my $i = 0;
+    $t .= $w . ($i++ % 997) . " " while length($t) < 5_000_000;
+    print "$t.\n"; open(my $f, "<", $s) or die "$s: $!\n"; print <$f>;' \
+    "$([ $l = en ] && echo word || echo mot)" "samples/lighthouse.$l.txt" >"$work/line5mb.$l.txt"
+done
 
 # One case: runs brivel REP times in a fresh folder each, keeps the fastest.
 # Sets wall, user, rss (MB), seg1, seg2.
@@ -104,6 +112,9 @@ row "long 10k ($fmt)" "$seg1" "$seg2" "$wall" "$user" "$rss"
 run_case long50k "${REPEAT:-1}" "$work/long50k.en.$fmt" "$work/long50k.fr.$fmt" "$fmt"
 w50=$wall s50=$seg1 r50=$rss
 row "long 50k ($fmt)" "$seg1" "$seg2" "$wall" "$user" "$rss"
+run_case line5mb 1 "$work/line5mb.en.txt" "$work/line5mb.fr.txt" txt
+w5=$wall r5=$rss
+row "5 MB line (txt)" "$seg1" "$seg2" "$wall" "$user" "$rss"
 
 echo
 printf '%-22s %8s %8s %8s %8s %8s\n' case "sent. 1" "sent. 2" "wall s" "user s" "RSS MB"
@@ -116,6 +127,7 @@ echo "targets:"
 verdict "two books together under 1 s ($books s)" "$books < 1"
 verdict "50k under 15 s ($w50 s)" "$w50 < 15"
 verdict "50k under 1 GB ($r50 MB)" "$r50 < 1024"
+verdict "5 MB line under 15 s and 1 GB ($w5 s, $r5 MB)" "$w5 < 15 && $r5 < 1024"
 
 if [ "$profile" = 1 ]; then
   dir=$work/profile

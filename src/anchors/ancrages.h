@@ -87,6 +87,10 @@ struct EtatAncrage {
   store::Index* treetransfuge = nullptr;       // "index1" of "_Transfuge.dat"
   store::Index* treeconv1 = nullptr;           // "index3" of the anchor store
   store::Index* treeconv2 = nullptr;           // "index4"
+  // The same blocks by segment number (0: no key), built with the two
+  // indexes when they start empty: the pairing looks up every occurrence of
+  // every transfuge, which a table does without a key search.
+  std::vector<std::uint32_t> blocsconv1, blocsconv2;
   store::Index* treedbstoplist = nullptr;      // "index" of the stop list
   store::Index* treelexiqueancrage = nullptr;  // "index" of the anchor lexicon
 };

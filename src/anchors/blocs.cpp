@@ -46,7 +46,12 @@ bool creerindexconv(Globals& g, EtatAncrage& etat) {
   if (!g.treeal1 || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
   store::Index& al1 = *g.treeal1;
+  etat.blocsconv1.clear();
+  etat.blocsconv2.clear();
   if (!al1.first()) return true;
+  // Indexes that already hold keys answer with their first entries, which a
+  // table of the new ones would not: the table is kept for empty ones.
+  const bool table = etat.treeconv1->size() == 0 && etat.treeconv2->size() == 0;
 
   Frontieres f;
   for (auto r = al1.first(); r; r = al1.next()) {
@@ -54,8 +59,16 @@ bool creerindexconv(Globals& g, EtatAncrage& etat) {
     if (ancrageok(a.status) && !a.segs1.empty() && !a.segs2.empty()) f.ancres.emplace_back(a.segs1[0], a.segs2[0]);
   }
   const std::uint32_t max = std::max(g.nbseg1.value_or(0), g.nbseg2.value_or(0));
+  if (table) {
+    etat.blocsconv1.assign(std::size_t{max} + 1, 0);
+    etat.blocsconv2.assign(std::size_t{max} + 1, 0);
+  }
   for (std::uint32_t k = 1; k <= max; ++k) {
     f.majij(k);
+    if (table) {
+      etat.blocsconv1[k] = f.inew;
+      etat.blocsconv2[k] = f.jnew;
+    }
     const store::Ref r1 = s.insertFront(kChaineBloc, f.inew);
     const store::Ref r2 = s.insertFront(kChaineBloc, f.jnew);
     const std::string cle = num_key(k, kLongueurCleAncrage);
@@ -68,6 +81,8 @@ bool creerindexconv(Globals& g, EtatAncrage& etat) {
 bool deleteindexconv(Globals& g, EtatAncrage& etat) {
   if (!etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
+  etat.blocsconv1.clear();
+  etat.blocsconv2.clear();
   // Chain "bloc" holds nothing but the records behind the two indexes, and
   // every entry goes: both are emptied whole rather than entry by entry,
   // since the index is rebuilt at every pass.

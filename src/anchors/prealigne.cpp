@@ -259,6 +259,8 @@ std::optional<std::uint32_t> premierCompteStats(Globals& g, const std::string& c
 
   if (op.disponibles && !op.deleteindexconv(g, etat)) return false;
   etat.treeconv1 = etat.treeconv2 = nullptr;
+  etat.blocsconv1.clear();
+  etat.blocsconv2.clear();
   if (ancrage.hasIndex("index3")) ancrage.deleteIndex("index3");
   if (ancrage.hasIndex("index4")) ancrage.deleteIndex("index4");
 

@@ -51,9 +51,14 @@ std::optional<celltoken> typeTexte2(Globals& g, std::string_view forme) {
 
 // The block of each occurrence; the lists run from the highest segment down,
 // so a repeated segment is looked up once.
-std::vector<std::optional<std::uint32_t>> blocs(Globals& g, store::Index& index,
+std::vector<std::optional<std::uint32_t>> blocs(Globals& g, store::Index& index, const std::vector<std::uint32_t>& table,
                                                 const std::vector<std::uint32_t>& occ) {
   std::vector<std::optional<std::uint32_t>> b(occ.size());
+  if (!table.empty()) {
+    for (std::size_t k = 0; k < occ.size(); ++k)
+      if (occ[k] < table.size() && table[occ[k]] != 0) b[k] = table[occ[k]];
+    return b;
+  }
   for (std::size_t k = 0; k < occ.size(); ++k)
     b[k] = k > 0 && occ[k] == occ[k - 1] ? b[k - 1] : convert(g, index, occ[k]);
   return b;
@@ -174,7 +179,8 @@ bool confronter(Globals& g, EtatAncrage& etat) {
   store::Store& s = g.stores.get(kDbTransfuge);
   for (auto r = etat.treetransfuge->first(); r; r = etat.treetransfuge->next()) {
     celltransfuge t = s.read<celltransfuge>(*r);
-    const PairesBlocs p = coincide2(t.occ1, blocs(g, *etat.treeconv1, t.occ1), t.occ2, blocs(g, *etat.treeconv2, t.occ2));
+    const PairesBlocs p = coincide2(t.occ1, blocs(g, *etat.treeconv1, etat.blocsconv1, t.occ1), t.occ2,
+                                    blocs(g, *etat.treeconv2, etat.blocsconv2, t.occ2));
     t.statut = std::string(p.f1.empty() ? kStatutNb : kStatutOk);
     s.replace(*r, t);
     if (!p.f1.empty() && !majprealign(g, p.f1, p.f2)) break;

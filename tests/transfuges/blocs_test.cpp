@@ -10,13 +10,18 @@ namespace {
 class Blocs : public Bitexte {
  protected:
   using V = std::vector<std::uint32_t>;
-  // The block of segments 1..max(N1, N2) of each text.
+  // The block of segments 1..max(N1, N2) of each text. The tables that the
+  // pairing reads hold the same blocks as the indexes.
   std::pair<V, V> blocs() {
     V b1, b2;
     const std::uint32_t max = std::max(*g.nbseg1, *g.nbseg2);
+    EXPECT_EQ(etat.blocsconv1.size(), max + 1u);
+    EXPECT_EQ(etat.blocsconv2.size(), max + 1u);
     for (std::uint32_t k = 1; k <= max; ++k) {
       b1.push_back(convert(g, *etat.treeconv1, k).value_or(0));
       b2.push_back(convert(g, *etat.treeconv2, k).value_or(0));
+      EXPECT_EQ(k < etat.blocsconv1.size() ? etat.blocsconv1[k] : 0, b1.back()) << k;
+      EXPECT_EQ(k < etat.blocsconv2.size() ? etat.blocsconv2[k] : 0, b2.back()) << k;
     }
     EXPECT_FALSE(convert(g, *etat.treeconv1, max + 1));
     EXPECT_FALSE(convert(g, *etat.treeconv2, 0));
