@@ -217,9 +217,13 @@ std::optional<TexteDecode> decoderTexte(std::string_view from, std::string_view 
   if (from == kUTF16) {
     std::string out(in.size() / 2 * 3 + 3, '\0');
     char* o = out.data();
-    // A zero unit is dropped by the decoder: counted here from the units.
+    // A zero unit is dropped by the decoder: counted here from the units,
+    // less those that end the text (a terminator, as strUTF82StrUni writes).
     std::optional<ByteOrder> bom = utf16ByteOrder(in);
-    const std::string_view corps = bom ? in.substr(2) : in;
+    std::string_view corps = bom ? in.substr(2) : in;
+    corps = corps.substr(0, corps.size() & ~std::size_t{1});
+    while (corps.size() >= 2 && corps[corps.size() - 1] == '\0' && corps[corps.size() - 2] == '\0')
+      corps.remove_suffix(2);
     for (std::size_t i = 0; i + 1 < corps.size(); i += 2) d.nuls += corps[i] == '\0' && corps[i + 1] == '\0';
     decodeUtf16(in, ByteOrder::little, [&](char32_t cp) { o = putUTF8(o, cp); }, &d.invalides);
     out.resize(static_cast<std::size_t>(o - out.data()));

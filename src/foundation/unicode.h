@@ -50,7 +50,8 @@ bool isEncodingName(std::string_view name);
 // encoder, a UTF-8 input is checked too: each byte that starts no
 // well-formed sequence becomes U+FFFD, as do unpaired surrogates and an odd
 // last byte of UTF-16. NUL characters are dropped and counted apart: a text
-// holds none, so they tell a binary file.
+// holds none, so they tell a binary file (zero units that end a UTF-16 text
+// are a terminator and not counted).
 struct TexteDecode {
   std::string texte;
   std::size_t invalides = 0;  // replacements made

@@ -41,6 +41,7 @@ TEST(DecoderTexte, ReplacesAndCountsWhatTheEncodingCannotHold) {
       {"UTF-16", "\xFF\xFE" "a\0\x00\xD8" "b\0"s, "a" + kFFFD + "b", 1, 0},
       {"UTF-16", "a\0\x00\xDC" "c"s, "a" + kFFFD + kFFFD, 2, 0},
       {"UTF-16", "\xFE\xFF\0a\0\0\0b"s, "ab", 0, 1},
+      {"UTF-16", "a\0\0\0b\0\0\0\0\0"s, "ab", 0, 1},  // the zero units at the end end the text
       {"UTF-16", "\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80", 0, 0},
   };
   for (const Cas& c : cas) {
