@@ -1,0 +1,498 @@
+// Translation memories read as aligned bitexts. The segments go straight into
+// the segment stores of both texts (built in memory and saved once complete),
+// each unit's link through the link writers of the alignment import, and the
+// alignment store is written only when both texts proved readable, so that a
+// refused load leaves no store behind.
+
+#include "import/tmx.h"
+
+#include <array>
+#include <cassert>
+#include <utility>
+
+#include "document/cotes.h"
+#include "document/enregistrement.h"
+#include "document/formes.h"
+#include "document/lecturedocument.h"
+#include "document/parametres_xml.h"
+#include "document/stores.h"
+#include "driver/config/stats.h"
+#include "foundation/codes.h"
+#include "foundation/keys.h"
+#include "foundation/log.h"
+#include "foundation/platform.h"
+#include "foundation/tools.h"
+#include "foundation/wrappers.h"
+#include "import/importation.h"
+#include "readers/lecture.h"
+
+namespace brivel {
+
+namespace {
+
+constexpr std::string_view kEntreeBitexte = "entreebitexte";
+constexpr std::string_view kRefus = "Fichier vide ou illisible !";
+
+// Inline elements whose content is the native code of the original format
+// (a tag, a field), not text of the segment.
+bool codeNatif(std::string_view element) {
+  return element == "bpt" || element == "ept" || element == "it" || element == "ph" || element == "ut";
+}
+
+char minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// The primary subtag of a language code, lower-cased: "EN-gb" gives "en".
+std::string langueprincipale(std::string_view code) {
+  std::string out;
+  for (char c : code) {
+    if (c == '-' || c == '_') break;
+    out += minuscule(c);
+  }
+  return out;
+}
+
+// The text of a variant: its own code first (exact, as the language codes of
+// the texts are written), then its primary subtag without regard to case, as
+// translation memories write "EN-US" or "fr-FR" for the texts "en" and "fr".
+int coteDeLangue(const EtatEntree& etat, std::string_view lang) {
+  if (!etat.lang) return 0;
+  if (etat.l1 && *etat.l1 == lang) return 1;
+  if (etat.l2 && *etat.l2 == lang) return 2;
+  const std::string p = langueprincipale(lang);
+  if (p.empty()) return 0;
+  if (etat.l1 && langueprincipale(*etat.l1) == p) return 1;
+  if (etat.l2 && langueprincipale(*etat.l2) == p) return 2;
+  return 0;
+}
+
+bool blanc(std::string_view s) { return s.find_first_not_of(" \t\n\r") == std::string_view::npos; }
+
+// The pieces of a variant's text between the join marks of the export.
+std::vector<std::string_view> pieces(std::string_view texte) {
+  std::vector<std::string_view> out;
+  for (;;) {
+    const std::size_t p = texte.find(kMarqueJointure);
+    if (p == std::string_view::npos) {
+      out.push_back(texte);
+      return out;
+    }
+    out.push_back(texte.substr(0, p));
+    texte.remove_prefix(p + kMarqueJointure.size());
+  }
+}
+
+// Puts the segmentation parameters of text k in etat.
+void parametresDe(EtatEntree& etat, LectureTmx& l, int k) {
+  if (l.coteParams == k) return;
+  std::swap(etat.paramsegmentation, l.autresParams);
+  l.coteParams = k;
+}
+
+// One segment of text k from the text of a piece.
+void ecrireSegment(Globals& g, EtatEntree& etat, LectureTmx& l, int k, std::string_view texte) {
+  parametresDe(etat, l, k);
+  const listechaine formes = listesegment_segmentunifie(bloc_listeSegment(etat, texte));
+  std::optional<std::uint32_t>& nbseg = k == 1 ? g.nbseg1 : g.nbseg2;
+  std::optional<std::uint32_t>& nboccK = k == 1 ? etat.nbocc1 : etat.nbocc2;
+  std::optional<std::uint32_t>& nbcarK = k == 1 ? g.nbcar1 : g.nbcar2;
+  assert(nbseg && nboccK && nbcarK && "the bitext loader sets the counters of both texts");
+  const std::uint32_t num = ++*nbseg;
+  std::string id = etat.name.value_or("") + "s-" + std::to_string(num);
+  const auto length = static_cast<std::uint32_t>(formes.size());
+  *nboccK += length;
+  std::optional<TokensEtPos> tp = listeforme_listetoken(etat, formes, 0);
+  assert(tp && "a form list is even and the occurrence counter is set");
+  *nbcarK += tp->pos;
+  std::uint32_t& mots = k == 1 ? l.nbmots1 : l.nbmots2;
+  for (const Token& t : tp->tokens)
+    if (!estBalise(t)) ++mots;
+  const std::optional<std::pair<std::uint32_t, std::uint32_t>> longueurs = nbcarounbocc12(g, etat);
+  assert(longueurs);
+  const std::uint32_t cumul = k == 1 ? longueurs->first : longueurs->second;
+
+  store::Store& s = g.stores.get(k == 1 ? kDbSegment1 : kDbSegment2);
+  store::Index* num_ix = k == 1 ? g.treesegnum1 : g.treesegnum2;
+  store::Index* id_ix = k == 1 ? g.treesegid1 : g.treesegid2;
+  assert(num_ix && id_ix);
+  const store::Ref r = s.insertEnd("", cellsegment{id, num, cumul, std::move(tp->tokens), tp->pos, length, {}, {}});
+  num_ix->insert(cleNumSegment(num), r);
+  id_ix->insert(id, r);
+  (k == 1 ? etat.xtargets->first : etat.xtargets->second).push_back(std::move(id));
+}
+
+// The end of a seg: its segments, when its variant is in the language of a text.
+void finSeg(Globals& g, EtatEntree& etat, LectureTmx& l) {
+  l.dansSeg = false;
+  l.natif = 0;
+  const int k = coteDeLangue(etat, *etat.lang);
+  std::string brut = std::move(l.texte);
+  l.texte.clear();
+  if (k == 0) return;
+  if (!etat.xtargets) {
+    // No unit to link it to: recorded, it would be a segment that no link
+    // covers and no export shows.
+    ++l.horsUnite;
+    return;
+  }
+  const std::string texte = decoderReferences(brut);
+  for (std::string_view p : pieces(texte))
+    if (!blanc(p)) ecrireSegment(g, etat, l, k, p);
+}
+
+// The link of the unit being read.
+bool fermerUnite(Globals& g, EtatEntree& etat) {
+  if (!etat.xtargets) return true;
+  auto [ids1, ids2] = std::move(*etat.xtargets);
+  etat.xtargets.reset();
+  const listeentier nums1 = listeID_listeNumSeg(g, g.stores.get(kDbSegment1), *g.treesegid1, ids1);
+  const listeentier nums2 = listeID_listeNumSeg(g, g.stores.get(kDbSegment2), *g.treesegid2, ids2);
+  return enregistrerbinome(g, etat, nums1, nums2);
+}
+
+// Text to be decoded with the rest of the seg standing for itself: a CDATA
+// section's "&" and "<" escaped.
+void ajouterCdata(std::string& out, std::string_view cdata) {
+  for (char c : cdata) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else out += c;
+  }
+}
+
+}  // namespace
+
+listechaine listesegment_segmentunifie(const std::vector<listechaine>& phrases) {
+  listechaine out;
+  std::size_t n = 0;
+  for (const listechaine& p : phrases) n += p.size();
+  out.reserve(n);
+  for (const listechaine& p : phrases) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+bool traiterbalisetmx(Globals& g, EtatEntree& etat, LectureTmx& l, const std::string& element,
+                      const std::string& attributs) {
+  if (element == "tu") {
+    // A unit that no end tag closed keeps its segments linked.
+    if (!fermerUnite(g, etat)) return false;
+    const std::string id = valeurAttributCes(attributs, "tuid");
+    writeLog(g, "Lecture du couple : " + id);
+    writeLog(g, "Lecture du couple : " + id);
+    etat.xtargets.emplace();
+    return true;
+  }
+  if (element == "tuv") {
+    std::string lang = valeurAttributCes(attributs, "xml:lang");
+    if (lang.empty()) lang = valeurAttributCes(attributs, "lang");  // TMX before 1.4
+    etat.lang = std::move(lang);
+    etat.text.reset();
+    l.texte.clear();
+    l.dansSeg = false;
+    l.natif = 0;
+    return true;
+  }
+  if (element == "seg") {
+    // The text of a variant is its seg's: a prop or note before it is not.
+    l.texte.clear();
+    l.dansSeg = true;
+    l.natif = 0;
+    return true;
+  }
+  if (element == "/seg") {
+    if (!etat.lang) {
+      l.dansSeg = false;
+      l.texte.clear();
+      return true;
+    }
+    finSeg(g, etat, l);
+    return true;
+  }
+  if (element == "/tu") return fermerUnite(g, etat);
+  if (l.dansSeg && codeNatif(element)) {
+    ++l.natif;
+    return true;
+  }
+  if (l.dansSeg && l.natif > 0 && element.size() > 1 && element[0] == '/' &&
+      codeNatif(std::string_view(element).substr(1))) {
+    --l.natif;
+    return true;
+  }
+  return true;
+}
+
+bool liretmx(Globals& g, EtatEntree& etat, LectureTmx& l) {
+  for (;;) {
+    std::optional<std::string> texte = lirejusqua(g, etat, "<");
+    if (!texte) break;
+    if (l.dansSeg && l.natif == 0) l.texte += *texte;
+    // Comments and CDATA sections may hold ">".
+    if (std::optional<std::string_view> debut = voirnchar(g, etat, 3); debut && *debut == "!--") {
+      etat.lu.reset();
+      if (!lirejusqua(g, etat, "-->")) break;
+      continue;
+    }
+    if (std::optional<std::string_view> debut = voirnchar(g, etat, 8); debut && *debut == "![CDATA[") {
+      (void)lirenchar(g, etat, 8);
+      std::optional<std::string> cdata = lirejusqua(g, etat, "]]>");
+      if (!cdata) break;
+      if (l.dansSeg && l.natif == 0) ajouterCdata(l.texte, *cdata);
+      continue;
+    }
+    std::optional<std::string> contenu = lirejusqua(g, etat, ">");
+    if (!contenu) break;
+    const bool vide = !contenu->empty() && contenu->back() == '/';
+    EltAttributs ea = contenu_eltattributs(*contenu);
+    assertmarquepreal(etat, ea.element);
+    if (!traiterbalisetmx(g, etat, l, ea.element, ea.attributs)) return false;
+    // An empty element (<ph/>, <seg/>) opens and closes at once.
+    if (vide && !ea.element.empty() && ea.element[0] != '/' && ea.element[0] != '?' && ea.element[0] != '!')
+      if (!traiterbalisetmx(g, etat, l, "/" + ea.element, "")) return false;
+  }
+  etat.lu.reset();
+  return fermerUnite(g, etat);
+}
+
+bool lirefichiersalignements(Globals& g, EtatEntree& etat, LectureTmx& l, const listechaine& fichiers) {
+  for (const std::string& f : fichiers) {
+    bool ouvert = false;
+    if (platform::fileExists(f)) {
+      try {
+        g.io.open(kEntreeBitexte, f, platform::FileMode::read);
+        ouvert = true;
+      } catch (const platform::PlatformError&) {
+      }
+    }
+    if (!ouvert) {
+      writeLog(g, "Operation annulee : impossible d'ouvrir le fichier " + f);
+      continue;
+    }
+    g.file_ouverts.emplace_back(kEntreeBitexte);
+    const std::string nom = platform::namePart(f);
+    ajouterNomDeFichier(g.stores.get(kDbSegment1), nom, g.nbseg1.value_or(0) + 1);
+    ajouterNomDeFichier(g.stores.get(kDbSegment2), nom, g.nbseg2.value_or(0) + 1);
+    etat.name = compactname(nomCourt(f));
+    etat.fichier = f;
+    g.io.selectInput(kEntreeBitexte);
+    g.tampon.emplace();
+    bool lu = true;
+    if (etat.formatfile && *etat.formatfile == "tmx") {
+      lu = liretmx(g, etat, l);
+    } else {
+      writeLog(g, "Lecture impossible : le format " + etat.formatfile.value_or("") +
+                      " ne donne pas les deux textes d'un alignement.");
+    }
+    const bool lisible = !g.tampon->illisible;
+    g.tampon.reset();
+    g.io.selectKeyboard();
+    etat.name.reset();
+    etat.fichier.reset();
+    etat.lang.reset();
+    etat.text.reset();
+    file_ferme(g, kEntreeBitexte);
+    if (!lu || !lisible) return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct StoresBitexte {
+  std::string tok1, seg1, tok2, seg2;
+};
+
+// Everything of a load that did not complete: the stores closed, the memory
+// images dropped, the files it wrote deleted.
+void abandonnerChargement(Globals& g, const StoresBitexte& n) {
+  for (std::string_view sel : {kDbAlignement, kDbSegment1, kDbSegment2, kDbToken1, kDbToken2}) db_ferme(g, sel);
+  for (const std::string* img : {&n.seg1, &n.seg2}) (void)g.stores.remove(*img, store::Place::in_ems);
+  (void)g.stores.remove(kFichierAlignement, store::Place::in_ems);
+  const std::string& p = *g.path;
+  for (const std::string* f : {&n.tok1, &n.tok2})
+    if (platform::fileExists(p + *f)) (void)platform::deleteFile(p + *f);
+  g.treeal1 = g.treeal2 = nullptr;
+  g.treetokkey1 = g.treetokcode1 = g.treetokforme1 = nullptr;
+  g.treetokkey2 = g.treetokcode2 = g.treetokforme2 = nullptr;
+  g.treesegnum1 = g.treesegid1 = g.treesegpreal1 = nullptr;
+  g.treesegnum2 = g.treesegid2 = g.treesegpreal2 = nullptr;
+  g.compte.reset();
+  g.refprecedente.reset();
+  g.codeaaa.reset();
+  g.nbseg1.reset();
+  g.nbseg2.reset();
+  g.nbcar1.reset();
+  g.nbcar2.reset();
+  g.nbtok1.reset();
+  g.nbtok2.reset();
+}
+
+void resume(Globals& g, std::string_view nom, std::uint32_t nbSeg, std::uint32_t nbOcc, std::uint32_t nbTok) {
+  writeLogLC(g, {std::string(nom), " : ", std::to_string(nbSeg), " phrases, ", std::to_string(nbOcc),
+                 " occurrences, ", std::to_string(nbTok), " tokens."});
+  g.io.screen().newline();
+}
+
+}  // namespace
+
+bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view format, std::string_view encodage,
+                    std::string_view suffixe1, std::string_view suffixe2, std::string_view specCle) {
+  // A suffix is a dot and a language code: without a code no variant could
+  // be given its text.
+  if (suffixe1.size() < 2 || suffixe2.size() < 2) {
+    writeLog(g, "Operation annulee : les suffixes " + std::string(suffixe1) + " et " + std::string(suffixe2) +
+                    " ne donnent pas les langues des deux textes.");
+    return false;
+  }
+  if (!g.path || !g.stores.isOpen(selStats)) {
+    writeLog(g, "Operation annulee : le projet n'est pas ouvert.");
+    return false;
+  }
+  for (std::string_view sel : {kDbAlignement, kDbSegment1, kDbSegment2, kDbToken1, kDbToken2})
+    if (g.stores.isOpen(sel)) {
+      writeLog(g, "Operation annulee : le fichier " + std::string(sel) + " est deja ouvert.");
+      return false;
+    }
+
+  EtatEntree etat;
+  setplusieursfichiers(etat, fichiers);
+  writeLogLC(g, {"Extraction de ", concatListeChaineSep(fichiers, " "), " en format ", std::string(format)});
+
+  const StoresBitexte n{nomDbToken(suffixe1), nomDbSegment(suffixe1), nomDbToken(suffixe2),
+                        nomDbSegment(suffixe2)};
+
+  // The alignment store with its opening link.
+  if (!cree(g, kFichierAlignement, kDbAlignement, Place::in_ems)) return false;
+  {
+    store::Store& al = g.stores.get(kDbAlignement);
+    g.treeal1 = &al.createIndex("index1", 8, 2);
+    g.treeal2 = &al.createIndex("index2", 8, 2);
+    g.refprecedente = al.insertEnd(kChaineNbbin, std::uint32_t{0});
+    g.compte = 1;
+  }
+  if (!ajoutdebut(g, etat, 1)) {
+    abandonnerChargement(g, n);
+    return false;
+  }
+  etat.listetagcleindex2 = analyseCleIndex(specCle);
+
+  if (!cree(g, n.tok1, kDbToken1, Place::in_file) || !cree(g, n.seg1, kDbSegment1, Place::in_ems) ||
+      !cree(g, n.tok2, kDbToken2, Place::in_file) || !cree(g, n.seg2, kDbSegment2, Place::in_ems)) {
+    abandonnerChargement(g, n);
+    return false;
+  }
+  const IndexToken it1 = initialiserDbToken(g.stores.get(kDbToken1));
+  const IndexSegment is1 = initialiserDbSegment(g.stores.get(kDbSegment1));
+  const IndexToken it2 = initialiserDbToken(g.stores.get(kDbToken2));
+  const IndexSegment is2 = initialiserDbSegment(g.stores.get(kDbSegment2));
+  g.treetokkey1 = it1.key;
+  g.treetokcode1 = it1.code;
+  g.treetokforme1 = it1.forme;
+  g.treesegnum1 = is1.num;
+  g.treesegid1 = is1.id;
+  g.treesegpreal1 = is1.preal;
+  g.treetokkey2 = it2.key;
+  g.treetokcode2 = it2.code;
+  g.treetokforme2 = it2.forme;
+  g.treesegnum2 = is2.num;
+  g.treesegid2 = is2.id;
+  g.treesegpreal2 = is2.preal;
+  etat.formatfile = std::string(format);
+  etat.codage = std::string(encodage);
+  g.nbseg1 = g.nbseg2 = g.nbcar1 = g.nbcar2 = g.nbtok1 = g.nbtok2 = 0;
+  etat.nbocc1 = etat.nbocc2 = 0;
+  etat.nbocc = 0;
+  etat.l1 = std::string(suffixe1.substr(1));
+  etat.l2 = std::string(suffixe2.substr(1));
+  g.codeaaa = kPremierCode;
+
+  // Each text is cut into sentences under its own language's rules.
+  LectureTmx l;
+  lireparamsegmentation(etat, g, suffixe2);
+  l.autresParams = std::move(etat.paramsegmentation);
+  lireparamsegmentation(etat, g, suffixe1);
+  l.coteParams = 1;
+
+  const bool lu = lirefichiersalignements(g, etat, l, fichiers);
+  parametresDe(etat, l, 1);
+  if (l.horsUnite > 0)
+    writeLog(g, std::to_string(l.horsUnite) + " segment(s) hors d'une unite de traduction ignore(s).");
+  if (!lu) {
+    writeLog(g, "Lecture interrompue : le chargement de l'alignement est annule.");
+    abandonnerChargement(g, n);
+    return false;
+  }
+
+  if (!ajoutfin(g, etat, 1)) {
+    abandonnerChargement(g, n);
+    return false;
+  }
+  g.refprecedente.reset();
+  chainebinomes(g, etat);
+  const std::uint32_t liens = g.compte.value_or(1) - 1;
+  g.compte.reset();
+  {
+    store::Store& al = g.stores.get(kDbAlignement);
+    if (std::optional<store::Ref> r = al.first(kChaineNbbin)) al.replace(*r, liens);
+  }
+  writeLogLC(g, {"Lecture terminee. ", std::to_string(liens), " binomes inseres"});
+  g.io.screen().newline();
+
+  const std::uint32_t nbseg1 = *g.nbseg1, nbseg2 = *g.nbseg2;
+  const auto [total1, total2] = nbcarounbocc12(g, etat).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
+  const std::uint32_t nbcar1 = *g.nbcar1, nbcar2 = *g.nbcar2;
+  const std::uint32_t nbtok1 = *g.nbtok1, nbtok2 = *g.nbtok2;
+
+  // Both texts must hold something to align: a text 2 left empty (its
+  // language code matching no variant) is refused as text 1 would be.
+  if (nbseg1 <= 1 || l.nbmots1 <= 1 || nbseg2 <= 1 || l.nbmots2 <= 1) {
+    writeLog(g, kRefus);
+    abandonnerChargement(g, n);
+    return false;
+  }
+
+  g.treeal1 = g.treeal2 = nullptr;
+  if (!saveFromEMS(g, kFichierAlignement, kDbAlignement)) {
+    abandonnerChargement(g, n);
+    return false;
+  }
+
+  for (int k = 1; k <= 2; ++k) {
+    const std::string& nomSeg = k == 1 ? n.seg1 : n.seg2;
+    const std::string_view selSeg = k == 1 ? kDbSegment1 : kDbSegment2;
+    const std::string_view selTok = k == 1 ? kDbToken1 : kDbToken2;
+    const std::uint32_t nbseg = k == 1 ? nbseg1 : nbseg2;
+    const std::uint32_t mots = k == 1 ? l.nbmots1 : l.nbmots2;
+    const std::uint32_t nbtok = k == 1 ? nbtok1 : nbtok2;
+    completerDbSegment(g.stores.get(selSeg), k == 1 ? is1 : is2, nbseg, k == 1 ? total1 : total2);
+    if (!saveFromEMS(g, nomSeg, selSeg)) {
+      abandonnerChargement(g, n);
+      return false;
+    }
+    ecrireComptesDbToken(g.stores.get(selTok), nbtok, mots);
+    db_ferme(g, selTok);
+  }
+  g.treetokkey1 = g.treetokcode1 = g.treetokforme1 = nullptr;
+  g.treetokkey2 = g.treetokcode2 = g.treetokforme2 = nullptr;
+  g.treesegnum1 = g.treesegid1 = g.treesegpreal1 = nullptr;
+  g.treesegnum2 = g.treesegid2 = g.treesegpreal2 = nullptr;
+  g.codeaaa.reset();
+
+  store::Store& stats = g.stores.get(selStats);
+  for (int k = 1; k <= 2; ++k) {
+    const std::string suf(k == 1 ? suffixe1 : suffixe2);
+    stats.insertEnd("NbSeg" + suf, k == 1 ? nbseg1 : nbseg2);
+    stats.insertEnd("NbTok" + suf, k == 1 ? nbtok1 : nbtok2);
+    stats.insertEnd("NbOcc" + suf, k == 1 ? l.nbmots1 : l.nbmots2);
+    stats.insertEnd("NbCar" + suf, k == 1 ? nbcar1 : nbcar2);
+  }
+  g.nbseg1.reset();
+  g.nbseg2.reset();
+  g.nbcar1.reset();
+  g.nbcar2.reset();
+  g.nbtok1.reset();
+  g.nbtok2.reset();
+  resume(g, n.seg1, nbseg1, l.nbmots1, nbtok1);
+  resume(g, n.seg2, nbseg2, l.nbmots2, nbtok2);
+  return true;
+}
+
+}  // namespace brivel
