@@ -1,0 +1,711 @@
+#include "lexicon/regex.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+#include <unordered_set>
+
+#include "foundation/tools.h"
+
+namespace brivel {
+
+namespace {
+
+// A rewritten repetition longer than this makes the compilation fail instead
+// of exhausting memory on a count such as "{100000000}".
+constexpr std::size_t kMaxRepetition = 1 << 20;
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = maj_minuscule(c);
+  return r;
+}
+
+bool egalSansCasse(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (maj_minuscule(a[i]) != maj_minuscule(b[i])) return false;
+  return true;
+}
+
+std::optional<long long> entier(std::string_view s) {
+  long long v = 0;
+  if (s.empty()) return std::nullopt;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// The states of the automaton being compiled: empty transitions copy only
+// transitions that leave one of them, so that an operator applied next to the
+// shared final state does not graft paths onto automata compiled earlier.
+struct Compilation {
+  Globals& g;
+  std::unordered_set<std::uint32_t> etatsTok;
+  std::unordered_set<std::uint32_t> etatsCar;
+  std::unordered_set<std::uint32_t>& courants() { return g.character ? etatsCar : etatsTok; }
+};
+
+std::optional<std::uint32_t> nouveletat(Compilation& c) {
+  auto& d = c.g.dernieretat;
+  if (!d) return std::nullopt;
+  if (*d == 1)
+    *d = 3;
+  else
+    ++*d;
+  c.courants().insert(*d);
+  return *d;
+}
+
+// Position of the first `ch` at parenthesis depth 0 (every parenthesis
+// counts, escaped or not).
+std::size_t cherchecar(std::string_view s, char ch) {
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == ch && depth == 0) return i;
+    if (s[i] == '(') ++depth;
+    if (s[i] == ')') --depth;
+  }
+  return std::string_view::npos;
+}
+
+// First unescaped `ch` at or after `from`.
+std::size_t searchcharsansechap(std::string_view s, char ch, std::size_t from) {
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (s[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (s[i] == ch) return i;
+  }
+  return std::string_view::npos;
+}
+
+void ajoutetransitiontok(Globals& g, const ListeTrait& tests, std::uint32_t f, std::uint32_t t) {
+  TransitTok tr{tests, f, t};
+  if (std::find(g.transittok.begin(), g.transittok.end(), tr) == g.transittok.end())
+    g.transittok.push_back(std::move(tr));
+}
+
+bool existeCar(const Globals& g, std::string_view spec, std::uint32_t f, std::uint32_t t) {
+  return std::any_of(g.transitcar.begin(), g.transitcar.end(), [&](const TransitCar& tr) {
+    return tr.source == f && tr.target == t && tr.label == spec;
+  });
+}
+
+void ajoutetransitionvide(Compilation& c, std::uint32_t x, std::uint32_t y);
+
+void ajoutetransitioncar(Compilation& c, std::string_view spec, std::uint32_t f,
+                         std::uint32_t t) {
+  Globals& g = c.g;
+  if (existeCar(g, spec, f, t)) return;
+  if (!spec.empty() && spec[0] == '\\') {
+    std::string_view rest = spec.substr(1);
+    std::string lab = rest == "t" ? "\t" : rest == "n" ? "\n" : rest == "s" ? " " : std::string(rest);
+    if (!existeCar(g, lab, f, t)) g.transitcar.push_back({lab, f, t});
+    return;
+  }
+  // "any" covers every byte but a line feed.
+  if (spec != "\n" && existeCar(g, "any", f, t)) return;
+  if (spec == ".") {
+    g.transitcar.push_back({"any", f, t});
+    return;
+  }
+  if (spec.empty()) {
+    ajoutetransitionvide(c, f, t);
+    return;
+  }
+  g.transitcar.push_back({std::string(spec), f, t});
+}
+
+// The store holds no empty transitions: X -> Y is realised by copying the
+// transitions that end in X (those present now) so that they also end in Y.
+void ajoutetransitionvide(Compilation& c, std::uint32_t x, std::uint32_t y) {
+  Globals& g = c.g;
+  const std::size_t nTok = g.transittok.size();
+  for (std::size_t i = 0; i < nTok; ++i) {
+    if (g.transittok[i].target != x || !c.etatsTok.contains(g.transittok[i].source)) continue;
+    ListeTrait tests = g.transittok[i].tests;
+    ajoutetransitiontok(g, tests, g.transittok[i].source, y);
+  }
+  const std::size_t nCar = g.transitcar.size();
+  for (std::size_t i = 0; i < nCar; ++i) {
+    if (g.transitcar[i].target != x || !c.etatsCar.contains(g.transitcar[i].source)) continue;
+    // A copy keeps the stored label as it is: a literal "." or "\" must not
+    // be read again as "any" or as an escape.
+    TransitCar copie{g.transitcar[i].label, g.transitcar[i].source, y};
+    if (!existeCar(g, copie.label, copie.source, y) &&
+        (copie.label == "\n" || !existeCar(g, "any", copie.source, y)))
+      g.transitcar.push_back(std::move(copie));
+  }
+}
+
+bool construire1(Compilation& c, std::string_view s, std::uint32_t f, std::uint32_t t);
+
+std::string unescape(std::string_view s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) ++i;
+    r += s[i];
+  }
+  return r;
+}
+
+std::optional<std::string> compilevaleur(Compilation& c, std::string_view v) {
+  if (!v.empty() && v[0] == '/') {
+    Globals& g = c.g;
+    if (!g.dernieretat) return std::nullopt;
+    const std::uint32_t s = (*g.dernieretat == 1) ? 3 : *g.dernieretat + 1;
+    g.dernieretat = s;
+    g.character = true;
+    c.etatsCar = {s};
+    std::string body = traiterDebutArret(g, v.substr(1), s);
+    if (!construire1(c, body, s, 0)) return std::nullopt;
+    g.character = false;
+    return "/" + std::to_string(s);
+  }
+  // A literal: its escapes stand for the characters they escape, so that
+  // "\/x", "\," and "\>" compare with "/x", "," and ">".
+  return unescape(v);
+}
+
+bool ajoutetransitioncompiletok(Compilation& c, std::string_view inner, std::uint32_t f,
+                                std::uint32_t t) {
+  ListeTrait tests;
+  std::size_t pos = 0;
+  while (!inner.empty() && pos <= inner.size()) {
+    std::size_t comma = searchcharsansechap(inner, ',', pos);
+    std::string_view item =
+        inner.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+    std::size_t eq = item.find('=');
+    if (eq != std::string_view::npos) {
+      auto val = compilevaleur(c, item.substr(eq + 1));
+      if (!val) return false;
+      tests.push_back({lower(item.substr(0, eq)), *val});
+    } else if (!item.empty() && (item[0] == '$' || item[0] == '#')) {
+      tests.push_back({std::string(item)});
+    } else if (!item.empty() && item[0] >= 'A' && item[0] <= 'Z') {
+      tests.push_back({"base", unescape(lower(item))});
+    } else {
+      auto val = compilevaleur(c, item);
+      if (!val) return false;
+      tests.push_back({"orth", *val});
+    }
+    if (comma == std::string_view::npos) break;
+    pos = comma + 1;
+  }
+  c.g.transittok.push_back({std::move(tests), f, t});
+  return true;
+}
+
+// One element of a sequence: its bare text and its operator (0 when none).
+struct Element {
+  std::string bare;
+  char op = 0;
+};
+
+bool joker(char ch) { return ch == '+' || ch == '*' || ch == '?'; }
+
+std::string repete(std::string_view e, long long k) {
+  std::string r;
+  for (long long i = 0; i < k; ++i) r += e;
+  return r;
+}
+
+// The text of a repetition, or nothing when the count is not one.
+std::optional<std::string> repetition(std::string_view e, std::string_view count) {
+  long long lo = 0, hi = 0;
+  std::size_t comma = count.find(',');
+  if (comma != std::string_view::npos) {
+    auto l = entier(count.substr(0, comma));
+    auto h = entier(count.substr(comma + 1));
+    if (!l || !h || *l < 0 || *h <= *l) return std::nullopt;
+    lo = *l;
+    hi = *h;
+  } else {
+    auto h = entier(count);
+    if (!h || *h <= 0) return std::nullopt;
+    lo = 0;
+    hi = *h;
+  }
+  const double size = static_cast<double>(e.size() + 1) * static_cast<double>(hi + 1) *
+                      static_cast<double>(hi - lo + 1);
+  if (size > static_cast<double>(kMaxRepetition)) return std::string();  // too long: fail
+  std::string r = "(";
+  for (long long k = lo; k <= hi; ++k) {
+    if (k > lo) r += '|';
+    r += repete(e, k);
+  }
+  r += ')';
+  return r;
+}
+
+// Reads the first element of a non-empty sequence; `rest` gets what follows.
+bool expressiontete2(const Compilation& c, std::string_view s, Element& el,
+                     std::string_view& rest) {
+  std::size_t len = 0;
+  if (joker(s[0])) {
+    len = 0;  // an operator with no element before it
+  } else if (s[0] == '\\') {
+    if (s.size() < 2) return false;
+    len = 2;
+  } else if (s[0] == '(') {
+    int depth = 0;
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+      if (s[i] == '(') ++depth;
+      if (s[i] == ')' && --depth == 0) break;
+    }
+    if (i == s.size()) return false;
+    len = i + 1;
+  } else if (s[0] == '[') {
+    std::size_t j = s.find(']', 1);
+    if (j == std::string_view::npos) return false;
+    len = j + 1;
+  } else if (s[0] == '<' && !c.g.character) {
+    std::size_t j = searchcharsansechap(s, '>', 1);
+    if (j == std::string_view::npos) return false;
+    len = j + 1;
+  } else {
+    len = 1;
+  }
+  el.bare = std::string(s.substr(0, len));
+  el.op = 0;
+  rest = s.substr(len);
+  if (!rest.empty() && joker(rest[0])) {
+    el.op = rest[0];
+    rest = rest.substr(1);
+  } else if (!rest.empty() && rest[0] == '{') {
+    std::size_t j = rest.find('}');
+    if (j != std::string_view::npos) {
+      auto r = repetition(el.bare, rest.substr(1, j - 1));
+      if (r && r->empty()) return false;
+      if (r) el.bare = *r;
+      rest = rest.substr(j + 1);
+    }
+  }
+  return true;
+}
+
+bool construireautomate4(Compilation& c, const std::string& bare, std::uint32_t f,
+                         std::uint32_t t) {
+  if (bare.empty()) {
+    if (c.g.character) ajoutetransitionvide(c, f, t);
+    return true;
+  }
+  if (bare[0] == '(') return construire1(c, std::string_view(bare).substr(1, bare.size() - 2), f, t);
+  if (c.g.character) {
+    ajoutetransitioncar(c, bare, f, t);
+    return true;
+  }
+  if (bare[0] == '<')
+    return ajoutetransitioncompiletok(c, std::string_view(bare).substr(1, bare.size() - 2), f, t);
+  return true;  // a bare character at the token level crosses nothing
+}
+
+bool construireautomate3(Compilation& c, const Element& el, std::uint32_t f, std::uint32_t t) {
+  if (!el.bare.empty() && el.bare[0] == '\\' && !c.g.character) return true;
+  if (!construireautomate4(c, el.bare, f, t)) return false;
+  if (el.op == '*') {
+    ajoutetransitionvide(c, f, t);
+    ajoutetransitionvide(c, t, f);
+  } else if (el.op == '+') {
+    ajoutetransitionvide(c, t, f);
+  } else if (el.op == '?') {
+    ajoutetransitionvide(c, f, t);
+  }
+  return true;
+}
+
+bool construireautomate2(Compilation& c, std::string_view s, std::uint32_t f, std::uint32_t t) {
+  while (true) {
+    if (s.empty()) {
+      ajoutetransitionvide(c, f, t);
+      return true;
+    }
+    Element el;
+    std::string_view rest;
+    if (!expressiontete2(c, s, el, rest)) return false;
+    if (rest.empty()) return construireautomate3(c, el, f, t);
+    auto m = nouveletat(c);
+    if (!m) return false;
+    if (!construireautomate3(c, el, f, *m)) return false;
+    f = *m;
+    s = rest;
+  }
+}
+
+bool construire1(Compilation& c, std::string_view s, std::uint32_t f, std::uint32_t t) {
+  while (!s.empty()) {
+    std::size_t bar = cherchecar(s, '|');
+    if (bar == std::string_view::npos) return construireautomate2(c, s, f, t);
+    if (!construireautomate2(c, s.substr(0, bar), f, t)) return false;
+    s = s.substr(bar + 1);
+  }
+  return true;
+}
+
+void retractalltransittok3(Globals& g, const ListeTrait& tests) {
+  for (const auto& test : tests) {
+    if (test.size() != 2 || test[1].size() < 2 || test[1][0] != '/') continue;
+    auto n = entier(std::string_view(test[1]).substr(1));
+    if (!n || *n < 0 || *n > 0xffffffffLL) continue;
+    const auto s = static_cast<std::uint32_t>(*n);
+    std::erase_if(g.etatinitial_debut, [&](const EtatInitial& e) { return e.state == s; });
+    std::erase_if(g.etatinitial_arret, [&](const EtatInitial& e) { return e.state == s; });
+    retractalltransitCar(g, s);
+  }
+}
+
+void ecrireChaine(std::ostream& out, std::string_view s) {
+  out << '"';
+  for (char ch : s) {
+    switch (ch) {
+      case '\n': out << "\\n"; break;
+      case '\r': out << "\\r"; break;
+      case '"': out << "\\\""; break;
+      case '\\': out << "\\\\"; break;
+      default: out << ch;
+    }
+  }
+  out << '"';
+}
+
+}  // namespace
+
+std::string traiterDebutArret(Globals& g, std::string_view pattern, std::uint32_t start) {
+  if (!pattern.empty() && pattern.front() == '^') {
+    g.etatinitial_debut.push_back({start, "debutdechaine"});
+    pattern.remove_prefix(1);
+  } else {
+    g.etatinitial_debut.push_back({start, "pasdebutdechaine"});
+  }
+  if (!pattern.empty() && pattern.back() == '$') {
+    g.etatinitial_arret.push_back({start, "findechaine"});
+    pattern.remove_suffix(1);
+  } else {
+    g.etatinitial_arret.push_back({start, "pasfindechaine"});
+  }
+  return std::string(pattern);
+}
+
+bool construireAutomate1(Globals& g, std::string_view pattern, std::uint32_t from,
+                         std::uint32_t to) {
+  Compilation c{g, {from}, {}};
+  if (g.character) c.etatsCar.insert(from);
+  return construire1(c, pattern, from, to);
+}
+
+void retractalltransitTok(Globals& g, std::uint32_t start) {
+  if (start == 0) return;
+  while (true) {
+    auto it = std::find_if(g.transittok.begin(), g.transittok.end(),
+                           [&](const TransitTok& t) { return t.source == start; });
+    if (it == g.transittok.end()) return;
+    TransitTok removed = std::move(*it);
+    g.transittok.erase(it);
+    retractalltransitTok(g, removed.target);
+    retractalltransittok3(g, removed.tests);
+  }
+}
+
+void retractalltransitCar(Globals& g, std::uint32_t start) {
+  if (start == 0) return;
+  while (true) {
+    auto it = std::find_if(g.transitcar.begin(), g.transitcar.end(),
+                           [&](const TransitCar& t) { return t.source == start; });
+    if (it == g.transitcar.end()) return;
+    const std::uint32_t target = it->target;
+    g.transitcar.erase(it);
+    retractalltransitCar(g, target);
+  }
+}
+
+void writeAutomateTok(const Globals& g, std::ostream& out) {
+  for (const auto& t : g.transittok) {
+    out << '[';
+    for (std::size_t i = 0; i < t.tests.size(); ++i) {
+      if (i) out << ',';
+      out << '[';
+      for (std::size_t j = 0; j < t.tests[i].size(); ++j) {
+        if (j) out << ',';
+        ecrireChaine(out, t.tests[i][j]);
+      }
+      out << ']';
+    }
+    out << "] : " << t.source << "-->" << t.target << '\n';
+  }
+}
+
+void writeAutomateCar(const Globals& g, std::ostream& out) {
+  for (const auto& t : g.transitcar) out << t.label << " : " << t.source << "-->" << t.target << '\n';
+}
+
+// --- Matcher ----------------------------------------------------------------
+
+bool tokenBlanc(const Token& t) {
+  auto it = t.begin();
+  if (it == t.end()) return false;
+  auto item = *it;
+  if (!item.isPair() || item.attr() != "blank") return false;
+  return ++it == t.end();
+}
+
+std::string ancrageDebut(const Globals& g, std::uint32_t start) {
+  for (const auto& e : g.etatinitial_debut)
+    if (e.state == start) return e.word;
+  return "pasdebutdechaine";
+}
+
+std::string ancrageArret(const Globals& g, std::uint32_t start) {
+  for (const auto& e : g.etatinitial_arret)
+    if (e.state == start) return e.word;
+  return "pasfindechaine";
+}
+
+namespace {
+
+bool matchcarcrochet(std::string_view cls, unsigned char b) {
+  std::size_t i = 0;
+  while (i < cls.size()) {
+    const auto a = static_cast<unsigned char>(cls[i]);
+    if (a == b) return true;
+    if (i + 2 < cls.size() && cls[i + 1] == '-') {
+      if (a <= b && b <= static_cast<unsigned char>(cls[i + 2])) return true;
+      i += 3;
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
+bool matchcaractere(std::string_view c, char byte) {
+  if (c == "any") return byte != '\n';
+  if (!c.empty() && c[0] == '[') {
+    std::size_t j = c.find(']', 1);
+    if (j == std::string_view::npos) return false;
+    return matchcarcrochet(c.substr(1, j - 1), static_cast<unsigned char>(byte));
+  }
+  return c.size() == 1 && maj_minuscule(c[0]) == maj_minuscule(byte);
+}
+
+struct RechercheCar {
+  const Globals& g;
+  std::string_view v;
+  bool fin;
+  // (state, position) pairs known to fail: the result depends on nothing
+  // else, so a value is never walked twice from the same point.
+  std::unordered_set<std::uint64_t> echecs;
+
+  bool match(std::uint32_t s, std::size_t p) {
+    if (p >= v.size()) return false;
+    const std::uint64_t key = (static_cast<std::uint64_t>(s) << 32) | p;
+    if (echecs.contains(key)) return false;
+    const char b = v[p];
+    if (!fin || p + 1 == v.size()) {
+      for (const auto& t : g.transitcar)
+        if (t.source == s && t.target == 0 && matchcaractere(t.label, b)) return true;
+    }
+    for (const auto& t : g.transitcar)
+      if (t.source == s && matchcaractere(t.label, b) && match(t.target, p + 1)) return true;
+    echecs.insert(key);
+    return false;
+  }
+};
+
+}  // namespace
+
+bool cherchechaine(const Globals& g, std::uint32_t start, std::string_view value) {
+  RechercheCar r{g, value, ancrageArret(g, start) == "findechaine", {}};
+  const bool partout = ancrageDebut(g, start) == "pasdebutdechaine";
+  for (std::size_t p = 0; p < value.size(); ++p) {
+    if (r.match(start, p)) return true;
+    if (!partout) break;
+  }
+  return false;
+}
+
+namespace {
+
+bool aAncrages(const Globals& g, std::uint32_t s) {
+  auto has = [&](const std::vector<EtatInitial>& v) {
+    return std::any_of(v.begin(), v.end(), [&](const EtatInitial& e) { return e.state == s; });
+  };
+  return has(g.etatinitial_debut) && has(g.etatinitial_arret);
+}
+
+void lier(Globals& g, const std::string& node, std::string_view id) {
+  auto it = std::find_if(g.idnum_id.begin(), g.idnum_id.end(),
+                         [&](const IdnumId& b) { return b.idnum == node; });
+  if (it != g.idnum_id.end()) g.idnum_id.erase(it);
+  g.idnum_id.push_back({node, std::string(id)});
+}
+
+bool matchtoken(Globals& g, const Token& tok, const ListeTrait& tests) {
+  for (const auto& test : tests) {
+    if (test.size() == 1) {
+      lier(g, test[0], tag_valeur(tok, "idNode"));
+      continue;
+    }
+    if (test.size() != 2) return false;
+    std::string_view v = tag_valeur(tok, test[0]);
+    const std::string& val = test[1];
+    if (val.size() >= 2 && val[0] == '/') {
+      auto n = entier(std::string_view(val).substr(1));
+      if (n && *n >= 0 && *n <= 0xffffffffLL) {
+        const auto s = static_cast<std::uint32_t>(*n);
+        if (aAncrages(g, s) && cherchechaine(g, s, v)) continue;
+      }
+    }
+    if (!egalSansCasse(v, val)) return false;
+  }
+  return true;
+}
+
+const IdnumId* liaison(const Globals& g, std::string_view node) {
+  for (const auto& b : g.idnum_id)
+    if (b.idnum == node) return &b;
+  return nullptr;
+}
+
+bool matchdependances(const Globals& g, const listedepend& deps, const listedepend& contraintes) {
+  for (const auto& c : contraintes) {
+    if (c.first.size() != 1) return false;
+    listechaine ids;
+    for (const auto& node : c.second) {
+      const IdnumId* b = liaison(g, node);
+      if (!b) return false;
+      ids.push_back(b->id);
+    }
+    const bool tient = std::any_of(deps.begin(), deps.end(), [&](const depend& d) {
+      if (d.first.empty() || !egalSansCasse(d.first[0], c.first[0])) return false;
+      return std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
+        return std::find(d.second.begin(), d.second.end(), id) != d.second.end();
+      });
+    });
+    if (!tient) return false;
+  }
+  return true;
+}
+
+std::vector<listechaine> cherchedependances(const Globals& g, const listedepend& deps) {
+  std::vector<listechaine> found;
+  for (const auto& d : deps) {
+    if (d.first.empty()) continue;
+    const bool touche = std::any_of(d.second.begin(), d.second.end(), [&](const std::string& id) {
+      return std::any_of(g.idnum_id.begin(), g.idnum_id.end(),
+                         [&](const IdnumId& b) { return b.id == id; });
+    });
+    if (!touche) continue;
+    listechaine l{d.first[0]};
+    l.insert(l.end(), d.second.begin(), d.second.end());
+    found.push_back(std::move(l));
+  }
+  return found;
+}
+
+struct Marche {
+  Globals& g;
+  const listetoken& tokens;
+  bool fin;
+  // Called with the index of the last matched token; true stops the walk.
+  const std::function<bool(std::size_t)>& candidat;
+
+  bool walk(std::uint32_t s, std::size_t p) {
+    while (p < tokens.size() && tokenBlanc(tokens[p])) ++p;
+    if (p >= tokens.size()) return false;
+    const Token& t = tokens[p];
+    const bool dernier = p + 1 == tokens.size();
+    // Indices, not iterators: bindings change, transitions do not.
+    if (!fin || dernier) {
+      for (std::size_t i = 0; i < g.transittok.size(); ++i) {
+        const TransitTok& tr = g.transittok[i];
+        if (tr.source == s && tr.target == 0 && matchtoken(g, t, tr.tests) && candidat(p))
+          return true;
+      }
+    }
+    for (std::size_t i = 0; i < g.transittok.size(); ++i) {
+      const TransitTok& tr = g.transittok[i];
+      if (tr.source == s && matchtoken(g, t, tr.tests) && walk(tr.target, p + 1)) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+std::optional<SuiteToken> chercheSuiteToken(Globals& g, std::uint32_t start,
+                                            const listetoken& tokens, const listedepend& deps,
+                                            const listedepend& contraintes,
+                                            std::string_view debut, std::string_view arret,
+                                            const std::function<bool(const SuiteToken&)>& accept) {
+  std::optional<SuiteToken> result;
+  std::size_t from = 0;
+  const std::function<bool(std::size_t)> candidat = [&](std::size_t last) {
+    if (!matchdependances(g, deps, contraintes)) return false;
+    SuiteToken st;
+    st.matched.assign(tokens.begin() + static_cast<std::ptrdiff_t>(from),
+                      tokens.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    st.found = cherchedependances(g, deps);
+    if (!accept(st)) return false;
+    result = std::move(st);
+    return true;
+  };
+  Marche m{g, tokens, arret == "findechaine", candidat};
+  for (; from < tokens.size(); ++from) {
+    if (m.walk(start, from)) return result;
+    if (debut != "pasdebutdechaine") break;
+  }
+  return std::nullopt;
+}
+
+std::optional<SuiteToken> chercheSuiteToken(Globals& g, std::uint32_t start,
+                                            const listetoken& tokens, const listedepend& deps,
+                                            const listedepend& contraintes,
+                                            std::string_view debut, std::string_view arret) {
+  return chercheSuiteToken(g, start, tokens, deps, contraintes, debut, arret,
+                           [](const SuiteToken&) { return true; });
+}
+
+std::vector<SuiteToken> toutesSuitesToken(Globals& g, std::uint32_t start,
+                                          const listetoken& tokens, const listedepend& deps,
+                                          const listedepend& contraintes,
+                                          std::string_view debut, std::string_view arret) {
+  std::vector<SuiteToken> all;
+  (void)chercheSuiteToken(g, start, tokens, deps, contraintes, debut, arret,
+                          [&](const SuiteToken& s) {
+                            all.push_back(s);
+                            return false;
+                          });
+  return all;
+}
+
+listedepend contDependances_listeContraintes(std::string_view text) {
+  listedepend out;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t open = text.find('(', pos);
+    if (open == std::string_view::npos) break;
+    std::size_t close = text.find(')', open + 1);
+    if (close == std::string_view::npos) break;
+    std::string_view inner = text.substr(open + 1, close - open - 1);
+    listechaine pieces;
+    std::size_t p = 0;
+    while (true) {
+      std::size_t comma = inner.find(',', p);
+      pieces.emplace_back(inner.substr(p, comma == std::string_view::npos ? std::string_view::npos
+                                                                           : comma - p));
+      if (comma == std::string_view::npos) break;
+      p = comma + 1;
+    }
+    depend d;
+    d.first.push_back(pieces[0]);
+    d.second.assign(pieces.begin() + 1, pieces.end());
+    out.push_back(std::move(d));
+    pos = close + 1;
+  }
+  return out;
+}
+
+}  // namespace brivel

@@ -1,0 +1,129 @@
+#pragma once
+
+// Token patterns: regular expressions over the tokens of a segment.
+//
+// A pattern is a sequence of token tests "<...>" with "|", groups, the
+// postfix operators "+", "*", "?" and counts "{H}" / "{L,H}"; a leading "^"
+// and a trailing "$" anchor it. A token test is a comma-separated list of
+// items: "feature=value", a node name ("#1", "$x"), a capitalised word (a
+// base form) or a form. A value that begins with "/" is itself a regular
+// expression over the bytes of the attribute's value.
+//
+// Patterns are compiled into nondeterministic automata kept in the global
+// state (transittok, transitcar and the anchoring entries of each start
+// state); all automata share the final state 0. The matcher walks them
+// depth-first and hands out its candidates in a fixed order. Neither the
+// compiler nor the matcher writes a message.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/globals.h"
+#include "foundation/listtypes.h"
+#include "foundation/token.h"
+
+namespace brivel {
+
+// --- Compiler ---------------------------------------------------------------
+
+// Adds the anchoring entries (etatinitial_debut, etatinitial_arret) of the
+// automaton that starts at `start` and returns the pattern without its
+// anchors. A final "$" is always an anchor (no escape is honoured here).
+std::string traiterDebutArret(Globals& g, std::string_view pattern, std::uint32_t start);
+
+// Compiles a pattern (anchors already removed) into transitions from `from`
+// to `to`. States are drawn from the counter g.dernieretat, which must exist.
+// Fails on a malformed pattern (unclosed group, class or token test, a lone
+// backslash at the end) or a missing counter; what was added before the
+// failure stays in the store.
+[[nodiscard]] bool construireAutomate1(Globals& g, std::string_view pattern, std::uint32_t from,
+                                       std::uint32_t to);
+
+// Removes the token automaton reachable from `start`, with the character
+// automata its tests refer to (and their anchoring entries).
+void retractalltransitTok(Globals& g, std::uint32_t start);
+// Removes the character automaton reachable from `start`.
+void retractalltransitCar(Globals& g, std::uint32_t start);
+
+// One line per stored transition, in insertion order: tests (or the
+// character label), " : ", From, "-->", To.
+void writeAutomateTok(const Globals& g, std::ostream& out);
+void writeAutomateCar(const Globals& g, std::ostream& out);
+
+// --- Matcher ----------------------------------------------------------------
+
+// A token is blank when it is exactly one pair whose attribute is "blank".
+bool tokenBlanc(const Token& t);
+
+// One candidate match: the matched tokens (blank tokens within and just before
+// the match included) and the segment dependencies that touch a bound node.
+struct SuiteToken {
+  listetoken matched;
+  std::vector<listechaine> found;
+};
+
+// Enumerates the matches of the automaton starting at `start` over `tokens`
+// in their fixed order and gives each to `accept`; the first one it accepts
+// is returned. Nothing when there is no (further) match. Node bindings
+// (g.idnum_id) made along the way stay, also for rejected candidates.
+// `debut` is "debutdechaine" or "pasdebutdechaine", `arret` "findechaine" or
+// "pasfindechaine" (the anchoring entries of `start`).
+[[nodiscard]] std::optional<SuiteToken> chercheSuiteToken(
+    Globals& g, std::uint32_t start, const listetoken& tokens, const listedepend& deps,
+    const listedepend& contraintes, std::string_view debut, std::string_view arret,
+    const std::function<bool(const SuiteToken&)>& accept);
+
+// The first match, as the lexicon builder takes it.
+[[nodiscard]] std::optional<SuiteToken> chercheSuiteToken(
+    Globals& g, std::uint32_t start, const listetoken& tokens, const listedepend& deps,
+    const listedepend& contraintes, std::string_view debut, std::string_view arret);
+
+// Every match, in order.
+std::vector<SuiteToken> toutesSuitesToken(Globals& g, std::uint32_t start,
+                                          const listetoken& tokens, const listedepend& deps,
+                                          const listedepend& contraintes,
+                                          std::string_view debut, std::string_view arret);
+
+// The anchoring words of a start state ("pasdebutdechaine" /
+// "pasfindechaine" when the entries are missing).
+std::string ancrageDebut(const Globals& g, std::uint32_t start);
+std::string ancrageArret(const Globals& g, std::uint32_t start);
+
+// Whether the character automaton starting at `start` matches somewhere in
+// `value` (honouring its anchoring entries).
+bool cherchechaine(const Globals& g, std::uint32_t start, std::string_view value);
+
+// Constraints from text: every "(" up to the next ")" is cut at its commas
+// into a relation and node names, e.g. "dep(SUBJ,#1,#2)" gives
+// [[SUBJ], [#1, #2]]. Text outside the parentheses is not used.
+listedepend contDependances_listeContraintes(std::string_view text);
+
+}  // namespace brivel
+
+namespace brivel {
+
+// --- Concordance lines --------------------------------------------------------
+
+// Left and right context of the first run of `matched` in `tokens` (tokens
+// compared whole). Fails when `matched` is empty or does not occur.
+[[nodiscard]] bool listTok_GaucheReconnueDroite(const listetoken& tokens,
+                                                const listetoken& matched, listetoken& left,
+                                                listetoken& right);
+
+// One concordance line (no line end). format "html" (a table cell), "kwic"
+// or any other (plain: ref, tab, left, " *match* ", right). mode 0 cuts the
+// contexts to `size` bytes (at most 121, the left one padded on its left),
+// mode 1 to `size` tokens; any other mode, or a size that is not a decimal
+// number, keeps them whole. Texts are converted from UTF-8 to `encoding`.
+// Fails on a width out of range or an encoding that cannot be produced.
+[[nodiscard]] std::optional<std::string> ligneConcordance(
+    std::string_view ref, const listetoken& left, const listetoken& match,
+    const listetoken& right, std::string_view format, int mode, std::string_view size,
+    std::string_view cls, std::string_view encoding);
+
+}  // namespace brivel

@@ -1,0 +1,291 @@
+#include "lexicon/regex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace brivel {
+namespace {
+
+// Compiles `pattern` as the lexicon builder does: counter at 2, anchors off,
+// body from `start` to the final state.
+bool compile(Globals& g, std::string_view pattern, std::uint32_t start = 1) {
+  if (!g.dernieretat) g.dernieretat = 2;
+  g.character = false;
+  std::string body = traiterDebutArret(g, pattern, start);
+  return construireAutomate1(g, body, start, 0);
+}
+
+std::string tokLines(const Globals& g) {
+  std::ostringstream o;
+  writeAutomateTok(g, o);
+  return o.str();
+}
+std::string carLines(const Globals& g) {
+  std::ostringstream o;
+  writeAutomateCar(g, o);
+  return o.str();
+}
+
+Token w(std::string_view orth) { return Token{{"orth", orth}}; }
+Token blank() { return Token{{"blank", "1"}}; }
+
+listetoken words(std::initializer_list<std::string_view> forms) {
+  listetoken l;
+  for (auto f : forms) l.push_back(f == "_" ? blank() : w(f));
+  return l;
+}
+
+std::vector<std::string> forms(const listetoken& l) {
+  std::vector<std::string> r;
+  for (const auto& t : l) r.emplace_back(tokenBlanc(t) ? "_" : std::string(tag_valeur(t, "orth")));
+  return r;
+}
+
+// Every match of the pattern compiled at state 1, each as its forms joined.
+std::vector<std::string> matches(Globals& g, const listetoken& tokens,
+                                 const listedepend& deps = {}, const listedepend& cons = {}) {
+  std::vector<std::string> r;
+  for (const auto& m : toutesSuitesToken(g, 1, tokens, deps, cons, ancrageDebut(g, 1),
+                                         ancrageArret(g, 1))) {
+    std::string s;
+    for (const auto& f : forms(m.matched)) s += (s.empty() ? "" : " ") + f;
+    r.push_back(s);
+  }
+  return r;
+}
+
+TEST(PatternCompiler, ListsTransitionsOfASequenceAndOfANodeItem) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "<le><chat>"));
+  EXPECT_EQ(tokLines(g), "[[\"orth\",\"le\"]] : 1-->3\n[[\"orth\",\"chat\"]] : 3-->0\n");
+  Globals h;
+  h.dernieretat = 3;
+  h.character = false;
+  ASSERT_TRUE(construireAutomate1(h, "<le,#1>", 1, 4));
+  EXPECT_EQ(tokLines(h), "[[\"orth\",\"le\"],[\"#1\"]] : 1-->4\n");
+}
+
+TEST(PatternCompiler, ValueAutomatonWithStarCopiesItsOwnTransitions) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "<orth=/x.*>"));
+  EXPECT_EQ(carLines(g), "x : 3-->4\nany : 4-->0\nx : 3-->0\nany : 4-->4\n");
+  EXPECT_EQ(tokLines(g), "[[\"orth\",\"/3\"]] : 1-->0\n");
+  EXPECT_EQ(ancrageDebut(g, 3), "pasdebutdechaine");
+  EXPECT_EQ(ancrageArret(g, 3), "pasfindechaine");
+}
+
+TEST(PatternCompiler, ItemsOfATokenTest) {
+  struct Case {
+    const char* pattern;
+    const char* line;
+  } cases[] = {
+      {"<Paris>", "[[\"base\",\"paris\"]] : 1-->0\n"},
+      {"<paris>", "[[\"orth\",\"paris\"]] : 1-->0\n"},
+      {"<CTAG=Nom>", "[[\"ctag\",\"Nom\"]] : 1-->0\n"},
+      {"<#1>", "[[\"#1\"]] : 1-->0\n"},
+      {"<orth=\\/x>", "[[\"orth\",\"/x\"]] : 1-->0\n"},
+      {"<orth=\\,>", "[[\"orth\",\",\"]] : 1-->0\n"},
+      {"<>", "[] : 1-->0\n"},
+      {"<a\\>b>", "[[\"orth\",\"a>b\"]] : 1-->0\n"},
+  };
+  for (const auto& c : cases) {
+    Globals g;
+    ASSERT_TRUE(compile(g, c.pattern)) << c.pattern;
+    EXPECT_EQ(tokLines(g), c.line) << c.pattern;
+  }
+}
+
+TEST(PatternCompiler, MalformedPatternsFail) {
+  for (const char* p : {"(<a>", "<a", "<orth=/ab|c>", "<a>\\", "<orth=/[ab>", "<orth=/(a>"}) {
+    Globals g;
+    EXPECT_FALSE(compile(g, p)) << p;
+  }
+  Globals g;  // no state counter
+  g.character = false;
+  EXPECT_FALSE(construireAutomate1(g, "<a><b>", 1, 0));
+  Globals h;
+  EXPECT_FALSE(compile(h, "<a>{100000000}"));
+}
+
+TEST(PatternCompiler, RepetitionsAreRewrittenIntoAlternatives) {
+  // Each pattern should compile like its expansion.
+  struct Case {
+    const char* pattern;
+    const char* same;
+  } cases[] = {
+      {"<x><a>{3}", "<x>(|<a>|<a><a>|<a><a><a>)"},
+      {"<x><a>{2,4}", "<x>(<a><a>|<a><a><a>|<a><a><a><a>)"},
+      {"<x><a>{0,2}", "<x>(|<a>|<a><a>)"},
+      {"<x><a>{2,2}", "<x><a>"},
+      {"<x><a>{3,1}", "<x><a>"},
+      {"<x><a>{0}", "<x><a>"},
+      {"<x><a>{a}", "<x><a>"},
+      {"<x><a>{2,}", "<x><a>"},
+  };
+  for (const auto& c : cases) {
+    Globals g, h;
+    ASSERT_TRUE(compile(g, c.pattern)) << c.pattern;
+    ASSERT_TRUE(compile(h, c.same)) << c.same;
+    EXPECT_EQ(tokLines(g), tokLines(h)) << c.pattern;
+  }
+  Globals g;
+  ASSERT_TRUE(compile(g, "<orth=/x{2>"));  // "{" and "2" are characters
+  EXPECT_EQ(carLines(g), "x : 3-->4\n{ : 4-->5\n2 : 5-->0\n");
+}
+
+TEST(PatternCompiler, CharacterEscapesAndDots) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "<orth=/\\t\\n\\s\\..>"));
+  EXPECT_EQ(carLines(g), "\t : 3-->4\n\n : 4-->5\n  : 5-->6\n. : 6-->7\nany : 7-->0\n");
+  Globals h;  // a literal "." copied by an operator stays literal
+  ASSERT_TRUE(compile(h, "<orth=/a\\.+>"));
+  EXPECT_EQ(carLines(h), "a : 3-->4\n. : 4-->0\n. : 4-->4\n");
+}
+
+TEST(PatternCompiler, RemovalTakesTheAutomatonAndItsValues) {
+  Globals g;
+  g.dernieretat = 2;
+  ASSERT_TRUE(compile(g, "<b>+<orth=/^ab$>"));
+  ASSERT_TRUE(compile(g, "<c>", 2));
+  EXPECT_EQ(ancrageDebut(g, 4), "debutdechaine");
+  EXPECT_EQ(ancrageArret(g, 4), "findechaine");
+  EXPECT_EQ(carLines(g), "a : 4-->5\nb : 5-->0\n");
+  retractalltransitTok(g, 1);
+  EXPECT_EQ(tokLines(g), "[[\"orth\",\"c\"]] : 2-->0\n");
+  EXPECT_EQ(carLines(g), "");
+  EXPECT_TRUE(std::none_of(g.etatinitial_debut.begin(), g.etatinitial_debut.end(),
+                           [](const EtatInitial& e) { return e.state == 4; }));
+}
+
+TEST(PatternMatcher, PlusEnumeratesShortestFirstFromEachPosition) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "<a>+"));
+  EXPECT_EQ(tokLines(g), "[[\"orth\",\"a\"]] : 1-->0\n[[\"orth\",\"a\"]] : 1-->1\n");
+  EXPECT_EQ(matches(g, words({"a", "a", "a"})),
+            (std::vector<std::string>{"a", "a a", "a a a", "a", "a a", "a"}));
+  EXPECT_TRUE(matches(g, {}).empty());
+  EXPECT_TRUE(matches(g, words({"_", "_"})).empty());
+}
+
+TEST(PatternMatcher, AnchorsAndBlanks) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "^<a>"));
+  EXPECT_EQ(matches(g, words({"_", "a", "a"})), std::vector<std::string>{"_ a"});
+  Globals h;
+  ASSERT_TRUE(compile(h, "<a>$"));
+  EXPECT_TRUE(matches(h, words({"a", "b"})).empty());
+  EXPECT_EQ(matches(h, words({"b", "a"})), std::vector<std::string>{"a"});
+  EXPECT_TRUE(matches(h, words({"a", "_"})).empty());
+  Globals k;
+  ASSERT_TRUE(compile(k, "<le><chat>"));
+  EXPECT_EQ(matches(k, words({"le", "_", "chat"})), std::vector<std::string>{"le _ chat"});
+}
+
+TEST(PatternMatcher, EmptyAlternativesAndOptionalElements) {
+  struct Case {
+    const char* pattern;
+    std::initializer_list<std::string_view> tokens;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"", {"a"}, {}},
+      {"<>", {"z"}, {"z"}},
+      {"<a>|<b>|", {"b"}, {"b"}},
+      {"<x>(|<a>)", {"x", "a"}, {"x", "x a"}},
+      {"<a> <b>", {"a", "b"}, {}},
+      {"<a>?<b>", {"b"}, {}},
+      {"<x><a>?<b>", {"x", "b"}, {"x b"}},
+  };
+  for (const auto& c : cases) {
+    Globals g;
+    ASSERT_TRUE(compile(g, c.pattern)) << c.pattern;
+    EXPECT_EQ(matches(g, words(c.tokens)), c.expected) << c.pattern;
+  }
+}
+
+TEST(PatternMatcher, FeatureAndValueTests) {
+  struct Case {
+    const char* pattern;
+    Token token;
+    bool match;
+  } cases[] = {
+      {"<le>", w("Le"), true},
+      {"<le>", w("LE"), true},
+      {"<lemma=x>", w("x"), false},
+      {"<esp=\\s>", w("x"), false},  // a literal: backslash-s is "s"
+      {"<orth=/ab>", w("cabd"), true},
+      {"<orth=/^ab>", w("cab"), false},
+      {"<orth=/ab$>", w("xab"), true},
+      {"<orth=/ab$>", w("abx"), false},
+      {"<orth=/[a-z]>", w("A"), false},
+      {"<orth=/a>", w("A"), true},
+      {"<orth=/^.$>", w("\n"), false},
+      {"<orth=/^.$>", w("\t"), true},
+      {"<orth=/(a|b)c>", w("bc"), true},
+      {"<orth=/^[^x]$>", w("^"), true},
+      {"<Chat>", Token{{"orth", "chats"}, {"base", "chat"}}, true},
+  };
+  for (const auto& c : cases) {
+    Globals g;
+    ASSERT_TRUE(compile(g, c.pattern)) << c.pattern;
+    EXPECT_EQ(!matches(g, {c.token}).empty(), c.match) << c.pattern;
+  }
+  Globals g;  // "esp" is a blank when the token has none
+  g.transittok.push_back({{{"esp", " "}}, 1, 0});
+  EXPECT_EQ(matches(g, {w("x")}).size(), 1u);
+}
+
+TEST(PatternMatcher, RemovedValueAutomatonFallsBackToLiteral) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "<orth=/ab>"));
+  std::erase_if(g.etatinitial_debut, [](const EtatInitial& e) { return e.state == 3; });
+  EXPECT_TRUE(matches(g, {w("ab")}).empty());
+  EXPECT_EQ(matches(g, {w("/3")}).size(), 1u);
+}
+
+TEST(PatternMatcher, NodeBindingsConstraintsAndFoundDependencies) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "<#1><orth=chat,#2>"));
+  listetoken toks{Token{{"orth", "le"}, {"idNode", "n1"}}, Token{{"orth", "chat"}, {"idNode", "n2"}},
+                  Token{{"orth", "dort"}, {"idNode", "n3"}}};
+  listedepend deps{{{"DETERM", "DEF"}, {"n1", "n2"}}, {{"SUBJ"}, {"n3", "n2"}}, {{"OBJ"}, {"n3"}}};
+  auto cons = contDependances_listeContraintes("dep(determ,#1,#2)");
+  auto r = toutesSuitesToken(g, 1, toks, deps, cons, "pasdebutdechaine", "pasfindechaine");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(forms(r[0].matched), (std::vector<std::string>{"le", "chat"}));
+  EXPECT_EQ(r[0].found, (std::vector<listechaine>{{"DETERM", "n1", "n2"}, {"SUBJ", "n3", "n2"}}));
+
+  EXPECT_TRUE(toutesSuitesToken(g, 1, toks, deps, contDependances_listeContraintes("(SUBJ,#1,#2)"),
+                                "pasdebutdechaine", "pasfindechaine")
+                  .empty());
+  EXPECT_TRUE(toutesSuitesToken(g, 1, toks, deps, contDependances_listeContraintes("(OBJ,#9)"),
+                                "pasdebutdechaine", "pasfindechaine")
+                  .empty());
+  // A token without idNode binds the empty text.
+  Globals h;
+  ASSERT_TRUE(compile(h, "<#1>"));
+  EXPECT_EQ(matches(h, {w("x")}).size(), 1u);
+  EXPECT_EQ(h.idnum_id, (std::vector<IdnumId>{{"#1", ""}}));
+}
+
+TEST(PatternMatcher, AcceptorRejectsToGetTheNextCandidate) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "<a>+"));
+  auto toks = words({"a", "a"});
+  auto r = chercheSuiteToken(g, 1, toks, {}, {}, "pasdebutdechaine", "pasfindechaine",
+                             [](const SuiteToken& s) { return s.matched.size() == 2; });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->matched.size(), 2u);
+  EXPECT_FALSE(chercheSuiteToken(g, 1, toks, {}, {}, "pasdebutdechaine", "pasfindechaine",
+                                 [](const SuiteToken& s) { return s.matched.size() == 3; }));
+}
+
+TEST(PatternConstraints, TextIntoConstraints) {
+  auto c = contDependances_listeContraintes("dep(SUBJ,#1,#2) dep(OBJ,#1,#3) (A,,#4) x(B");
+  EXPECT_EQ(c, (listedepend{{{"SUBJ"}, {"#1", "#2"}}, {{"OBJ"}, {"#1", "#3"}}, {{"A"}, {"", "#4"}}}));
+  EXPECT_TRUE(contDependances_listeContraintes("no constraint (open").empty());
+}
+
+}  // namespace
+}  // namespace brivel
