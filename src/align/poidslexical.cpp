@@ -65,7 +65,9 @@ void erreurpoidscorresp(Globals& g, const std::vector<std::string>& mots1, const
 }
 
 std::optional<double> distancecognats(Globals& g, std::uint32_t l1, std::uint32_t l2, std::uint32_t n) {
-  if (g.treedcogn_al == nullptr || !g.stores.isOpen(selDensiteCognats)) return 0.0;
+  // Without a table the density says nothing: the caller falls back on the
+  // weight itself, which a cost of 0.0 would throw away.
+  if (g.treedcogn_al == nullptr || !g.stores.isOpen(selDensiteCognats)) return std::nullopt;
   store::Store& table = g.stores.get(selDensiteCognats);
   auto proportion = [&](const std::string& cle) -> std::optional<double> {
     auto ref = g.treedcogn_al->search(cle);
@@ -168,7 +170,7 @@ std::optional<double> PoidsCorresp2::poids(const EtapeLexicale& e) {
 
 double PoidsCorresp2::distance(std::uint32_t l1, std::uint32_t l2, double w) {
   // Asked for every step: without a density table the cost needs no lookup.
-  if (g_.treedcogn_al == nullptr) return indiceLex(g_, 1) ? 0.0 : 0.0 - w;
+  if (g_.treedcogn_al == nullptr) return 0.0 - w;
   return distanceindicelex(g_, l1, l2, w);
 }
 

@@ -109,12 +109,13 @@ void erreurpoidscorresp(Globals& g, const std::vector<std::string>& mots1, const
                         std::string_view texte1, std::string_view texte2);
 
 // The lexical cost of a weight W: with IndiceLex 1 the cognate density cost
-// of the nearest whole number to W, else (or when that fails) 0.0 - W.
+// of the nearest whole number to W, else (or when that fails, as it does
+// without a density table) 0.0 - W.
 double distanceindicelex(Globals& g, std::uint32_t l1, std::uint32_t l2, double w);
 // The cost of N cognate pairs between sides of lengths L1 and L2, from the
 // cognate-density table `dcogn_al` (index `treedcogn_al`): -log10 of the
 // proportion at the density 100 N / (L1 L2) taken to the hundredth, or at
-// "0"; 0.0 without a table; fails when the table holds neither key.
+// "0"; fails without a table, and when the table holds neither key.
 [[nodiscard]] std::optional<double> distancecognats(Globals& g, std::uint32_t l1, std::uint32_t l2, std::uint32_t n);
 
 }  // namespace brivel

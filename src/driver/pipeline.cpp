@@ -3,6 +3,7 @@
 #include "align/aligne.h"
 #include "align/distance.h"
 #include "anchors/ancrages.h"
+#include "cognates/dcognat.h"
 #include "document/etat_entree.h"
 #include "document/lecturedocument.h"
 #include "document/stores.h"
@@ -23,6 +24,28 @@ namespace {
 constexpr std::string_view kFichierPoidsCorresp = "_PoidsCorresp.dat";
 constexpr std::string_view kCleIndex = "orth";
 constexpr std::size_t kTailleListeXml = 5;
+
+// The memo of lexical weights, held in memory while the run aligns, so that
+// a step the search meets again is not weighed again. Opened only when the
+// parameters ask for the cognate weight: without it every weight is 0.0.
+class MemoPoidsLexicaux {
+ public:
+  MemoPoidsLexicaux(Globals& g, PoidsCorresp2& poids) : g_(g) {
+    if (g.indicelex.value_or(0) != 1) return;
+    if (!cree(g, kFichierPoidsCorresp, selPoidsCorresp, Place::in_ems)) return;
+    ouvert_ = true;
+    poids.treepoidscorresp = &g.stores.get(selPoidsCorresp).createIndex("index", 24, 4);
+  }
+  ~MemoPoidsLexicaux() {
+    if (ouvert_) closeInEMS(g_, kFichierPoidsCorresp, selPoidsCorresp);
+  }
+  MemoPoidsLexicaux(const MemoPoidsLexicaux&) = delete;
+  MemoPoidsLexicaux& operator=(const MemoPoidsLexicaux&) = delete;
+
+ private:
+  Globals& g_;
+  bool ouvert_ = false;
+};
 
 IssuePipeline arret(std::string etape, bool signale = false) { return {false, std::move(etape), signale}; }
 
@@ -142,9 +165,16 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
 
   if (!creerRepNormale(g)) return arret("the normal-distribution table could not be built");
   writeLog(g, "\nEtape 6 : Calcul de l'alignement complet");
-  // The variable-step search weighs sentence pairs through these sources;
-  // no memo of weights is opened, so every weight is 0.0.
-  PoidsCorresp2 poids(g, SourcesLexicales{});
+  // The variable-step search weighs sentence pairs by their cognates
+  // (IndiceLex 1); the correspondence weight needs learnt statistics that a
+  // command-line run does not have.
+  SourcesLexicales sources;
+  sources.cognats = [&g](const std::vector<std::string>& mots1,
+                         const std::vector<std::string>& mots2) -> std::optional<double> {
+    return poidsCognatsCM(g, mots1, mots2).weight;
+  };
+  PoidsCorresp2 poids(g, std::move(sources));
+  const MemoPoidsLexicaux memo(g, poids);
   if (!alignementDesPhrases(g, &poids)) return arret("the alignment failed");
   return {true, {}, false};
 }

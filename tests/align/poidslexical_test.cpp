@@ -189,8 +189,10 @@ TEST_F(PoidsTest, StepReadsTheTokensOfItsSidesInOrder) {
 
 TEST_F(PoidsTest, CognateDensityCost) {
   g.indicelex = 1;
-  // No table: 0.0 whatever the weight.
-  EXPECT_EQ(distanceindicelex(g, 10, 20, 3.0), 0.0);
+  // No table: the weight itself counts, as with the other indexes.
+  EXPECT_FALSE(distancecognats(g, 10, 20, 3));
+  EXPECT_EQ(distanceindicelex(g, 10, 20, 3.0), -3.0);
+  EXPECT_EQ(PoidsCorresp2(g, sources).distance(10, 20, 3.0), -3.0);
   densites({{"1.5", 0.5}, {"0", 0.25}, {"0.33", 0.4}});
   // 3 pairs among 10 x 20: a density of 1.5 per hundred.
   EXPECT_EQ(distancecognats(g, 10, 20, 3), 0.0 - std::log10(0.5));
