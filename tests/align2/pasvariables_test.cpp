@@ -68,7 +68,8 @@ TEST(PasVariablesProgramme, SampleRunWithAVariableStepStore) {
   for (const char* f : {"lighthouse.en.txt", "lighthouse.fr.txt"})
     std::filesystem::copy_file(sourceDir() / "samples" / f, f);
   const std::string outil = shellQuote((binaryDir() / "brivel-param").string());
-  ASSERT_EQ(std::system((outil + " p0.dat --transitions-fixes 0").c_str()), 0);
+  // No lexical weight (IndiceLex 0): the search runs on lengths alone.
+  ASSERT_EQ(std::system((outil + " p0.dat --transitions-fixes 0 --set IndiceLex=0").c_str()), 0);
   const RunResult r = runBrivel({"lighthouse.en.txt", "lighthouse.fr.txt", "-paramfile", "p0.dat"});
   const std::string j = contenuFichier("brivel.log");
   ASSERT_EQ(r.status, 0) << r.out << j;

@@ -44,7 +44,7 @@ TEST_P(VariableStepBookRun, ExportsEverySentenceOnceInOrderAndKeepsItsQuality) {
   const std::string book = GetParam().book;
   for (const char* lang : {".en.xml", ".fr.xml"}) fs::copy_file(src / (book + lang), book + lang);
   const std::string outil = shellQuote((binaryDir() / "brivel-param").string());
-  ASSERT_EQ(std::system((outil + " p0.dat --transitions-fixes 0").c_str()), 0);
+  ASSERT_EQ(std::system((outil + " p0.dat --transitions-fixes 0 --set IndiceLex=0").c_str()), 0);
   const RunResult r = runBrivel(
       {book + ".en.xml", book + ".fr.xml", "-format1", "xml", "-format2", "xml", "-paramfile", "p0.dat"});
   ASSERT_EQ(r.status, 0) << r.out;
