@@ -451,13 +451,13 @@ bool tokenBlanc(const Token& t) {
   return ++it == t.end();
 }
 
-std::string ancrageDebut(const Globals& g, std::uint32_t start) {
+std::string_view ancrageDebut(const Globals& g, std::uint32_t start) {
   for (const auto& e : g.etatinitial_debut)
     if (e.state == start) return e.word;
   return "pasdebutdechaine";
 }
 
-std::string ancrageArret(const Globals& g, std::uint32_t start) {
+std::string_view ancrageArret(const Globals& g, std::uint32_t start) {
   for (const auto& e : g.etatinitial_arret)
     if (e.state == start) return e.word;
   return "pasfindechaine";
@@ -490,26 +490,56 @@ bool matchcaractere(std::string_view c, char byte) {
   return c.size() == 1 && maj_minuscule(c[0]) == maj_minuscule(byte);
 }
 
+// The walks keep their own stack: a segment or a value may be long enough
+// that one call frame per token or byte would overflow the thread's stack.
+struct Cadre {
+  std::uint32_t s;
+  std::size_t p;
+  bool suite = false;  // false: transitions into the final state; true: the others
+  std::size_t i = 0;
+};
+
 struct RechercheCar {
   const Globals& g;
   std::string_view v;
   bool fin;
   // (state, position) pairs known to fail: the result depends on nothing
   // else, so a value is never walked twice from the same point.
-  std::unordered_set<std::uint64_t> echecs;
+  std::unordered_set<std::uint64_t>& echecs;
+  std::vector<Cadre>& pile;
 
-  bool match(std::uint32_t s, std::size_t p) {
-    if (p >= v.size()) return false;
-    const std::uint64_t key = (static_cast<std::uint64_t>(s) << 32) | p;
-    if (echecs.contains(key)) return false;
-    const char b = v[p];
-    if (!fin || p + 1 == v.size()) {
-      for (const auto& t : g.transitcar)
-        if (t.source == s && t.target == 0 && matchcaractere(t.label, b)) return true;
+  static std::uint64_t cle(std::uint32_t s, std::size_t p) {
+    return (static_cast<std::uint64_t>(s) << 32) | static_cast<std::uint32_t>(p);
+  }
+
+  bool match(std::uint32_t s0, std::size_t p0) {
+    pile.clear();
+    if (p0 >= v.size() || echecs.contains(cle(s0, p0))) return false;
+    pile.push_back({s0, p0, false, 0});
+    const auto& tr = g.transitcar;
+    while (!pile.empty()) {
+      Cadre& f = pile.back();
+      const char b = v[f.p];
+      if (!f.suite) {
+        if (!fin || f.p + 1 == v.size())
+          for (const auto& t : tr)
+            if (t.source == f.s && t.target == 0 && matchcaractere(t.label, b)) return true;
+        f.suite = true;
+      }
+      bool pousse = false;
+      while (f.i < tr.size()) {
+        const TransitCar& t = tr[f.i++];
+        if (t.source != f.s || !matchcaractere(t.label, b)) continue;
+        if (f.p + 1 >= v.size() || echecs.contains(cle(t.target, f.p + 1))) continue;
+        pile.push_back({t.target, f.p + 1, false, 0});  // invalidates f
+        pousse = true;
+        break;
+      }
+      if (!pousse) {
+        echecs.insert(cle(f.s, f.p));
+        pile.pop_back();
+      }
     }
-    for (const auto& t : g.transitcar)
-      if (t.source == s && matchcaractere(t.label, b) && match(t.target, p + 1)) return true;
-    echecs.insert(key);
     return false;
   }
 };
@@ -517,7 +547,14 @@ struct RechercheCar {
 }  // namespace
 
 bool cherchechaine(const Globals& g, std::uint32_t start, std::string_view value) {
-  RechercheCar r{g, value, ancrageArret(g, start) == "findechaine", {}};
+  // One thread: the work space of the search is kept from call to call.
+  thread_local std::unordered_set<std::uint64_t> echecs;
+  thread_local std::vector<Cadre> pile;
+  if (echecs.bucket_count() > 1024)
+    echecs = {};  // a long value was searched: do not clear its buckets every time
+  else
+    echecs.clear();
+  RechercheCar r{g, value, ancrageArret(g, start) == "findechaine", echecs, pile};
   const bool partout = ancrageDebut(g, start) == "pasdebutdechaine";
   for (std::size_t p = 0; p < value.size(); ++p) {
     if (r.match(start, p)) return true;
@@ -611,23 +648,46 @@ struct Marche {
   bool fin;
   // Called with the index of the last matched token; true stops the walk.
   const std::function<bool(std::size_t)>& candidat;
+  std::vector<Cadre> pile;
 
-  bool walk(std::uint32_t s, std::size_t p) {
+  std::size_t sautBlancs(std::size_t p) const {
     while (p < tokens.size() && tokenBlanc(tokens[p])) ++p;
-    if (p >= tokens.size()) return false;
-    const Token& t = tokens[p];
-    const bool dernier = p + 1 == tokens.size();
-    // Indices, not iterators: bindings change, transitions do not.
-    if (!fin || dernier) {
-      for (std::size_t i = 0; i < g.transittok.size(); ++i) {
-        const TransitTok& tr = g.transittok[i];
-        if (tr.source == s && tr.target == 0 && matchtoken(g, t, tr.tests) && candidat(p))
-          return true;
+    return p;
+  }
+
+  // Depth-first, in the order of the transitions; bindings change as tests
+  // pass, so each test is run exactly where the walk meets it.
+  bool walk(std::uint32_t s0, std::size_t p0) {
+    pile.clear();
+    pile.push_back({s0, sautBlancs(p0), false, 0});
+    while (!pile.empty()) {
+      Cadre& f = pile.back();
+      if (f.p >= tokens.size()) {
+        pile.pop_back();
+        continue;
       }
-    }
-    for (std::size_t i = 0; i < g.transittok.size(); ++i) {
-      const TransitTok& tr = g.transittok[i];
-      if (tr.source == s && matchtoken(g, t, tr.tests) && walk(tr.target, p + 1)) return true;
+      const Token& t = tokens[f.p];
+      if (!f.suite) {
+        if (!fin || f.p + 1 == tokens.size()) {
+          while (f.i < g.transittok.size()) {
+            const TransitTok& tr = g.transittok[f.i++];
+            if (tr.source == f.s && tr.target == 0 && matchtoken(g, t, tr.tests) && candidat(f.p))
+              return true;
+          }
+        }
+        f.suite = true;
+        f.i = 0;
+      }
+      bool pousse = false;
+      while (f.i < g.transittok.size()) {
+        const TransitTok& tr = g.transittok[f.i++];
+        if (tr.source != f.s || !matchtoken(g, t, tr.tests)) continue;
+        const std::size_t next = sautBlancs(f.p + 1);
+        pile.push_back({tr.target, next, false, 0});  // invalidates f
+        pousse = true;
+        break;
+      }
+      if (!pousse) pile.pop_back();
     }
     return false;
   }
@@ -652,7 +712,7 @@ std::optional<SuiteToken> chercheSuiteToken(Globals& g, std::uint32_t start,
     result = std::move(st);
     return true;
   };
-  Marche m{g, tokens, arret == "findechaine", candidat};
+  Marche m{g, tokens, arret == "findechaine", candidat, {}};
   for (; from < tokens.size(); ++from) {
     if (m.walk(start, from)) return result;
     if (debut != "pasdebutdechaine") break;

@@ -91,8 +91,9 @@ std::vector<SuiteToken> toutesSuitesToken(Globals& g, std::uint32_t start,
 
 // The anchoring words of a start state ("pasdebutdechaine" /
 // "pasfindechaine" when the entries are missing).
-std::string ancrageDebut(const Globals& g, std::uint32_t start);
-std::string ancrageArret(const Globals& g, std::uint32_t start);
+// The views are into g's entries (or static): valid while those stay.
+std::string_view ancrageDebut(const Globals& g, std::uint32_t start);
+std::string_view ancrageArret(const Globals& g, std::uint32_t start);
 
 // Whether the character automaton starting at `start` matches somewhere in
 // `value` (honouring its anchoring entries).

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 namespace brivel {
@@ -279,6 +283,38 @@ TEST(PatternMatcher, AcceptorRejectsToGetTheNextCandidate) {
   EXPECT_EQ(r->matched.size(), 2u);
   EXPECT_FALSE(chercheSuiteToken(g, 1, toks, {}, {}, "pasdebutdechaine", "pasfindechaine",
                                  [](const SuiteToken& s) { return s.matched.size() == 3; }));
+}
+
+// Runs f on a thread with a small stack, so that a walk that spent a call
+// frame per token or byte would overflow it.
+void surPetitePile(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t th;
+  auto run = [](void* p) -> void* {
+    (*static_cast<const std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&th, &attr, run, const_cast<std::function<void()>*>(&f)), 0);
+  pthread_join(th, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST(PatternMatcher, LongSegmentsAndValuesDoNotExhaustTheStack) {
+  Globals g;
+  ASSERT_TRUE(compile(g, "^<orth=/^a+b$>+$"));
+  listetoken toks(20000, w("ab"));
+  toks.back() = w(std::string(20000, 'a') + "b");
+  std::optional<SuiteToken> ok, ko;
+  surPetitePile([&] {
+    ok = chercheSuiteToken(g, 1, toks, {}, {}, ancrageDebut(g, 1), ancrageArret(g, 1));
+    toks.back() = w(std::string(20000, 'a'));
+    ko = chercheSuiteToken(g, 1, toks, {}, {}, ancrageDebut(g, 1), ancrageArret(g, 1));
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->matched.size(), toks.size());
+  EXPECT_FALSE(ko);
 }
 
 TEST(PatternConstraints, TextIntoConstraints) {
