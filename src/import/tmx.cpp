@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cassert>
+#include <iterator>
 #include <utility>
 
 #include "document/cotes.h"
@@ -170,6 +171,16 @@ listechaine listesegment_segmentunifie(const std::vector<listechaine>& phrases) 
   return out;
 }
 
+listechaine listesegment_segmentunifie(std::vector<listechaine>&& phrases) {
+  if (phrases.size() == 1) return std::move(phrases.front());
+  listechaine out;
+  std::size_t n = 0;
+  for (const listechaine& p : phrases) n += p.size();
+  out.reserve(n);
+  for (listechaine& p : phrases) std::move(p.begin(), p.end(), std::back_inserter(out));
+  return out;
+}
+
 bool traiterbalisetmx(Globals& g, EtatEntree& etat, LectureTmx& l, const std::string& element,
                       const std::string& attributs) {
   if (element == "tu") {
@@ -208,6 +219,8 @@ bool traiterbalisetmx(Globals& g, EtatEntree& etat, LectureTmx& l, const std::st
     return true;
   }
   if (element == "/tu") return fermerUnite(g, etat);
+  if (element == "tmx") l.racineOuverte = true;
+  if (element == "/tmx") l.racineFermee = true;
   if (l.dansSeg && codeNatif(element)) {
     ++l.natif;
     return true;
@@ -249,6 +262,12 @@ bool liretmx(Globals& g, EtatEntree& etat, LectureTmx& l) {
       if (!traiterbalisetmx(g, etat, l, "/" + ea.element, "")) return false;
   }
   etat.lu.reset();
+  if (l.racineOuverte && !l.racineFermee) {
+    // Loaded, the part read would pass for the whole memory.
+    writeLog(g, "Lecture impossible : le fichier " + etat.fichier.value_or("") +
+                    " est coupe avant sa fin (element tmx non ferme) ; texte refuse.");
+    if (g.tampon) g.tampon->illisible = true;
+  }
   return fermerUnite(g, etat);
 }
 
@@ -274,6 +293,7 @@ bool lirefichiersalignements(Globals& g, EtatEntree& etat, LectureTmx& l, const 
     etat.fichier = f;
     g.io.selectInput(kEntreeBitexte);
     g.tampon.emplace();
+    l.racineOuverte = l.racineFermee = false;
     bool lu = true;
     if (etat.formatfile && *etat.formatfile == "tmx") {
       lu = liretmx(g, etat, l);

@@ -38,10 +38,13 @@ struct LectureTmx {
   int coteParams = 1;        // the text whose parameters etat holds
   std::uint32_t nbmots1 = 0, nbmots2 = 0;  // word tokens of each text
   std::uint32_t horsUnite = 0;             // seg elements found outside any tu
+  // The root element of the file being read was opened, and closed.
+  bool racineOuverte = false, racineFermee = false;
 };
 
 // The form lists of the sentences joined into one.
 listechaine listesegment_segmentunifie(const std::vector<listechaine>& phrases);
+listechaine listesegment_segmentunifie(std::vector<listechaine>&& phrases);  // the forms moved
 
 // One tag of a TMX file. Fails only when a segment or a link cannot be
 // written (the stores or their state missing: a caller's bug).
@@ -49,7 +52,8 @@ listechaine listesegment_segmentunifie(const std::vector<listechaine>& phrases);
                                     const std::string& attributs);
 
 // Reads the current input as TMX to its end. A unit that no </tu> closes
-// still gets its link. Fails when a tag handler failed.
+// still gets its link. Fails when a tag handler failed. A file whose <tmx>
+// element is never closed was cut short: it is logged and marked unusable.
 [[nodiscard]] bool liretmx(Globals& g, EtatEntree& etat, LectureTmx& l);
 
 // Reads every file in order with the format and encoding of etat; a file

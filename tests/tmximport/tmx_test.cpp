@@ -13,6 +13,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/token.h"
+#include "foundation/unicode.h"
 #include "foundation/wrappers.h"
 #include "import/tmx.h"
 #include "support/run.h"
@@ -219,6 +220,13 @@ TEST_F(Bitexte, UnitsLeftOpenAndStrayElements) {
   EXPECT_NE(journal().find("1 segment(s) hors d'une unite de traduction ignore(s)."), std::string::npos);
 }
 
+TEST_F(Bitexte, Utf16MemoryWithByteOrderMark) {
+  ecrire("memoire.en-fr.tmx", "\xFF\xFE" + strUTF82StrUni(tmx(unite("1", {{"en", "Caf\xC3\xA9 one."}, {"fr", "Un \xC3\xA9t\xC3\xA9."}}) +
+                                                          unite("2", {{"en", "Two."}, {"fr", "Deux."}}))));
+  ASSERT_TRUE(lireAlignement(g, {"memoire.en-fr.tmx"}, "tmx", "UTF-16", ".en", ".fr", "orth"));
+  EXPECT_EQ(phrases(segments(".fr")), (std::vector<std::string>{"Un \xC3\xA9t\xC3\xA9 .", "Deux ."}));
+}
+
 TEST_F(Bitexte, SeveralFilesReadInOrder) {
   ecrire("premier.en-fr.tmx", tmx(unite("1", {{"en", "One a."}, {"fr", "Un a."}}) +
                                   unite("2", {{"en", "Two a."}, {"fr", "Deux a."}})));
@@ -251,11 +259,18 @@ TEST_F(Bitexte, RefusedLoadsLeaveNoStoreBehind) {
   };
   ecrire("bon.en-fr.tmx", tmx(unite("1", {{"en", "One a."}, {"fr", "Un a."}}) +
                               unite("2", {{"en", "Two a."}, {"fr", "Deux a."}})));
+  const std::string complet = tmx(unite("1", {{"en", "One a."}, {"fr", "Un a."}}) +
+                                 unite("2", {{"en", "Two a."}, {"fr", "Deux a."}}) +
+                                 unite("3", {{"en", "Three a."}, {"fr", "Trois a."}}));
+  ecrire("coupe.en-fr.tmx", complet.substr(0, complet.find("<tu tuid=\"3\">") + 40));
+  ecrire("binaire.en-fr.tmx", complet.substr(0, 60) + std::string(3, '\0') + complet.substr(60));
   ecrire("anglais.en-fr.tmx", tmx(unite("1", {{"en", "One a."}}) + unite("2", {{"en", "Two a."}})));
   const Cas cas[] = {
       {"no file", {}, ".en", ".fr", "Fichier vide ou illisible !"},
       {"text 2 in no variant", {"bon.en-fr.tmx"}, ".en", ".de", "Fichier vide ou illisible !"},
       {"text 2 with one-sided units", {"anglais.en-fr.tmx"}, ".en", ".fr", "Fichier vide ou illisible !"},
+      {"file cut short", {"bon.en-fr.tmx", "coupe.en-fr.tmx"}, ".en", ".fr", "est coupe avant sa fin"},
+      {"binary file", {"binaire.en-fr.tmx"}, ".en", ".fr", "caracteres nuls"},
       {"suffix without a language", {"bon.en-fr.tmx"}, ".en", "", "ne donnent pas les langues"},
   };
   for (const Cas& c : cas) {
