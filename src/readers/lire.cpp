@@ -16,7 +16,8 @@ namespace {
 
 // The formats, tried in this order. A reader still to be built has no loop:
 // its developer puts the loop (and an end-of-file step if it needs one) in
-// its entry. The markup readers run lireBalises with their tag handler.
+// its entry. The alignment formats have none here: the import, above the
+// readers, drives the markup loop with its own tag handlers. The markup readers run lireBalises with their tag handler.
 constexpr std::array<FormatLecture, 9> kFormats{{
     {"txt", liretxt, nullptr},
     {"ttg", lirettg, nullptr},
@@ -72,6 +73,11 @@ void lire(Globals& g, EtatEntree& etat, std::string_view format) {
   if (trouve) {
     if (trouve->boucle)
       trouve->boucle(g, etat);
+    else if (format == "cesalign" || format == "tmx")
+      // The alignment import and the bitext loader (src/import/) run their
+      // own loops: such a file holds links, or both texts, not one document.
+      writeLog(g, "Lecture impossible : le format " + std::string(format) +
+                      " est celui d'un fichier d'alignement, qui ne se lit pas comme un document.");
     else
       writeLog(g, "Lecture impossible : le format " + std::string(format) + " n'est pas encore disponible.");
   }

@@ -331,10 +331,12 @@ TEST_F(LectureTest, DumpToolShowsTheStoresOfTheSample) {
     EXPECT_NE(tok.find(attendu), std::string::npos) << attendu;
 }
 
-TEST_F(LectureTest, ReaderStillToComeIsLoggedAndReadsNothing) {
+TEST_F(LectureTest, AlignmentFormatIsLoggedAndReadsNothingAsADocument) {
   ecrireFichier("x.en.xml", "<s>One.</s><s>Two.</s>\n");
   EXPECT_FALSE(lireTexte({"x.en.xml"}, "tmx"));
-  EXPECT_NE(journal().find("Lecture impossible : le format tmx n'est pas encore disponible.\n"), std::string::npos);
+  EXPECT_NE(journal().find("Lecture impossible : le format tmx est celui d'un fichier d'alignement, qui ne se lit pas "
+                           "comme un document.\n"),
+            std::string::npos);
 }
 
 }  // namespace
