@@ -11,9 +11,12 @@ namespace brivel {
 
 namespace {
 
-// A rewritten repetition longer than this makes the compilation fail instead
-// of exhausting memory on a count such as "{100000000}".
-constexpr std::size_t kMaxRepetition = 1 << 20;
+// Repetitions are compiled by rewriting them into alternatives, whose text
+// grows with the square of the count and multiplies when counts are nested.
+// When the rewrites of one compilation would exceed this many bytes the
+// compilation fails, instead of exhausting memory and time on a count such as
+// "{100000000}" ("x{125}" alone is about the limit).
+constexpr std::size_t kMaxRepetition = 1 << 13;
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -43,6 +46,7 @@ struct Compilation {
   Globals& g;
   std::unordered_set<std::uint32_t> etatsTok;
   std::unordered_set<std::uint32_t> etatsCar;
+  std::size_t resteRepetition = kMaxRepetition;
   std::unordered_set<std::uint32_t>& courants() { return g.character ? etatsCar : etatsTok; }
 };
 
@@ -212,8 +216,10 @@ std::string repete(std::string_view e, long long k) {
   return r;
 }
 
-// The text of a repetition, or nothing when the count is not one.
-std::optional<std::string> repetition(std::string_view e, std::string_view count) {
+// The text of a repetition, or nothing when the count is not one; the empty
+// text when it would exceed what is left of `reste` (taken from it).
+std::optional<std::string> repetition(std::string_view e, std::string_view count,
+                                      std::size_t& reste) {
   long long lo = 0, hi = 0;
   std::size_t comma = count.find(',');
   if (comma != std::string_view::npos) {
@@ -228,9 +234,11 @@ std::optional<std::string> repetition(std::string_view e, std::string_view count
     lo = 0;
     hi = *h;
   }
-  const double size = static_cast<double>(e.size() + 1) * static_cast<double>(hi + 1) *
-                      static_cast<double>(hi - lo + 1);
-  if (size > static_cast<double>(kMaxRepetition)) return std::string();  // too long: fail
+  // Each alternative k is k copies and a "|"; then the two parentheses.
+  const double h = static_cast<double>(hi), l = static_cast<double>(lo);
+  const double size = static_cast<double>(e.size()) * (h * (h + 1) - l * (l - 1)) / 2 + (h - l + 1) + 1;
+  if (size > static_cast<double>(reste)) return std::string();
+  reste -= static_cast<std::size_t>(size);
   std::string r = "(";
   for (long long k = lo; k <= hi; ++k) {
     if (k > lo) r += '|';
@@ -241,7 +249,7 @@ std::optional<std::string> repetition(std::string_view e, std::string_view count
 }
 
 // Reads the first element of a non-empty sequence; `rest` gets what follows.
-bool expressiontete2(const Compilation& c, std::string_view s, Element& el,
+bool expressiontete2(Compilation& c, std::string_view s, Element& el,
                      std::string_view& rest) {
   std::size_t len = 0;
   if (joker(s[0])) {
@@ -278,7 +286,7 @@ bool expressiontete2(const Compilation& c, std::string_view s, Element& el,
   } else if (!rest.empty() && rest[0] == '{') {
     std::size_t j = rest.find('}');
     if (j != std::string_view::npos) {
-      auto r = repetition(el.bare, rest.substr(1, j - 1));
+      auto r = repetition(el.bare, rest.substr(1, j - 1), c.resteRepetition);
       if (r && r->empty()) return false;
       if (r) el.bare = *r;
       rest = rest.substr(j + 1);

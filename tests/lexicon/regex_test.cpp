@@ -109,8 +109,14 @@ TEST(PatternCompiler, MalformedPatternsFail) {
   Globals g;  // no state counter
   g.character = false;
   EXPECT_FALSE(construireAutomate1(g, "<a><b>", 1, 0));
-  Globals h;
-  EXPECT_FALSE(compile(h, "<a>{100000000}"));
+  // Counts whose rewrite would be too long fail rather than eat memory.
+  for (const char* p : {"<a>{100000000}", "<a>{9223372036854775807}", "((<a>{10}){10}){10}",
+                        "<a>{1,200}"}) {
+    Globals h;
+    EXPECT_FALSE(compile(h, p)) << p;
+  }
+  Globals k;
+  EXPECT_TRUE(compile(k, "<a>{50}"));
 }
 
 TEST(PatternCompiler, RepetitionsAreRewrittenIntoAlternatives) {
