@@ -235,6 +235,11 @@ TEST(PatternMatcher, FeatureAndValueTests) {
       {"<orth=/(a|b)c>", w("bc"), true},
       {"<orth=/^[^x]$>", w("^"), true},
       {"<Chat>", Token{{"orth", "chats"}, {"base", "chat"}}, true},
+      {"<orth=/\\[>", w("["), false},  // an escaped "[" is read as an unclosed class
+      {"<orth=/^a\\.+b$>", w("a..b"), true},
+      {"<orth=/^a\\.+b$>", w("axb"), false},
+      {"<orth=/^a(.|\\n)b$>", w("a\nb"), true},
+      {"<orth=\\,>", w(","), true},
   };
   for (const auto& c : cases) {
     Globals g;
