@@ -290,6 +290,8 @@ struct Globals {
 
   // --- Correspondence state -------------------------------------------------
   std::optional<std::vector<std::string>> listetagcleindex;
+  // Files learnt since the correspondence parameter stores were opened.
+  std::optional<std::vector<std::string>> listenouveauxfichiers;
   bool modifdbparamcorr = false;
   std::optional<double> indicemin;
   std::optional<double> moyenneindice;

@@ -1,0 +1,165 @@
+#include "corresp/codescorr.h"
+
+#include <cstddef>
+
+#include "corresp/paramcorr.h"
+#include "document/stores.h"
+#include "foundation/log.h"
+#include "foundation/tools.h"
+
+namespace brivel {
+
+namespace {
+
+bool egalSansCasse(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (maj_minuscule(a[i]) != maj_minuscule(b[i])) return false;
+  return true;
+}
+
+std::optional<std::string>& compteurCode(Globals& g, int side) { return side == 1 ? g.codeaaa1 : g.codeaaa2; }
+
+void avancer(Globals& g, std::optional<std::string>& compteur) {
+  if (!compteur) return;
+  std::optional<std::string> suivant = codeSuivant(*compteur);
+  if (!suivant) {
+    compteur.reset();
+    writeLog(g, "limites du code atteintes.");
+    return;
+  }
+  compteur = std::move(suivant);
+}
+
+// The current code of the side, and the counter moved past it.
+std::optional<std::string> donnerCode(Globals& g, int side) {
+  std::optional<std::string>& compteur = compteurCode(g, side);
+  if (!compteur || compteur->size() != 3) return std::nullopt;
+  std::string code = *compteur;
+  avancer(g, compteur);
+  return code;
+}
+
+}  // namespace
+
+std::string concatcle(std::string_view a, std::string_view b) {
+  if (b.empty()) return std::string(a);
+  if (a.empty()) return std::string(b);
+  std::string out;
+  out.reserve(a.size() + 1 + b.size());
+  out.append(a).append("#").append(b);
+  return out;
+}
+
+std::string token_cle(const listechaine& attrs, const Token& token) {
+  // Joining the non-empty values left to right gives the same key as the
+  // right-to-left concatcle chain: an empty value never adds a "#".
+  std::string key;
+  for (const std::string& attr : attrs) {
+    std::string_view v = tag_valeur(token, attr);
+    if (v.empty() && egalSansCasse(attr, "base")) v = tag_valeur(token, "orth");
+    if (v.empty()) continue;
+    if (!key.empty()) key += '#';
+    key.append(v);
+  }
+  return key;
+}
+
+std::optional<std::string> codecourant1(const Globals& g) {
+  if (g.codeaaa1 && g.codeaaa1->size() == 3) return g.codeaaa1;
+  return std::nullopt;
+}
+std::optional<std::string> codecourant2(const Globals& g) {
+  if (g.codeaaa2 && g.codeaaa2->size() == 3) return g.codeaaa2;
+  return std::nullopt;
+}
+
+void nextcode1(Globals& g) { avancer(g, g.codeaaa1); }
+void nextcode2(Globals& g) { avancer(g, g.codeaaa2); }
+
+std::optional<std::string> codeSuivant(std::string_view code) {
+  if (code.size() != 3) return std::nullopt;
+  std::string out(code);
+  for (int i = 2; i >= 0; --i) {
+    auto b = static_cast<unsigned char>(out[static_cast<std::size_t>(i)]);
+    if (b < kCodeMax) {
+      out[static_cast<std::size_t>(i)] = static_cast<char>(b + 1);
+      return out;
+    }
+    out[static_cast<std::size_t>(i)] = static_cast<char>(kCodeMin);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> token_code(Globals& g, store::Index& keyTree, const Token& token) {
+  static const listechaine vide;
+  const std::string key = token_cle(g.listetagcleindex ? *g.listetagcleindex : vide, token);
+  std::optional<store::Ref> ref = keyTree.search(key);
+  if (!ref) return std::nullopt;
+  return g.stores.get(kDbParamCorr).read<cellocc>(*ref).code;
+}
+
+std::optional<Token> majcodeaaatoken(Globals& g, std::string_view code, const Token& token) {
+  std::optional<Token> out = majTag_valeur(token, kAttrCode, code);
+  if (!out) writeLog(g, "Anomalie dans le calcul des index aaa");
+  return out;
+}
+
+std::optional<listetoken> majcodeaaalistetoken(Globals& g, int side, store::Index& keyTree,
+                                               store::Index& codeTree, const listechaine& attrs,
+                                               const listetoken& tokens) {
+  if (side != 1 && side != 2) return std::nullopt;
+  store::Store& pc = g.stores.get(kDbParamCorr);
+  listetoken out;
+  out.reserve(tokens.size());
+  for (const Token& t : tokens) {
+    const std::string key = token_cle(attrs, t);
+    std::string code;
+    if (std::optional<store::Ref> ref = keyTree.search(key)) {
+      code = pc.read<cellocc>(*ref).code;
+    } else {
+      std::optional<std::string> nouveau = donnerCode(g, side);
+      if (!nouveau) return std::nullopt;
+      code = std::move(*nouveau);
+      store::Ref r = pc.insertEnd("", cellocc{0, code});
+      keyTree.insert(key, r);
+      codeTree.insert(code, r);
+    }
+    std::optional<Token> nt = majcodeaaatoken(g, code, t);
+    if (!nt) return std::nullopt;
+    out.push_back(std::move(*nt));
+  }
+  return out;
+}
+
+bool majCodeAAA(Globals& g, int side, std::string_view segmentDb, store::Index& keyTree, store::Index& codeTree,
+                const listechaine& attrs) {
+  if (!g.stores.isOpen(segmentDb)) return false;
+  store::Store& seg = g.stores.get(segmentDb);
+  bool complet = true;
+  for (std::optional<store::Ref> r = seg.first(""); r; r = seg.next(*r)) {
+    cellsegment s = seg.read<cellsegment>(*r);
+    writeLog(g, "Harmonisation des index pour la phrase " + s.id);
+    std::optional<listetoken> nouveaux = majcodeaaalistetoken(g, side, keyTree, codeTree, attrs, s.tokens);
+    if (!nouveaux) {
+      complet = false;
+      break;
+    }
+    s.tokens = std::move(*nouveaux);
+    seg.replace(*r, s);
+  }
+  // The counter is saved even after a segment that could not be re-coded:
+  // the codes given before it are in the store and must not be given again.
+  if (side != 1 && side != 2) return false;
+  const std::optional<std::string>& compteur = compteurCode(g, side);
+  if (!compteur) return false;
+  store::Store& pc = g.stores.get(kDbParamCorr);
+  const std::string chain = side == 1 ? "codeaaa1" : "codeaaa2";
+  std::vector<std::string> liste;
+  for (char c : *compteur) liste.emplace_back(1, c);
+  if (std::optional<store::Ref> ref = pc.first(chain)) pc.replace(*ref, liste);
+  else pc.insertEnd(chain, liste);
+  return complet;
+}
+
+}  // namespace brivel

@@ -1,0 +1,56 @@
+#pragma once
+
+// Token keys of the correspondence statistics and their three-byte codes.
+// Each language has its own code counter (`codeaaa1`, `codeaaa2`); every byte
+// runs from 0x24 ("$") to 0xFF, the last byte fastest, so a language has
+// 220^3 codes. The code of a key lives in its occurrence record of the
+// parameter store and in the attribute "aaa" of the tokens of the texts.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/globals.h"
+#include "foundation/listtypes.h"
+#include "foundation/store.h"
+#include "foundation/token.h"
+
+namespace brivel {
+
+inline constexpr std::string_view kAttrCode = "aaa";
+inline constexpr unsigned char kCodeMin = 0x24;
+inline constexpr unsigned char kCodeMax = 0xFF;
+
+// b empty gives a; else a empty gives b; else a + "#" + b.
+std::string concatcle(std::string_view a, std::string_view b);
+// The key of a token over the index attributes: their non-empty values in
+// order joined by "#"; an empty "base" takes the token's "orth" value.
+std::string token_cle(const listechaine& attrs, const Token& token);
+
+// The current code of a language (1 or 2); nullopt once exhausted.
+[[nodiscard]] std::optional<std::string> codecourant1(const Globals& g);
+[[nodiscard]] std::optional<std::string> codecourant2(const Globals& g);
+// Advance the counter; after the last code the counter is removed and the
+// log gets "limites du code atteintes.".
+void nextcode1(Globals& g);
+void nextcode2(Globals& g);
+// The code following code, nullopt after 0xFF 0xFF 0xFF.
+[[nodiscard]] std::optional<std::string> codeSuivant(std::string_view code);
+
+// The code of the key of token in keyTree of the parameter store.
+[[nodiscard]] std::optional<std::string> token_code(Globals& g, store::Index& keyTree, const Token& token);
+
+// token with its "aaa" pair set to code (replaced in place, else appended).
+// An item that is not a pair logs "Anomalie dans le calcul des index aaa".
+[[nodiscard]] std::optional<Token> majcodeaaatoken(Globals& g, std::string_view code, const Token& token);
+// Every token of the list re-coded; a key not yet stored gets the next code
+// of the side and an occ(0, Code) record.
+[[nodiscard]] std::optional<listetoken> majcodeaaalistetoken(Globals& g, int side, store::Index& keyTree,
+                                                             store::Index& codeTree, const listechaine& attrs,
+                                                             const listetoken& tokens);
+// Re-codes every segment of the segment store, then saves the side's code
+// counter into its chain of the parameter store.
+[[nodiscard]] bool majCodeAAA(Globals& g, int side, std::string_view segmentDb, store::Index& keyTree,
+                              store::Index& codeTree, const listechaine& attrs);
+
+}  // namespace brivel

@@ -1,0 +1,7 @@
+#pragma once
+
+// Lexical correspondences: the parameter and stop-list stores and the token
+// codes of the learnt statistics.
+
+#include "corresp/codescorr.h"
+#include "corresp/paramcorr.h"
