@@ -5,3 +5,4 @@
 
 #include "corresp/codescorr.h"
 #include "corresp/paramcorr.h"
+#include "corresp/p0.h"

@@ -1,0 +1,115 @@
+#include "corresp/p0.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "cognates/dcognat.h"
+#include "corresp/paramcorr.h"
+#include "foundation/log.h"
+
+namespace brivel {
+
+namespace {
+
+// Counters move by the signed step in unsigned arithmetic: -1 takes back
+// what +1 added.
+void ajouter(std::optional<std::uint32_t>& compteur, std::int32_t increment) {
+  compteur = compteur.value_or(0) + static_cast<std::uint32_t>(increment);
+}
+
+}  // namespace
+
+void majnbpos(Globals& g, double d, std::int32_t increment) {
+  if (d >= 0.2) ajouter(g.nbpos1, increment);
+  else ajouter(g.nbpos2, increment);
+}
+
+bool majnbcog(Globals& g, std::uint32_t cognateClass, std::int32_t increment) {
+  switch (cognateClass) {
+    case 3: ajouter(g.nbtrans, increment); return true;
+    case 2: ajouter(g.nbcog2, increment); return true;
+    case 1: ajouter(g.nbcog1, increment); return true;
+    case 0: ajouter(g.nbcog0, increment); return true;
+    default: return false;
+  }
+}
+
+void majnbcomp(Globals& g, std::string_view word1, std::string_view word2, std::uint32_t l1, std::uint32_t pos1,
+               std::uint32_t l2, std::uint32_t pos2, std::int32_t increment) {
+  ajouter(g.nbcomp, increment);
+  const std::int64_t ecart = 2 * (static_cast<std::int64_t>(pos1) - static_cast<std::int64_t>(pos2));
+  const std::int64_t somme = static_cast<std::int64_t>(l1) + static_cast<std::int64_t>(l2);
+  // A pair always comes from two non-empty sides; an empty sum would be a
+  // caller's fault, counted as far rather than dividing by zero.
+  const double d = somme == 0 ? 1.0 : std::fabs(static_cast<double>(ecart) / static_cast<double>(somme));
+  majnbpos(g, d, increment);
+  (void)majnbcog(g, casCognat(word1, word2), increment);
+}
+
+double logarithme(double x) { return x > 0 ? std::log10(x) : -1e-100; }
+
+// Counts are combined in 64 bits: the sums of book-sized counts stay exact.
+double premiertermep0(std::uint32_t n, std::uint32_t big, std::uint32_t small, std::uint32_t j) {
+  const std::int64_t N = n, B = big, S = small, J = j;
+  double t = 0.0;
+  for (std::int64_t i = S - J; i >= 1; --i) {
+    const std::int64_t num = i + J + N - B - S;
+    const std::int64_t den = i + J + N - S;
+    t -= logarithme(static_cast<double>(num) / static_cast<double>(den));
+  }
+  return t;
+}
+
+double secondtermep0(std::uint32_t n, std::uint32_t big, std::uint32_t small, std::uint32_t j) {
+  const std::int64_t N = n, B = big, S = small, J = j;
+  double t = 0.0;
+  for (std::int64_t i = J; i >= 1; --i) {
+    const double q = static_cast<double>(i + B - J) / static_cast<double>((i + N - S) * i);
+    const double x = static_cast<double>(i + S - J) * q;
+    t -= logarithme(x);
+  }
+  return t;
+}
+
+double moinslogp0(std::uint32_t n, std::uint32_t a, std::uint32_t b, std::uint32_t k) {
+  const std::uint32_t big = std::min(std::max(a, b), n);
+  const std::uint32_t small = std::min(std::min(a, b), n);
+  const std::uint32_t j = std::min(k, small);
+  return premiertermep0(n, big, small, j) + secondtermep0(n, big, small, j);
+}
+
+bool majp0(Globals& g, std::uint32_t n, std::uint32_t count, std::string_view key, store::Ref ref,
+           store::Index& codeTree1, store::Index& codeTree2) {
+  if (key.size() < 3) return false;
+  std::optional<store::Ref> r1 = codeTree1.search(key.substr(0, 3));
+  std::optional<store::Ref> r2 = codeTree2.search(key.substr(3));
+  if (!r1 || !r2) return false;
+  store::Store& pc = g.stores.get(kDbParamCorr);
+  const std::uint32_t a = pc.read<cellocc>(*r1).count;
+  const std::uint32_t b = pc.read<cellocc>(*r2).count;
+  g.stores.get(kDbParamCorrCooc).replace(ref, cellcooc{count, moinslogp0(n, a, b, count)});
+  return true;
+}
+
+bool calcP0(Globals& g) {
+  if (!g.stores.isOpen(kDbParamCorr)) return false;
+  g.modifdbparamcorr = true;
+  writeLog(g, "Calcul des probabilites de cooccurrence (P0).\nCette operation peut prendre quelques heures.\n");
+  if (g.treedbparamcorrcode1 && g.treedbparamcorrcode2 && g.treedbparamcorrcooc && g.nbbin &&
+      g.stores.isOpen(kDbParamCorrCooc)) {
+    store::Store& cooc = g.stores.get(kDbParamCorrCooc);
+    store::Index& ix = *g.treedbparamcorrcooc;
+    for (std::optional<store::Ref> r = ix.first(); r; r = ix.next()) {
+      const std::string key = ix.current()->first;
+      const cellcooc c = cooc.read<cellcooc>(*r);
+      if (!majp0(g, *g.nbbin, c.count, key, *r, *g.treedbparamcorrcode1, *g.treedbparamcorrcode2)) break;
+    }
+  }
+  store::Store& pc = g.stores.get(kDbParamCorr);
+  if (std::optional<store::Ref> r = pc.first("calcp0")) pc.replace(*r, std::uint32_t{1});
+  else pc.insertEnd("calcp0", std::uint32_t{1});
+  return true;
+}
+
+}  // namespace brivel
