@@ -1,8 +1,10 @@
 #pragma once
 
-// Lexical correspondences: the parameter and stop-list stores and the token
-// codes of the learnt statistics.
+// Lexical correspondences: the parameter and stop-list stores, the token
+// codes of the learnt statistics, and the pair scoring and one-to-one
+// extraction of the correspondences of a segment pair.
 
 #include "corresp/codescorr.h"
-#include "corresp/paramcorr.h"
+#include "corresp/extraction.h"
 #include "corresp/p0.h"
+#include "corresp/paramcorr.h"

@@ -4,6 +4,7 @@
 #include "align/distance.h"
 #include "anchors/ancrages.h"
 #include "cognates/dcognat.h"
+#include "corresp/corresp.h"
 #include "document/etat_entree.h"
 #include "document/lecturedocument.h"
 #include "document/stores.h"
@@ -27,11 +28,14 @@ constexpr std::size_t kTailleListeXml = 5;
 
 // The memo of lexical weights, held in memory while the run aligns, so that
 // a step the search meets again is not weighed again. Opened only when the
-// parameters ask for the cognate weight: without it every weight is 0.0.
+// parameters ask for a lexical weight that the run can compute (the
+// correspondence weight needs the stop lists of learnt statistics): without
+// it every weight is 0.0.
 class MemoPoidsLexicaux {
  public:
   MemoPoidsLexicaux(Globals& g, PoidsCorresp2& poids) : g_(g) {
-    if (g.indicelex.value_or(0) != 1) return;
+    const std::int32_t indice = g.indicelex.value_or(0);
+    if (indice != 1 && !(indice == 2 && g.treedbstoplist1 != nullptr && g.treedbstoplist2 != nullptr)) return;
     if (!cree(g, kFichierPoidsCorresp, selPoidsCorresp, Place::in_ems)) return;
     ouvert_ = true;
     poids.treepoidscorresp = &g.stores.get(selPoidsCorresp).createIndex("index", 24, 4);
@@ -166,12 +170,23 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
   if (!creerRepNormale(g)) return arret("the normal-distribution table could not be built");
   writeLog(g, "\nEtape 6 : Calcul de l'alignement complet");
   // The variable-step search weighs sentence pairs by their cognates
-  // (IndiceLex 1); the correspondence weight needs learnt statistics that a
-  // command-line run does not have.
+  // (IndiceLex 1) or by their word correspondences once the stop words are
+  // left out (IndiceLex 2, which needs learnt statistics that a command-line
+  // run does not load).
   SourcesLexicales sources;
   sources.cognats = [&g](const std::vector<std::string>& mots1,
                          const std::vector<std::string>& mots2) -> std::optional<double> {
     return poidsCognatsCM(g, mots1, mots2).weight;
+  };
+  sources.correspondances = [&g](const listetoken& tokens1,
+                                 const listetoken& tokens2) -> std::optional<std::vector<double>> {
+    const listetoken gardes1 = elimineStopList(g, g.treedbstoplist1, tokens1);
+    const listetoken gardes2 = elimineStopList(g, g.treedbstoplist2, tokens2);
+    std::vector<double> scores;
+    for (const cellindco& c : extractCorresp(g, "PCP", gardes1, static_cast<std::uint32_t>(gardes1.size()), gardes2,
+                                             static_cast<std::uint32_t>(gardes2.size())))
+      scores.push_back(c.poids);
+    return scores;
   };
   PoidsCorresp2 poids(g, std::move(sources));
   const MemoPoidsLexicaux memo(g, poids);

@@ -10,6 +10,7 @@
 // when their store is opened and cleared when it is closed. The eight
 // multi-valued entries are ordered sequences, oldest value first.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -204,6 +205,12 @@ struct Globals {
   store::Index* treedbstoplist2 = nullptr;
   store::Index* treepoidscognats = nullptr;
   store::Index* treedcogn_al = nullptr;
+  // The scoring weights of word correspondences, learnt from counts: one
+  // per cognate class 0..3, and for a pair far from (spos1) or near (spos2)
+  // the diagonal of its sentence pair. Absent until learnt.
+  std::array<std::optional<double>, 4> scascognat;
+  std::optional<double> spos1;
+  std::optional<double> spos2;
 
   // --- Counters ----------------------------------------------------------
   std::optional<std::uint32_t> nbseg1;

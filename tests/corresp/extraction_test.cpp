@@ -1,0 +1,167 @@
+// Pair scoring and the greedy one-to-one extraction of word correspondences,
+// and the removal of stop words.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "corresp/extraction.h"
+#include "corresp/paramcorr.h"
+#include "foundation/log.h"
+#include "foundation/wrappers.h"
+#include "support/scratch.h"
+
+namespace brivel {
+namespace {
+
+Token mot(const std::string& id, const std::string& orth) { return Token{{"orth", orth}, {"id", id}}; }
+
+listetoken mots(const std::string& prefixe, const std::vector<std::string>& formes) {
+  listetoken l;
+  for (std::size_t k = 0; k < formes.size(); ++k) l.push_back(mot(prefixe + std::to_string(k + 1), formes[k]));
+  return l;
+}
+
+std::vector<std::pair<std::string, std::string>> paires(const listeindco& l) {
+  std::vector<std::pair<std::string, std::string>> v;
+  for (const cellindco& c : l) {
+    EXPECT_EQ(c.ids1.size(), 1u);
+    EXPECT_EQ(c.ids2.size(), 1u);
+    v.emplace_back(c.ids1.front(), c.ids2.front());
+  }
+  return v;
+}
+
+using Paires = std::vector<std::pair<std::string, std::string>>;
+
+class ExtractionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    openLog(g);
+    g.proportionscm = 0.66;
+    g.ponderations = std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10};
+  }
+  void TearDown() override { closeLog(g); }
+  test::ScratchDir dir;
+  Globals g;
+};
+
+TEST_F(ExtractionTest, EqualScoresComeOutFromTheEndsOfBothSides) {
+  const listetoken t1 = mots("a", {"x", "y", "z"}), t2 = mots("b", {"u", "v"});
+  // An unknown mode, and mode PCP with no weights learnt: every score 0.0.
+  for (const char* mode : {"autre", "PCP"}) {
+    SCOPED_TRACE(mode);
+    const listeindco r = extractCorresp(g, mode, t1, 3, t2, 2);
+    EXPECT_EQ(paires(r), (Paires{{"a3", "b2"}, {"a2", "b1"}}));
+    for (const cellindco& c : r) EXPECT_EQ(c.poids, 0.0);
+  }
+  EXPECT_TRUE(extractCorresp(g, "cognat", {}, 0, t2, 2).empty());
+  EXPECT_TRUE(extractCorresp(g, "cognat", t1, 3, {}, 0).empty());
+}
+
+TEST_F(ExtractionTest, CognateModeTakesTheBestPairsFirstAndEachTokenOnce) {
+  const listetoken t1 = mots("a", {"Le", "gouvernement", "de", "2006", "table"});
+  const listetoken t2 = mots("b", {"The", "government", "tables", "of", "2006"});
+  const listeindco r = extractCorresp(g, "cognat", t1, 5, t2, 5);
+  ASSERT_EQ(r.size(), 5u);
+  // gouvernement/government (chain 10) and 2006/2006 weigh 10, table/tables
+  // 5; among equal scores the pair scored later comes first.
+  EXPECT_EQ(paires(r)[0], std::make_pair(std::string("a4"), std::string("b5")));
+  EXPECT_EQ(paires(r)[1], std::make_pair(std::string("a2"), std::string("b2")));
+  EXPECT_EQ(paires(r)[2], std::make_pair(std::string("a5"), std::string("b3")));
+  EXPECT_EQ(r[0].poids, 10.0);
+  EXPECT_EQ(r[2].poids, 5.0);
+  // The rest are pairs the cognate test rejects, still extracted at 0.0.
+  EXPECT_EQ(r[3].poids, 0.0);
+  EXPECT_EQ(paires(r)[3], std::make_pair(std::string("a3"), std::string("b4")));
+}
+
+TEST_F(ExtractionTest, TokensWithoutIdShareTheEmptyId) {
+  const listetoken t1{Token{{"orth", "abc"}}, Token{{"orth", "abc"}}};
+  const listetoken t2{Token{{"orth", "abc"}}, Token{{"orth", "abc"}}};
+  const listeindco r = extractCorresp(g, "cognat", t1, 2, t2, 2);
+  EXPECT_EQ(paires(r), (Paires{{"", ""}}));
+}
+
+TEST_F(ExtractionTest, PcpScoreAddsTheCognateClassAndPositionWeights) {
+  g.scascognat = {0.0, 1.0, 2.0, 3.0};
+  g.spos1 = 0.0;
+  g.spos2 = 0.5;
+  const Token a = mot("a", "nation"), b = mot("b", "nacion"), c = mot("c", "nation");
+  // Class 1 (5/6) near the diagonal; class 3 at a relative distance of
+  // exactly 0.2 (2 x 1 / 10), which is far.
+  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, b, 1, 5), 1.5);
+  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, c, 2, 5), 3.0);
+  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, c, 1, 5), 3.5);
+  // The pivot form is compared where a token has one.
+  const Token p{{"orth", "Nations"}, {"pivot", "nation"}, {"id", "p"}};
+  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, p, 1, 5), 3.5);
+  // A missing weight makes the whole score 0.0.
+  g.spos2.reset();
+  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, b, 1, 5), 0.0);
+  g.spos2 = 0.5;
+  g.scascognat[1].reset();
+  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, b, 1, 5), 0.0);
+  EXPECT_EQ(valeurindice(g, "pcp", a, 1, 5, c, 1, 5), 0.0);  // modes are compared with their case
+}
+
+TEST_F(ExtractionTest, CoOccurrenceTermIsReadUnderTheTwoCodes) {
+  g.scascognat = {0.0, 0.0, 0.0, 0.0};
+  g.spos1 = g.spos2 = 0.0;
+  ASSERT_TRUE(cree(g, "cooc", "dbparamcorrcooc", Place::in_ems));
+  store::Store& s = g.stores.get("dbparamcorrcooc");
+  store::Index& ix = s.createIndex("indexcooc", 6, 4);
+  ix.insert("AAABBB", s.insertEnd("", cellcooc{3, 2.5}));
+  g.treedbparamcorrcooc = &ix;
+  const Token x{{"orth", "chat"}, {"aaa", "AAA"}, {"id", "x"}};
+  const Token y{{"orth", "cat"}, {"aaa", "BBB"}, {"id", "y"}};
+  const Token z{{"orth", "dog"}, {"aaa", "CCC"}, {"id", "z"}};
+  EXPECT_EQ(valeurindice(g, "PCP", x, 1, 2, y, 1, 2), 2.5);
+  EXPECT_EQ(valeurindice(g, "PCP", x, 1, 2, z, 1, 2), 0.0);
+  g.treedbparamcorrcooc = nullptr;
+  db_ferme(g, "dbparamcorrcooc");
+}
+
+TEST_F(ExtractionTest, ProductsAboveTenThousandAreNotScored) {
+  const listetoken t1 = mots("a", {"abc"}), t2 = mots("b", {"abc"});
+  EXPECT_EQ(extractCorresp(g, "cognat", t1, 100, t2, 100).size(), 1u);
+  EXPECT_TRUE(extractCorresp(g, "cognat", t1, 100, t2, 101).empty());
+  // No wrap-around of the product for very long sides.
+  EXPECT_TRUE(extractCorresp(g, "cognat", t1, 65536, t2, 65536).empty());
+  closeLog(g);
+  std::ifstream f{std::string(kLogFileName)};
+  std::stringstream journal;
+  journal << f.rdbuf();
+  const std::string note = "Extraction des correspondances annulee pour :\n"
+                           "[[[\"orth\",\"abc\"],[\"id\",\"a1\"]]]\n[[[\"orth\",\"abc\"],[\"id\",\"b1\"]]]\n\n";
+  EXPECT_NE(journal.str().find(note), std::string::npos) << journal.str();
+  openLog(g);
+}
+
+TEST_F(ExtractionTest, ScoreKeysOrderTheRoundedScores) {
+  EXPECT_EQ(cleScore(0.0), 1000000000u);
+  EXPECT_EQ(cleScore(1.23456), 1000012346u);
+  EXPECT_EQ(cleScore(-0.5), 999995000u);
+  EXPECT_EQ(cleScore(0.00004), cleScore(0.0));
+}
+
+TEST_F(ExtractionTest, StopWordsAreLeftOutWhateverTheCaseOfTheirLetters) {
+  ASSERT_TRUE(cree(g, "stop", "dbstoplist", Place::in_ems));
+  store::Store& s = g.stores.get("dbstoplist");
+  store::Index& ix = s.createIndex("index", 15, 2);
+  for (const char* w : {"le", "de"}) ix.insert(w, s.insertEnd("", std::string(w)));
+  const listetoken t = mots("a", {"Le", "chat", "DE", "la", "dame"});
+  const listetoken kept = elimineStopList(g, &ix, t);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(tag_valeur(kept[0], "id"), "a2");
+  EXPECT_EQ(tag_valeur(kept[1], "id"), "a4");
+  EXPECT_EQ(tag_valeur(kept[2], "id"), "a5");
+  db_ferme(g, "dbstoplist");
+}
+
+}  // namespace
+}  // namespace brivel
