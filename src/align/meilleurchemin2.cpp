@@ -70,17 +70,8 @@ RechercheVariable::~RechercheVariable() {
 void RechercheVariable::viderJournal() {
   if (journal_.empty()) return;
   platform::TextWriter& log = g_.io.writer(kLogSymbol);
-  if (log.lineEnd() == platform::LineEnd::crlf) {
-    std::string crlf;
-    crlf.reserve(journal_.size() + journal_.size() / 16);
-    for (char c : journal_) {
-      if (c == '\n') crlf += '\r';
-      crlf += c;
-    }
-    log.write(crlf);
-  } else {
-    log.write(journal_);
-  }
+  // The log's writer gives each line feed of the buffer its CR.
+  log.write(journal_);
   journal_.clear();
 }
 

@@ -3,7 +3,7 @@
 namespace brivel {
 
 void openLog(Globals& g, std::string_view fileName) {
-  g.io.open(kLogSymbol, fileName, platform::FileMode::write);
+  g.io.open(kLogSymbol, fileName, platform::FileMode::write, platform::LineEnd::crlf);
 }
 
 void closeLog(Globals& g) { g.io.close(kLogSymbol); }

@@ -15,7 +15,8 @@ namespace brivel {
 inline constexpr std::string_view kLogSymbol = "log";
 inline constexpr std::string_view kLogFileName = "brivel.log";
 
-// Opens (creating or emptying) the log on the symbol `log`. Throws
+// Opens (creating or emptying) the log on the symbol `log`; its lines end in
+// CR LF, as in every text file the system writes. Throws
 // platform::PlatformError when the file cannot be created.
 void openLog(Globals& g, std::string_view fileName = kLogFileName);
 // Closes the log; nothing happens when it is not open.

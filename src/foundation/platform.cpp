@@ -180,17 +180,49 @@ bool makeDirectory(std::string_view path) {
 // ---------------------------------------------------------------------------
 // Text output
 
-void TextWriter::write(std::string_view s) {
+void TextWriter::put(std::string_view s) {
+  if (s.empty()) return;
+  lastWasCr_ = s.back() == '\r';
   if (sink_) {
     sink_->append(s);
     return;
   }
   if (!file_) throw PlatformError("write on a closed text file");
-  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), file_) != s.size())
+  if (std::fwrite(s.data(), 1, s.size(), file_) != s.size())
     throw PlatformError("write error: " + std::string(std::strerror(errno)));
 }
 
-void TextWriter::newline() { write(end_ == LineEnd::crlf ? std::string_view("\r\n") : std::string_view("\n")); }
+void TextWriter::write(std::string_view s) {
+  if (!sink_ && !file_) throw PlatformError("write on a closed text file");
+  if (end_ == LineEnd::lf) {
+    put(s);
+    return;
+  }
+  std::size_t p = s.find('\n');
+  if (p == std::string_view::npos) {
+    put(s);
+    return;
+  }
+  // One write of the converted text: the buffered lines of a long search are
+  // megabytes, and a write call per line would cost more than the copy.
+  converted_.clear();
+  converted_.reserve(s.size() + s.size() / 16);
+  std::size_t start = 0;
+  for (; p != std::string_view::npos; p = s.find('\n', start)) {
+    converted_.append(s.substr(start, p - start));
+    const bool crBefore = p > 0 ? s[p - 1] == '\r' : lastWasCr_;
+    converted_.append(crBefore ? "\n" : "\r\n");
+    start = p + 1;
+  }
+  converted_.append(s.substr(start));
+  put(converted_);
+  if (converted_.capacity() > (1u << 20)) std::string().swap(converted_);
+}
+
+void TextWriter::newline() {
+  if (end_ == LineEnd::lf) put("\n");
+  else put(lastWasCr_ ? std::string_view("\n") : std::string_view("\r\n"));
+}
 
 void TextWriter::flush() {
   if (file_ && !sink_) std::fflush(file_);

@@ -96,7 +96,9 @@ bool dirExists(std::string_view path);
 
 enum class LineEnd { lf, crlf };
 
-// Writes text to a C stream; newline() ends a line with LF or CR LF.
+// Writes text to a C stream; newline() ends a line with LF or CR LF. A CR LF
+// writer turns every LF it is given, also one inside a written text, into
+// CR LF, and never doubles a CR already there: a line never ends in CR CR LF.
 class TextWriter {
  public:
   TextWriter() = default;
@@ -117,9 +119,13 @@ class TextWriter {
   void captureInto(std::string* sink) { sink_ = sink; }
 
  private:
+  void put(std::string_view s);
+
   std::FILE* file_ = nullptr;
   LineEnd end_ = LineEnd::lf;
   std::string* sink_ = nullptr;
+  bool lastWasCr_ = false;  // the last byte written was a CR
+  std::string converted_;   // the CR LF text of a write, reused
 };
 
 enum class FileMode { write, append, read };

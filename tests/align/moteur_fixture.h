@@ -15,6 +15,7 @@
 #include "align/aligne.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -66,13 +67,7 @@ class MoteurTest : public ::testing::Test {
   // The log as written so far, line ends as LF.
   std::string journal() {
     g.io.flush(kLogSymbol);
-    std::ifstream in(std::string(kLogFileName), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string s = ss.str(), out;
-    for (char c : s)
-      if (c != '\r') out += c;
-    return out;
+    return test::logText();
   }
   // An anchor walk's state before its first interval: the origin stored,
   // the sample empty.

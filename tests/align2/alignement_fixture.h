@@ -21,6 +21,7 @@
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -195,11 +196,7 @@ class AlignementTest : public ::testing::Test {
 
   std::string journal() {
     g.io.flush(kLogSymbol);
-    std::ifstream in(std::string(kLogFileName), std::ios::binary);
-    std::string s{std::istreambuf_iterator<char>(in), {}}, out;
-    for (char c : s)
-      if (c != '\r') out += c;
-    return out;
+    return logText();
   }
 
   std::optional<double> stat(std::string_view nom) {

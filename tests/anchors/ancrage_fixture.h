@@ -20,6 +20,7 @@
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -109,8 +110,7 @@ class AncrageTest : public ::testing::Test {
 
   std::string journal() {
     g.io.flush(kLogSymbol);
-    std::ifstream in("brivel.log", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test::logText();
   }
 
   static std::vector<Ancre> ancres(store::Store& s, store::Index& idx) {

@@ -10,6 +10,7 @@
 #include "driver/config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -53,8 +54,7 @@ class LectureAncrage : public ::testing::Test {
 
   std::string journal() {
     g.io.flush(kLogSymbol);
-    std::ifstream in("brivel.log", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test::logText();
   }
 
   ScratchDir dir;

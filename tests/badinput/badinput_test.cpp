@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "support/log.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -50,7 +51,7 @@ Issue run(const std::vector<std::string>& args) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   r.out = readFile("run.stdout");
   r.err = readFile("run.stderr");
-  r.log = readFile("brivel.log");
+  r.log = logText();
   return r;
 }
 

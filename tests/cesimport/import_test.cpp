@@ -13,6 +13,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "import/importation.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel {
@@ -24,13 +25,6 @@ using test::ScratchDir;
 void ecrire(const std::string& nom, const std::string& texte) {
   std::ofstream f(nom, std::ios::binary);
   f << texte;
-}
-
-std::string lire(const std::string& nom) {
-  std::ifstream f(nom, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 std::string fichierCes(const std::string& liens, const std::string& groupe = "<linkGrp targType=\"s\">") {
@@ -75,7 +69,7 @@ class CesImport : public ::testing::Test {
 
   std::string journal() {
     g.io.flush(kLogSymbol);
-    return lire(std::string(kLogFileName));
+    return test::logText();
   }
 
   Globals g;

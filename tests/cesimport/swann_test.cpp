@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/log.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -58,7 +59,7 @@ TEST(CesImportRun, GoldLinksOfSwannBecomeAnchors) {
 
   (void)runBrivel({"swann.en.xml", "swann.fr.xml", "-anchor_points_format", "ces", "-anchor_points_file",
                    "swann.en-fr.gold.cesalign"});
-  const std::string log = lireTout("brivel.log");
+  const std::string log = logText();
   if (log.find("le format xml n'est pas encore disponible") != std::string::npos) GTEST_SKIP() << "no xml reader";
   // Every bead with both sides, and the two border links.
   EXPECT_NE(log.find("Lecture terminee. " + std::to_string(deuxCotes + 2) + "\n"), std::string::npos) << log;
@@ -124,7 +125,7 @@ TEST_P(GoldAnchors, EveryOneToOneLinkIsALinkOfTheExport) {
   EXPECT_EQ(cote(exporte, false), cote(reference, false));
 
   // Each kept link is one step of the walk.
-  const std::string log = lireTout("brivel.log");
+  const std::string log = logText();
   EXPECT_EQ(occurrences(log, "Lien conserve entre "), unAUn);
   EXPECT_EQ(log.find("croise le lien conserve"), std::string::npos);
 }

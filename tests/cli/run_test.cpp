@@ -12,6 +12,7 @@
 #include "driver/brivel.h"
 #include "driver/options.h"
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/run.h"
 
 namespace brivel {
@@ -157,7 +158,7 @@ TEST(Run, VerboseEchoesTheLogOnlyForYes) {
   writeFile("a.fr.txt", "");
   writeFile("p.dat", "");
   auto quiet = runSplit({"a.en.txt", "a.fr.txt", "-paramfile", "p.dat", "-verbose", "YES"});
-  std::string log = readFile("brivel.log");
+  std::string log = test::logText();
   ASSERT_FALSE(log.empty());
   // The last log line is the one of the step that failed.
   std::string last = log.substr(0, log.size() - 1);
@@ -166,7 +167,7 @@ TEST(Run, VerboseEchoesTheLogOnlyForYes) {
   auto loud = runSplit({"a.en.txt", "a.fr.txt", "-paramfile", "p.dat", "-verbose", "yes"});
   EXPECT_NE(loud.out.find(last), std::string::npos) << loud.out;
   // Each run truncates the log.
-  EXPECT_EQ(readFile("brivel.log"), log);
+  EXPECT_EQ(test::logText(), log);
 }
 
 TEST(Run, EachRunHasItsOwnPrefix) {
@@ -210,7 +211,7 @@ class EndOfRun : public ::testing::Test {
   }
   std::string log() {
     g.io.flush("log");
-    return readFile("brivel.log");
+    return test::logText();
   }
   void alignmentStore(bool debut, bool fin) {
     store::Store& s = g.stores.create("tmp", "./temp/1-2-3-4_Alignement.dat", store::Place::in_file);

@@ -9,6 +9,7 @@
 
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -36,7 +37,7 @@ struct ConfigFixture {
   }
   std::string journal() {
     g.io.flush("log");
-    return lireFichier(dir.path() / "brivel.log");
+    return logText(dir.path() / "brivel.log");
   }
 };
 

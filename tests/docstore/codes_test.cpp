@@ -8,6 +8,7 @@
 
 #include "foundation/codes.h"
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel {
@@ -65,10 +66,7 @@ TEST(Codes, RunningOutLogsOnceAndNeverWaitsForInput) {
   EXPECT_FALSE(nextCode(g));
   EXPECT_FALSE(nextCode(g));
   closeLog(g);
-  std::ifstream in{std::string(kLogFileName)};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), "limites du code atteintes.\n");
+  EXPECT_EQ(test::logText(), "limites du code atteintes.\n");
 }
 
 TEST(Codes, AbsentCounterFails) {

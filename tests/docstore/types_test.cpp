@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document_fixture.h"
+#include "support/log.h"
 
 namespace brivel {
 namespace {
@@ -204,10 +205,7 @@ TEST_F(DocumentTest, RunningOutOfCodesLogsOnceAndRecordingGoesOn) {
   EXPECT_EQ(g.treetokcode->size(), 1u);  // only the type that got a code
   EXPECT_EQ(chercheType(tok(), *g.treetokkey, "trois"), r[2]);
   closeLog(g);
-  std::ifstream in{std::string(kLogFileName)};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_EQ(ss.str(), "limites du code atteintes.\n");
+  EXPECT_EQ(test::logText(), "limites du code atteintes.\n");
   openLog(g);
 }
 

@@ -26,6 +26,7 @@
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -208,7 +209,7 @@ class ExportTest : public ::testing::Test {
 
   std::string journal() {
     g.io.flush(kLogSymbol);
-    return lireFichier("brivel.log");
+    return test::logText();
   }
 
   ScratchDir scratch;

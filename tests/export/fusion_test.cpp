@@ -4,6 +4,7 @@
 
 #include "export/fusion.h"
 #include "export_fixture.h"
+#include "support/log.h"
 
 namespace brivel {
 namespace {
@@ -23,7 +24,7 @@ class FusionTest : public ::testing::Test {
   void TearDown() override { closeLog(g); }
   std::string journal() {
     g.io.flush(kLogSymbol);
-    return lireFichier("brivel.log");
+    return test::logText();
   }
   // A cesAlign file declaring the languages, with one link per xtargets.
   static void ces(const std::string& nom, const listechaine& langues, const listechaine& liens) {

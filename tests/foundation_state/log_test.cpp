@@ -35,8 +35,8 @@ TEST_F(LogFixture, LinesAsWrittenWithoutStampOrEcho) {
   writeLogLC(g, {"La cle ", "00000012", " n'a pas ete trouvee."});
   dlg_notelog(g, "fin");
   EXPECT_EQ(slurp("brivel.log"),
-            "Lecture du fichier bovary.en.txt\n\n\n\n*** Extraction des points d'ancrage\n\n"
-            "La cle 00000012 n'a pas ete trouvee.\nfin\n");
+            "Lecture du fichier bovary.en.txt\r\n\r\n\r\n\r\n*** Extraction des points d'ancrage\r\n\r\n"
+            "La cle 00000012 n'a pas ete trouvee.\r\nfin\r\n");
   EXPECT_EQ(screen, "");
 }
 
@@ -45,7 +45,7 @@ TEST_F(LogFixture, OpeningTruncatesAnEarlierLog) {
   closeLog(g);
   openLog(g);
   writeLog(g, "second run");
-  EXPECT_EQ(slurp("brivel.log"), "second run\n");
+  EXPECT_EQ(slurp("brivel.log"), "second run\r\n");
 }
 
 TEST_F(LogFixture, VerboseEchoesOnlyAfterExactYesUntilRetracted) {
@@ -59,7 +59,7 @@ TEST_F(LogFixture, VerboseEchoesOnlyAfterExactYesUntilRetracted) {
   retractVerbose(g);
   writeLog(g, "c");
   EXPECT_EQ(screen, "b\n\n");
-  EXPECT_EQ(slurp("brivel.log"), "a\nb\n\nc\n");
+  EXPECT_EQ(slurp("brivel.log"), "a\r\nb\r\n\r\nc\r\n");
 }
 
 TEST_F(LogFixture, EchoGoesToTheCurrentOutputAndScreenIsSelectedAfter) {
@@ -77,7 +77,28 @@ TEST_F(LogFixture, EchoGoesToTheCurrentOutputAndScreenIsSelectedAfter) {
   assertNoteLog(g);
   writeLog(g, "x");
   retractNoteLog(g);
-  EXPECT_EQ(slurp("brivel.log"), "logged\nx\n");
+  EXPECT_EQ(slurp("brivel.log"), "logged\r\nx\r\n");
+}
+
+// Every line feed that reaches the log becomes CR LF, whoever writes it and
+// however it is cut into writes; a CR already there is never doubled.
+TEST_F(LogFixture, EveryLineFeedBecomesCrLfWithoutDoublingACr) {
+  assertVerbose(g, "yes");
+  writeLog(g, "a\r\nb");  // a CR LF inside a message
+  writeLog(g, "c\r");      // a message ending in CR
+  writeLog(g, "\r\n");
+  retractVerbose(g);
+  // Writers that buffer their lines and write them to the log directly.
+  platform::TextWriter& log = g.io.writer(kLogSymbol);
+  log.write("d\ne\n\n");
+  log.write("f\r");
+  log.write("\ng\r");
+  log.line("");
+  log.line("h");
+  log.flush();
+  EXPECT_EQ(slurp("brivel.log"), "a\r\nb\r\nc\r\n\r\n\r\nd\r\ne\r\n\r\nf\r\ng\r\nh\r\n");
+  // The echo on the screen keeps plain line feeds.
+  EXPECT_EQ(screen, "a\r\nb\nc\r\n\r\n\n");
 }
 
 TEST(Log, WritingWithoutAnOpenLogIsAnError) {

@@ -5,6 +5,7 @@
 
 #include "driver/setup.h"
 #include "foundation/platform.h"
+#include "support/log.h"
 #include "support/run.h"
 
 namespace brivel {
@@ -74,7 +75,7 @@ TEST(Run, CreatesLogTempAndSessionStore) {
   std::ofstream("brivel.log") << "an older log\n";
   test::RunResult r = test::runBrivel({});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(slurp("brivel.log").find("an older log"), std::string::npos);
+  EXPECT_EQ(test::logText().find("an older log"), std::string::npos);
   ASSERT_TRUE(platform::dirExists("temp"));
   EXPECT_EQ(platform::findFiles("temp/*_Projet.prj").size(), 1u);
 }
@@ -85,7 +86,7 @@ TEST(Run, AStoreErrorEndsTheRunWithTheErrorReport) {
   std::ofstream("temp") << "not a folder";
   test::RunResult r = test::runBrivel({"a.en.txt", "a.fr.txt"});
   EXPECT_NE(r.status, 0);
-  std::string log = slurp("brivel.log");
+  std::string log = test::logText();
   // The defaults may log before the report: the report is a line of its own.
   EXPECT_TRUE(log.rfind("Error: ", 0) == 0 || log.find("\nError: ") != std::string::npos) << log;
   EXPECT_NE(log.find("\nFile:"), std::string::npos);

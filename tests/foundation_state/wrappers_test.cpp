@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel {
@@ -31,7 +32,7 @@ struct RunFixture : ::testing::Test {
     ASSERT_TRUE(platform::makeDirectory("temp"));
     g.path = "./temp/1-2-3-4";
   }
-  std::string log() { return slurp("brivel.log"); }
+  std::string log() { return test::logText(); }
 };
 
 TEST_F(RunFixture, DbFermeIsHarmlessTwiceOrUnregistered) {

@@ -6,6 +6,7 @@
 #include "document/dbsegment_seul.h"
 #include "document/stores.h"
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel {
@@ -19,10 +20,7 @@ struct SegmentSeul : ::testing::Test {
   void TearDown() override { closeLog(g); }
   std::string journal() {
     g.io.flush("log");
-    std::ifstream in("brivel.log", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return test::logText();
   }
   static void ecrire(const char* nom, std::string_view texte) {
     std::ofstream out(nom, std::ios::binary);

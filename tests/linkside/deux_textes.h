@@ -15,6 +15,7 @@
 #include "document/stores.h"
 #include "foundation/codes.h"
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -86,10 +87,7 @@ class DeuxTextes : public ::testing::Test {
   // The lines of brivel.log so far.
   std::vector<std::string> journal() {
     g.io.flush("log");
-    std::ifstream in("brivel.log", std::ios::binary);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
+    return logLines();
   }
 
   ScratchDir scratch;

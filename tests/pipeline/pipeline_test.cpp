@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "pipeline_fixture.h"
+#include "support/log.h"
 
 namespace brivel::test {
 namespace {
@@ -49,7 +50,7 @@ class PipelineTest : public ::testing::Test {
 
   std::string journal() {
     g.io.flush(kLogSymbol);
-    return lire("brivel.log");
+    return logText();
   }
   std::string run(std::string_view nom) { return *g.path + std::string(nom); }
 

@@ -7,6 +7,7 @@
 
 #include "driver/brivel.h"
 #include "pipeline_fixture.h"
+#include "support/log.h"
 
 namespace brivel::test {
 namespace {
@@ -44,7 +45,7 @@ TEST(PipelineRun, SampleLogsEachStepInOrder) {
       "Etape 5 : Extraction des points d'ancrage (cognats) - passee.",
       "Etape 6 : Calcul de l'alignement complet",
   };
-  const std::string log = lire("brivel.log");
+  const std::string log = logText();
   EXPECT_TRUE(dansLOrdre(log, etapes));
   // The banner comes after two empty lines, the extraction title after two.
   EXPECT_NE(log.find("\n\n\n*****************************************"), std::string::npos);
@@ -74,7 +75,7 @@ TEST(PipelineRun, ADatAnchorFileBecomesTheAnchorStore) {
   RunSepare r = lancer({"l.en.txt", "l.fr.txt", "-anchor_points_format", "dat", "-anchor_points_file", "anchors.dat"});
   verifierIssue(r, "l.en-fr.cesalign");
   EXPECT_EQ(lire(prefixeDuRun() + "_Ancrage.dat"), fichier);
-  const std::string log = lire("brivel.log");
+  const std::string log = logText();
   EXPECT_TRUE(dansLOrdre(log, {"*** Extraction des points d'ancrage", "Chargement du fichier de points d'ancrage",
                                "Etape 6 : Calcul de l'alignement complet"}));
   EXPECT_EQ(log.find("Etapes 1-4"), std::string::npos) << log;  // no extraction follows
@@ -90,7 +91,7 @@ TEST(PipelineRun, AnUnknownAnchorFormatStopsThePipeline) {
     RunSepare r = lancer({"l.en.txt", "l.fr.txt", "-anchor_points_format", format, "-anchor_points_file", "anchors.dat"});
     EXPECT_EQ(r.status, kExitFailed) << format;
     EXPECT_EQ(lignesDe(r.err), 1u) << r.err;
-    const std::string log = lire("brivel.log");
+    const std::string log = logText();
     EXPECT_NE(log.find("Format de fichier de points d'ancrage inconnu : " + std::string(format) + " (dat ou ces)"),
               std::string::npos)
         << log;
@@ -110,7 +111,7 @@ TEST(PipelineRun, ACesAnchorFileIsImported) {
   RunSepare r = lancer({"l.en.txt", "l.fr.txt", "-anchor_points_format", "ces", "-anchor_points_file",
                         "anchors.en-fr.ces"});
   verifierIssue(r, "l.en-fr.cesalign");
-  const std::string log = lire("brivel.log");
+  const std::string log = logText();
   EXPECT_TRUE(dansLOrdre(log, {"*** Extraction des points d'ancrage", "Importation du fichier de points d'ancrage"}));
   EXPECT_EQ(log.find("Chargement du fichier de points d'ancrage"), std::string::npos) << log;
 }
@@ -122,7 +123,7 @@ TEST(PipelineRun, AFormatWithoutAnAnchorFileExtracts) {
   fs::copy_file(echantillon("fr"), "l.fr.txt");
   RunSepare r = lancer({"l.en.txt", "l.fr.txt", "-anchor_points_format", "dat"});
   verifierIssue(r, "l.en-fr.cesalign");
-  EXPECT_NE(lire("brivel.log").find("Etapes 1-4 : Extraction des points d'ancrage (transfuges)"), std::string::npos);
+  EXPECT_NE(logText().find("Etapes 1-4 : Extraction des points d'ancrage (transfuges)"), std::string::npos);
   EXPECT_TRUE(fs::exists(prefixeDuRun() + "_Ancrage.dat"));
 }
 
@@ -156,7 +157,7 @@ TEST(PipelineRun, SaveDatKeepsCopiesNextToEachInput) {
   r = lancer({"corpus/en/lighthouse.seg.en.dat", "corpus/fr/lighthouse.fr.txt", "-format1", "dat", "-save_dat",
               "yes", "-export_file", "out.cesalign"});
   verifierIssue(r, "out.cesalign");
-  const std::string log = lire("brivel.log");
+  const std::string log = logText();
   EXPECT_TRUE(dansLOrdre(log, {"lighthouse.seg.en.dat : 46 phrases, 769 occurrences, 366 tokens.",
                                "*** Extraction des points d'ancrage"}))
       << log;
@@ -173,7 +174,7 @@ TEST(PipelineRun, PatternsPairFilesByName) {
     ecrire(f, texte);
   RunSepare r = lancer({"dir/*.en.txt", "dir/*.fr.txt", "-export_file", "out.cesalign"});
   verifierIssue(r, "out.cesalign");
-  EXPECT_TRUE(dansLOrdre(lire("brivel.log"), {"Alignement de *.en.txt et *.fr.txt",
+  EXPECT_TRUE(dansLOrdre(logText(), {"Alignement de *.en.txt et *.fr.txt",
                                               "Extraction de dir/a.en.txt dir/b.en.txt en format txt",
                                               "Extraction de dir/a.fr.txt dir/b.fr.txt en format txt"}));
 }
@@ -187,7 +188,7 @@ TEST(PipelineRun, RefusedParametersGiveOneLineOnStandardError) {
   EXPECT_EQ(r.status, kExitFailed);
   EXPECT_EQ(lignesDe(r.err), 1u) << r.err;
   EXPECT_NE(r.err.find("p.dat"), std::string::npos) << r.err;
-  EXPECT_EQ(lire("brivel.log").find("*** Extraction des points d'ancrage"), std::string::npos);
+  EXPECT_EQ(logText().find("*** Extraction des points d'ancrage"), std::string::npos);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "readers/lecture.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -120,7 +121,7 @@ class LectureTest : public ::testing::Test {
 
   std::string journal() {
     g.io.flush("log");
-    return lireFichier("brivel.log");
+    return logText();
   }
 
   ScratchDir dir;

@@ -10,6 +10,7 @@
 
 #include "document/entrees.h"
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel {
@@ -26,10 +27,7 @@ struct Lancement {
     if (repertoire) g.session.append("RepertoireBrivel", *repertoire);
   }
   std::vector<std::string> lignes() {
-    std::ifstream in("brivel.log", std::ios::binary);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
+    return test::logLines();
   }
 };
 

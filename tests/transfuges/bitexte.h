@@ -20,6 +20,7 @@
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -154,8 +155,7 @@ class Bitexte : public ::testing::Test {
 
   std::string journal() {
     g.io.flush(kLogSymbol);
-    std::ifstream in("brivel.log", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test::logText();
   }
   static std::size_t occurrences(const std::string& texte, const std::string& motif) {
     std::size_t n = 0;

@@ -20,6 +20,7 @@
 #include "driver/config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -68,8 +69,7 @@ class Echantillon : public ::testing::Test {
 
   std::string journal() {
     g.io.flush(kLogSymbol);
-    std::ifstream in("brivel.log", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return test::logText();
   }
 
   // The chained anchors of the saved store: (I, J, status) in the order of I.

@@ -6,16 +6,12 @@
 
 #include "foundation/entities.h"
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 using namespace brivel;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -36,7 +32,7 @@ struct EntityLoading : ::testing::Test {
 TEST_F(EntityLoading, MissingTableLogsItsOneLineAndDecimalsStillWork) {
   EXPECT_EQ(readFileEntities(g, "no-such-table.txt"), 0u);
   EXPECT_FALSE(g.treedbentities);
-  EXPECT_EQ(slurp("brivel.log"),
+  EXPECT_EQ(test::logText(),
             "Impossible d'ouvrir la table de conversion des entites SGML vers UTF8\n");
   EXPECT_EQ(entities2utf8(g, "&#233;t&eacute;"), "\xC3\xA9t&eacute;");
   // A folder is no table either.
@@ -59,7 +55,7 @@ TEST_F(EntityLoading, LoadDecodeClose) {
   ASSERT_TRUE(g.treedbentities);
   EXPECT_EQ(g.treedbentities->size(), 3u);
   EXPECT_EQ(entities2utf8(g, "&eacute;&#233;&amp;eacute;"), "\xC3\xA9" "E&eacute;");
-  EXPECT_EQ(slurp("brivel.log"), "");
+  EXPECT_EQ(test::logText(), "");
 
   // A second load replaces the first table.
   writeFile("other.txt", "&x;\tX\n");
@@ -78,7 +74,7 @@ TEST_F(EntityLoading, ShippedTableUnderTheProgramFolder) {
   EXPECT_EQ(readFileEntities(g, path), 0u);
   ASSERT_TRUE(g.treedbentities);
   EXPECT_GE(g.treedbentities->size(), 251u);
-  EXPECT_EQ(slurp("brivel.log"), "");
+  EXPECT_EQ(test::logText(), "");
   EXPECT_EQ(entities2utf8(g, "&Eacute;mile&nbsp;Zola &ndash; &#171;&laquo;"),
             "\xC3\x89mile&nbsp;Zola \xE2\x80\x93 \xC2\xAB\xC2\xAB");
 }

@@ -1,0 +1,71 @@
+// The bytes of "brivel.log" after whole runs of the binary: every line ends in
+// CR LF, whichever part of the program wrote it (the log lines, the buffered
+// per-cell lines of either search, the error report).
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "pipeline_fixture.h"
+#include "support/log.h"
+
+namespace brivel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the log breaks the rule: the offset of the first bare LF, of the first
+// CR CR LF, or of a last line left without its line end; npos when none.
+std::size_t premiereFauteDeFinDeLigne(const std::string& octets) {
+  for (std::size_t k = 0; k < octets.size(); ++k)
+    if (octets[k] == '\n' && (k == 0 || octets[k - 1] != '\r' || (k >= 2 && octets[k - 2] == '\r'))) return k;
+  if (!octets.empty() && !octets.ends_with("\r\n")) return octets.size();
+  return std::string::npos;
+}
+
+struct Cas {
+  const char* nom;
+  const char* outil;  // options of brivel-param for the run's parameter file; nullptr: the shipped one
+  bool reussit;
+  friend std::ostream& operator<<(std::ostream& os, const Cas& c) { return os << c.nom; }
+};
+
+class JournalCrLf : public ::testing::TestWithParam<Cas> {};
+
+TEST_P(JournalCrLf, EveryLineEndsInCrLf) {
+  const Cas& c = GetParam();
+  ScratchDir dir;
+  for (const char* langue : {"en", "fr"}) fs::copy_file(echantillon(langue), std::string("lighthouse.") + langue + ".txt");
+  std::vector<std::string> args{"lighthouse.en.txt", "lighthouse.fr.txt"};
+  if (c.outil) {
+    const std::string cmd = shellQuote((binaryDir() / "brivel-param").string()) + " p.dat " + c.outil;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    args.insert(args.end(), {"-paramfile", "p.dat"});
+  }
+  if (!c.reussit) ecrire("temp", "not a folder");  // the run stops with the error report
+  const RunSepare r = lancer(args);
+  EXPECT_EQ(r.status == 0, c.reussit) << r.out << r.err;
+
+  const std::string octets = logBytes();
+  ASSERT_FALSE(octets.empty());
+  const std::size_t faute = premiereFauteDeFinDeLigne(octets);
+  EXPECT_EQ(faute, std::string::npos) << "at byte " << faute << " of:\n"
+                                      << octets.substr(faute > 200 ? faute - 200 : 0, 400);
+  const std::string texte = logText();
+  if (c.outil) {
+    // The variable-step search wrote its per-cell lines through its buffer.
+    EXPECT_TRUE(std::regex_search(texte, std::regex("\n[0-9]{16} : [0-9]+-[0-9]+ "))) << texte.substr(0, 2000);
+  }
+  if (!c.reussit) {
+    EXPECT_NE(texte.find("\nFile:"), std::string::npos) << texte;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, JournalCrLf,
+                         ::testing::Values(Cas{"FixedSteps", nullptr, true},
+                                           Cas{"VariableSteps", "--transitions-fixes 0", true},
+                                           Cas{"ErrorReport", nullptr, false}),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+}  // namespace
+}  // namespace brivel::test
