@@ -16,6 +16,7 @@
 #include "foundation/unicode.h"
 #include "foundation/wrappers.h"
 #include "import/tmx.h"
+#include "support/log.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -29,13 +30,6 @@ using Paires = std::vector<std::pair<listeentier, listeentier>>;
 void ecrire(const fs::path& nom, const std::string& texte) {
   std::ofstream f(nom, std::ios::binary);
   f << texte;
-}
-
-std::string lire(const fs::path& nom) {
-  std::ifstream f(nom, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 std::string tmx(const std::string& corps) {
@@ -118,7 +112,7 @@ class Bitexte : public ::testing::Test {
   }
   std::string journal() {
     g.io.flush(kLogSymbol);
-    return lire(kLogFileName);
+    return test::logText();
   }
 
   ScratchDir dir;
