@@ -12,6 +12,7 @@
 #include "document/stores.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -41,7 +42,7 @@ class CorrespTest : public ::testing::Test {
 
   std::string journalDuLog() {
     g.io.flush(kLogSymbol);
-    return lireFichier(std::string(kLogFileName));
+    return logText();
   }
 
   // A segment store of one side, a segment per list of forms.
