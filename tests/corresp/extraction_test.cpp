@@ -13,6 +13,7 @@
 #include "corresp/paramcorr.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/log.h"
 #include "support/scratch.h"
 
 namespace brivel {
@@ -133,12 +134,10 @@ TEST_F(ExtractionTest, ProductsAboveTenThousandAreNotScored) {
   // No wrap-around of the product for very long sides.
   EXPECT_TRUE(extractCorresp(g, "cognat", t1, 65536, t2, 65536).empty());
   closeLog(g);
-  std::ifstream f{std::string(kLogFileName)};
-  std::stringstream journal;
-  journal << f.rdbuf();
+  const std::string journal = test::logText();
   const std::string note = "Extraction des correspondances annulee pour :\n"
                            "[[[\"orth\",\"abc\"],[\"id\",\"a1\"]]]\n[[[\"orth\",\"abc\"],[\"id\",\"b1\"]]]\n\n";
-  EXPECT_NE(journal.str().find(note), std::string::npos) << journal.str();
+  EXPECT_NE(journal.find(note), std::string::npos) << journal;
   openLog(g);
 }
 
