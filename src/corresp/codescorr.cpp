@@ -11,13 +11,6 @@ namespace brivel {
 
 namespace {
 
-bool egalSansCasse(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (maj_minuscule(a[i]) != maj_minuscule(b[i])) return false;
-  return true;
-}
-
 std::optional<std::string>& compteurCode(Globals& g, int side) { return side == 1 ? g.codeaaa1 : g.codeaaa2; }
 
 void avancer(Globals& g, std::optional<std::string>& compteur) {

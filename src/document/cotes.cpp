@@ -6,6 +6,7 @@
 #include "foundation/keys.h"
 #include "foundation/listetoken.h"
 #include "foundation/log.h"
+#include "foundation/tools.h"
 
 namespace brivel {
 
@@ -21,17 +22,6 @@ using CodecType = store::RecordCodec<celltoken>;
 // A segment record is s(Id, Num, CumulPos, Tokens, NbCar, Length, TokenRefs,
 // Deps). Decoding its tokens dominates the cost of a full read, and most
 // callers want only the id, the count and the references.
-
-bool egalSansCasse(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Appends the text of the encoded token list (what listeToken_concatForme
 // gives for the decoded list, markup tokens adding nothing) without building

@@ -18,6 +18,7 @@
 #include "foundation/cellindco.h"
 #include "foundation/listetoken.h"
 #include "foundation/log.h"
+#include "foundation/tools.h"
 
 namespace brivel {
 
@@ -32,17 +33,6 @@ struct TokenVu {
   std::string_view id, orth, base, ctag;
 };
 using Vus = std::span<const TokenVu>;
-
-bool egalSansCasse(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 TokenVu vuDe(const Token& t) {
   return {tag_valeur(t, "id"), tag_valeur(t, "orth"), tag_valeur(t, "base"), tag_valeur(t, "ctag")};

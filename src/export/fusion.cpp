@@ -78,13 +78,6 @@ class Fusion {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
-char minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-bool memeNom(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (minuscule(a[i]) != minuscule(b[i])) return false;
-  return true;
-}
 
 std::optional<std::string> lireTout(const std::string& fichier) {
   std::ifstream in(fichier, std::ios::binary);
@@ -99,7 +92,7 @@ std::string enUtf8(std::string texte) {
   if (texte.starts_with("<?xml")) {
     const std::string decl = texte.substr(0, texte.find("?>"));
     std::string bas;
-    for (char c : decl) bas += minuscule(c);
+    for (char c : decl) bas += maj_minuscule(c);
     if (bas.find("iso-8859-1") != std::string::npos || bas.find("latin1") != std::string::npos ||
         bas.find("latin-1") != std::string::npos)
       return strISO2StrUTF8(texte);
@@ -188,11 +181,11 @@ listechaine lireFichier(Globals& g, Fusion& fusion, const std::string& fichier) 
   const std::string texte = enUtf8(std::move(*contenu));
   LecteurBalises lecteur(texte);
   while (auto b = lecteur.suivante()) {
-    if (memeNom(b->element, "translation")) {
+    if (egalSansCasse(b->element, "translation")) {
       langues.push_back(valeurAttributCes(b->attributs, "lang"));
       continue;
     }
-    if (!memeNom(b->element, "link")) continue;
+    if (!egalSansCasse(b->element, "link")) continue;
     // Each part stays at its place: an empty side is a side all the same
     // (only empty parts at the end carry nothing).
     listechaine parts = split(valeurAttributCes(b->attributs, "xtargets"), ';');

@@ -114,6 +114,13 @@ std::string chaine_keysynt(std::string_view s);
 std::uint16_t sommecar(std::string_view s);
 // ASCII A-Z lowered; every other byte unchanged.
 inline char maj_minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+// Equal once ASCII A-Z are lowered on both sides (tag and attribute names).
+inline bool egalSansCasse(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (maj_minuscule(a[i]) != maj_minuscule(b[i])) return false;
+  return true;
+}
 
 // The key of a pair: key1, one blank, key2; while the global flag `code` is
 // set, key1 (a three-byte token code) and key2 joined directly.

@@ -26,14 +26,6 @@ constexpr std::string_view kEchec = "Lecture terminee. Echec de l'importation.";
 
 bool modeEst(const EtatEntree& etat, std::string_view mode) { return etat.typeal && *etat.typeal == mode; }
 
-char minusculeAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool memeNom(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (minusculeAscii(a[i]) != minusculeAscii(b[i])) return false;
-  return true;
-}
 
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -167,7 +159,7 @@ std::string valeurAttributCes(std::string_view a, std::string_view nom) {
       valeur = a.substr(j, k - j);
       i = k;
     }
-    if (memeNom(trouve, nom)) return decoderReferences(valeur);
+    if (egalSansCasse(trouve, nom)) return decoderReferences(valeur);
   }
   return {};
 }

@@ -24,13 +24,6 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-bool egalSansCasse(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (maj_minuscule(a[i]) != maj_minuscule(b[i])) return false;
-  return true;
-}
-
 std::optional<long long> entier(std::string_view s) {
   long long v = 0;
   if (s.empty()) return std::nullopt;
@@ -91,35 +84,35 @@ void ajoutetransitiontok(Globals& g, const ListeTrait& tests, std::uint32_t f, s
     g.transittok.push_back(std::move(tr));
 }
 
-bool existeCar(const Globals& g, std::string_view spec, std::uint32_t f, std::uint32_t t) {
+bool existeCar(const Globals& g, std::string_view etiquette, std::uint32_t f, std::uint32_t t) {
   return std::any_of(g.transitcar.begin(), g.transitcar.end(), [&](const TransitCar& tr) {
-    return tr.source == f && tr.target == t && tr.label == spec;
+    return tr.source == f && tr.target == t && tr.label == etiquette;
   });
 }
 
 void ajoutetransitionvide(Compilation& c, std::uint32_t x, std::uint32_t y);
 
-void ajoutetransitioncar(Compilation& c, std::string_view spec, std::uint32_t f,
+void ajoutetransitioncar(Compilation& c, std::string_view etiquette, std::uint32_t f,
                          std::uint32_t t) {
   Globals& g = c.g;
-  if (existeCar(g, spec, f, t)) return;
-  if (!spec.empty() && spec[0] == '\\') {
-    std::string_view rest = spec.substr(1);
+  if (existeCar(g, etiquette, f, t)) return;
+  if (!etiquette.empty() && etiquette[0] == '\\') {
+    std::string_view rest = etiquette.substr(1);
     std::string lab = rest == "t" ? "\t" : rest == "n" ? "\n" : rest == "s" ? " " : std::string(rest);
     if (!existeCar(g, lab, f, t)) g.transitcar.push_back({lab, f, t});
     return;
   }
   // "any" covers every byte but a line feed.
-  if (spec != "\n" && existeCar(g, "any", f, t)) return;
-  if (spec == ".") {
+  if (etiquette != "\n" && existeCar(g, "any", f, t)) return;
+  if (etiquette == ".") {
     g.transitcar.push_back({"any", f, t});
     return;
   }
-  if (spec.empty()) {
+  if (etiquette.empty()) {
     ajoutetransitionvide(c, f, t);
     return;
   }
-  g.transitcar.push_back({std::string(spec), f, t});
+  g.transitcar.push_back({std::string(etiquette), f, t});
 }
 
 // The store holds no empty transitions: X -> Y is realised by copying the

@@ -10,14 +10,6 @@ namespace brivel {
 namespace {
 
 bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-char minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool egauxSansCasse(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (minuscule(a[i]) != minuscule(b[i])) return false;
-  return true;
-}
 
 void ajouterUtf8(std::string& out, std::uint32_t c) {
   if (c < 0x80) {
@@ -43,7 +35,7 @@ std::optional<std::string> hexadecimale(std::string_view e) {
   if (e.size() < 5 || e[1] != '#' || (e[2] != 'x' && e[2] != 'X')) return std::nullopt;
   std::uint32_t c = 0;
   for (std::size_t i = 3; i + 1 < e.size(); ++i) {
-    const char h = minuscule(e[i]);
+    const char h = maj_minuscule(e[i]);
     std::uint32_t v;
     if (h >= '0' && h <= '9') v = static_cast<std::uint32_t>(h - '0');
     else if (h >= 'a' && h <= 'f') v = static_cast<std::uint32_t>(h - 'a' + 10);
@@ -126,7 +118,7 @@ std::optional<std::string> valeurAttribut(std::string_view a, std::string_view n
       valeur = a.substr(j, k - j);
       i = k;
     }
-    if (nom.empty() || egauxSansCasse(n, nom)) return std::string(valeur);
+    if (nom.empty() || egalSansCasse(n, nom)) return std::string(valeur);
   }
 }
 
@@ -159,7 +151,7 @@ std::vector<std::pair<std::string, std::string>> listeAttributs(std::string_view
       out.emplace_back(std::move(nom), "true");
       continue;
     }
-    for (char& c : nom) c = minuscule(c);
+    for (char& c : nom) c = maj_minuscule(c);
     ++j;
     while (j < a.size() && espace(a[j])) ++j;
     if (j < a.size() && (a[j] == '"' || a[j] == '\'')) {
