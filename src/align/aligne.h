@@ -30,6 +30,24 @@ struct Intervalle {
 // before that, and the cumulated cost.
 using ResultatCellule = cellchemin;
 
+// The band of the interval being searched: its relative positions worked
+// out once per interval (a staged search asks many cells of one interval),
+// over every row and column a cell of it may reach, from D before the start
+// to the end anchor or the cell asked; with the table mark of that interval.
+class BandeIntervalle {
+ public:
+  explicit BandeIntervalle(ParametresBande params) : params_(params) {}
+  const BandeDiagonale& pour(const Intervalle& iv, std::uint32_t i, std::uint32_t j, TableChemin& chemin);
+  std::uint16_t marque() const { return marque_; }
+
+ private:
+  ParametresBande params_;
+  std::optional<BandeDiagonale> bande_;
+  std::optional<Intervalle> iv_;
+  std::uint32_t imax_ = 0, jmax_ = 0;
+  std::uint16_t marque_ = 0;  // of the interval of iv_
+};
+
 // The fixed-step best-path search (steps 1-1, 2-1, 1-2, 0-1, 1-0, 2-2, 3-1,
 // 1-3). One object serves a whole anchor walk: it takes the parameters, the
 // table values and the segment lengths once, keeps its work stack between
@@ -124,7 +142,6 @@ class RechercheFixe {
   std::optional<double> cout(double prev, std::uint64_t len1, std::uint64_t len2, std::uint64_t nbcar1,
                              std::uint64_t nbcar2, int t);
   void journaliserBord(std::uint32_t i, std::uint32_t j, const ResultatCellule& r);
-  const BandeDiagonale& bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j);
 
   // The text-1 sides of one, two and three segments before boundary I, with
   // what the length cost computes of them alone; the text-2 sides before J.
@@ -146,11 +163,7 @@ class RechercheFixe {
   Globals& g_;
   EtatAlignement& etat_;
   ParametresCout cout_;
-  ParametresBande bandeParams_;
-  std::optional<BandeDiagonale> bande_;
-  std::optional<Intervalle> bande_iv_;
-  std::uint32_t bande_imax_ = 0, bande_jmax_ = 0;
-  std::uint16_t marque_ = 0;  // of the interval of bande_iv_
+  BandeIntervalle bande_;
   LongueursSegments longueurs_;
   std::vector<Cotes1> cotes1_;
   std::vector<Cotes2> cotes2_;
@@ -236,19 +249,14 @@ class RechercheVariable {
   [[nodiscard]] bool poidsEtape(std::uint32_t i, std::uint32_t j, std::uint32_t di, std::uint32_t dj,
                                 std::uint64_t len1, std::uint64_t len2, double& w);
   void journaliser(std::uint32_t i, std::uint32_t j, const ResultatCellule& r);
-  const BandeDiagonale& bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j);
 
   Globals& g_;
   EtatAlignement& etat_;
   PoidsLexical& poids_;
   bool poidsNul_;
   ParametresCout cout_;
-  ParametresBande bandeParams_;
+  BandeIntervalle bande_;
   double seuil_ = 0.0;
-  std::optional<BandeDiagonale> bande_;
-  std::optional<Intervalle> bande_iv_;
-  std::uint32_t bande_imax_ = 0, bande_jmax_ = 0;
-  std::uint16_t marque_ = 0;
   LongueursSegments longueurs_;
   std::vector<Cadre> pile_;
   std::vector<Candidat> cands_;

@@ -32,7 +32,7 @@ RechercheFixe::RechercheFixe(Globals& g, EtatAlignement& etat, LongueursSegments
     : g_(g),
       etat_(etat),
       cout_(ParametresCout::depuis(g)),
-      bandeParams_(ParametresBande::depuis(g)),
+      bande_(ParametresBande::depuis(g)),
       longueurs_(std::move(longueurs)) {
   pile_.reserve(1024);
   preparerCotes();
@@ -157,7 +157,7 @@ bool RechercheFixe::immediat(const Intervalle& iv, const BandeDiagonale& bande, 
     out = kCelluleImpossible;
     return true;
   }
-  const TableChemin::Trouve trouve = etat_.chemin.lire(i, j, marque_, out);
+  const TableChemin::Trouve trouve = etat_.chemin.lire(i, j, bande_.marque(), out);
   if (trouve == TableChemin::Trouve::marque) return true;
   if (!bande.contient(i, j)) {
     out = kCelluleImpossible;
@@ -201,7 +201,7 @@ std::optional<ResultatCellule> RechercheFixe::terminerBord(const Cadre& c) {
   if (!d) return std::nullopt;
   r.b2 = p.b1;
   r.dist = *d;
-  etat_.chemin.stocker(c.i, c.j, r, marque_);
+  etat_.chemin.stocker(c.i, c.j, r, bande_.marque());
   journaliserBord(c.i, c.j, r);
   return r;
 }
@@ -257,7 +257,7 @@ std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
     if (!majcomptedist(etat_, propre)) return std::nullopt;
     const Candidat m = distancemin(candidats);
     const ResultatCellule r{m.a, m.b, m.cout};
-    etat_.chemin.stocker(c.i, c.j, r, marque_);
+    etat_.chemin.stocker(c.i, c.j, r, bande_.marque());
     return r;
   }
   for (int t = 1; t <= 8; ++t) {
@@ -286,7 +286,7 @@ std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
   }
   const Candidat m = distancemin(candidats);
   const ResultatCellule r{m.a, m.b, m.cout};
-  etat_.chemin.stocker(c.i, c.j, r, marque_);
+  etat_.chemin.stocker(c.i, c.j, r, bande_.marque());
   return r;
 }
 
@@ -298,7 +298,7 @@ std::optional<ResultatCellule> RechercheFixe::meilleurchemin(std::uint32_t i, st
 
 std::optional<ResultatCellule> RechercheFixe::meilleurchemin(const Intervalle& iv, std::uint32_t i,
                                                              std::uint32_t j) {
-  const BandeDiagonale& bande = bandeDe(iv, i, j);
+  const BandeDiagonale& bande = bande_.pour(iv, i, j, etat_.chemin);
   ResultatCellule r;
   Sorte sorte = Sorte::generale;
   if (immediat(iv, bande, i, j, r, sorte)) return r;
@@ -367,20 +367,17 @@ std::optional<ResultatCellule> RechercheFixe::meilleurchemin(const Intervalle& i
   return valeur;
 }
 
-const BandeDiagonale& RechercheFixe::bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j) {
-  // The staged search asks many cells of one interval: the band's relative
-  // positions are worked out once per interval, over every row and column a
-  // cell of it may reach (from D before the start to the end anchor or the
-  // cell asked).
+const BandeDiagonale& BandeIntervalle::pour(const Intervalle& iv, std::uint32_t i, std::uint32_t j,
+                                            TableChemin& chemin) {
   const std::uint32_t imax = std::max(iv.i1, i), jmax = std::max(iv.j1, j);
-  if (bande_iv_ && *bande_iv_ == iv && imax <= bande_imax_ && jmax <= bande_jmax_) return *bande_;
-  if (!bande_iv_ || *bande_iv_ != iv) marque_ = etat_.chemin.nouvelleMarque();
-  bande_.emplace(bandeParams_, iv.i0, iv.j0, iv.i1, iv.j1);
+  if (iv_ && *iv_ == iv && imax <= imax_ && jmax <= jmax_) return *bande_;
+  if (!iv_ || *iv_ != iv) marque_ = chemin.nouvelleMarque();
+  bande_.emplace(params_, iv.i0, iv.j0, iv.i1, iv.j1);
   auto debut = [&](std::uint32_t a) { return a > iv.decalage ? a - iv.decalage : 0u; };
   bande_->tabuler(debut(iv.i0), imax, debut(iv.j0), jmax);
-  bande_iv_ = iv;
-  bande_imax_ = imax;
-  bande_jmax_ = jmax;
+  iv_ = iv;
+  imax_ = imax;
+  jmax_ = jmax;
   return *bande_;
 }
 

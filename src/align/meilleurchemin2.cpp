@@ -51,7 +51,7 @@ RechercheVariable::RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexi
       poids_(poids),
       poidsNul_(poids.toujoursNul()),
       cout_(ParametresCout::depuis(g)),
-      bandeParams_(ParametresBande::depuis(g)),
+      bande_(ParametresBande::depuis(g)),
       seuil_(g.seuilrapportmax.value_or(0.0)),
       longueurs_(std::move(longueurs)) {
   pile_.reserve(1024);
@@ -139,7 +139,7 @@ bool RechercheVariable::immediat(const Intervalle& iv, const BandeDiagonale& ban
     out = kCelluleImpossible;
     return true;
   }
-  const TableChemin::Trouve trouve = etat_.chemin.lire(i, j, marque_, out);
+  const TableChemin::Trouve trouve = etat_.chemin.lire(i, j, bande_.marque(), out);
   if (trouve == TableChemin::Trouve::marque) return true;
   if (!bande.contient(i, j)) {
     out = kCelluleImpossible;
@@ -208,7 +208,7 @@ RechercheVariable::Suite RechercheVariable::terminer(Cadre& c, ResultatCellule& 
   ordre_.insert(ordre_.end(), base, base + 3);
   const Candidat m = distancemin(ordre_);
   out = {m.a, m.b, m.cout};
-  etat_.chemin.stocker(c.i, c.j, out, marque_);
+  etat_.chemin.stocker(c.i, c.j, out, bande_.marque());
   journaliser(c.i, c.j, out);
   ++cellules_;
   return Suite::fini;
@@ -308,7 +308,7 @@ std::optional<ResultatCellule> RechercheVariable::meilleurchemin2(std::uint32_t 
 }
 
 ResultatCellule RechercheVariable::meilleurchemin2(const Intervalle& iv, std::uint32_t i, std::uint32_t j) {
-  const BandeDiagonale& bande = bandeDe(iv, i, j);
+  const BandeDiagonale& bande = bande_.pour(iv, i, j, etat_.chemin);
   ResultatCellule r;
   if (immediat(iv, bande, i, j, r)) return r;
 
@@ -339,19 +339,5 @@ ResultatCellule RechercheVariable::meilleurchemin2(const Intervalle& iv, std::ui
   return fin;
 }
 
-const BandeDiagonale& RechercheVariable::bandeDe(const Intervalle& iv, std::uint32_t i, std::uint32_t j) {
-  // As in the fixed-step search: the band worked out once per interval over
-  // every row and column a cell of it may reach.
-  const std::uint32_t imax = std::max(iv.i1, i), jmax = std::max(iv.j1, j);
-  if (bande_iv_ && *bande_iv_ == iv && imax <= bande_imax_ && jmax <= bande_jmax_) return *bande_;
-  if (!bande_iv_ || *bande_iv_ != iv) marque_ = etat_.chemin.nouvelleMarque();
-  bande_.emplace(bandeParams_, iv.i0, iv.j0, iv.i1, iv.j1);
-  auto debut = [&](std::uint32_t a) { return a > iv.decalage ? a - iv.decalage : 0u; };
-  bande_->tabuler(debut(iv.i0), imax, debut(iv.j0), jmax);
-  bande_iv_ = iv;
-  bande_imax_ = imax;
-  bande_jmax_ = jmax;
-  return *bande_;
-}
 
 }  // namespace brivel
