@@ -10,12 +10,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "config/stats.h"
 #include "document/entrees.h"
-#include "document/lecturedocument.h"
-#include "driver/config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "readers/lecture.h"
+#include "readers/lecturedocument.h"
 
 namespace {
 

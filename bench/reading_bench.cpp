@@ -8,13 +8,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "config/stats.h"
 #include "document/entrees.h"
-#include "document/lecturedocument.h"
-#include "driver/config/stats.h"
 #include "foundation/log.h"
 #include "foundation/unicode.h"
 #include "foundation/wrappers.h"
 #include "readers/lecture.h"
+#include "readers/lecturedocument.h"
 
 namespace {
 

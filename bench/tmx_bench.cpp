@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/config/stats.h"
+#include "config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "import/tmx.h"

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "anchors/ancrages.h"
-#include "document/lecturedocument.h"
-#include "driver/config/stats.h"
+#include "config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "readers/lecturedocument.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/config/parametres.h"
+#include "config/parametres.h"
 #include "foundation/globals.h"
 #include "foundation/store.h"
 

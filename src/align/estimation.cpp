@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "align/alignement.h"
-#include "driver/config/stats.h"
+#include "config/stats.h"
 #include "foundation/keys.h"
 #include "foundation/liens.h"
 #include "foundation/log.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "align/alignement.h"
-#include "driver/config/stats.h"
+#include "config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 

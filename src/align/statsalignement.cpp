@@ -5,8 +5,8 @@
 #include <string>
 
 #include "align/alignement.h"
+#include "config/stats.h"
 #include "document/stores.h"
-#include "driver/config/stats.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"

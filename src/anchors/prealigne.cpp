@@ -12,8 +12,8 @@
 #include <string>
 
 #include "anchors/ancrages.h"
+#include "config/stats.h"
 #include "document/stores.h"
-#include "driver/config/stats.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"

@@ -3,10 +3,10 @@
 #include <fstream>
 #include <vector>
 
+#include "config/parametres.h"
+#include "config/session.h"
 #include "corresp/codescorr.h"
 #include "document/parametres_xml.h"
-#include "driver/config/parametres.h"
-#include "driver/config/session.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/tools.h"

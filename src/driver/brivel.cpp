@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "align/distance.h"
-#include "driver/config/session.h"
+#include "config/session.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"

@@ -4,19 +4,19 @@
 #include "align/distance.h"
 #include "anchors/ancrages.h"
 #include "cognates/dcognat.h"
+#include "config/langues.h"
+#include "config/session.h"
+#include "config/stats.h"
 #include "corresp/corresp.h"
 #include "document/etat_entree.h"
-#include "document/lecturedocument.h"
 #include "document/stores.h"
-#include "driver/config/langues.h"
-#include "driver/config/session.h"
-#include "driver/config/stats.h"
 #include "driver/fichiers.h"
 #include "driver/sources.h"
 #include "driver/travail.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/wrappers.h"
+#include "readers/lecturedocument.h"
 
 namespace brivel {
 

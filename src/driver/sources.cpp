@@ -1,7 +1,6 @@
 #include "driver/sources.h"
 
-#include "document/lecturedocument.h"
-#include "driver/config/langues.h"
+#include "config/langues.h"
 #include "driver/options.h"
 #include "foundation/cellal.h"
 #include "foundation/log.h"
@@ -9,6 +8,7 @@
 #include "foundation/tools.h"
 #include "foundation/wrappers.h"
 #include "import/importation.h"
+#include "readers/lecturedocument.h"
 
 namespace brivel {
 

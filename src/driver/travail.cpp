@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "config/parametres.h"
+#include "config/stats.h"
 #include "document/stores.h"
-#include "driver/config/parametres.h"
-#include "driver/config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 

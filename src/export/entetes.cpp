@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/config/stats.h"
+#include "config/stats.h"
 #include "export/ecriture.h"
 #include "export/sorties.h"
 #include "foundation/log.h"

@@ -21,7 +21,7 @@
 #include "foundation/log.h"
 #include "foundation/tools.h"
 #include "foundation/unicode.h"
-#include "import/importation.h"
+#include "readers/balisage.h"
 
 namespace brivel {
 

@@ -67,16 +67,6 @@ void avertissementbinomeincorrect(Globals& g, const EtatEntree& etat, const list
 
 // --- cesAlign reader ----------------------------------------------------------
 
-// The value of attribute `nom` in the attribute text of a tag: the name
-// matched whole and without regard to ASCII case ("id" is not found in
-// "xml:id" nor in "lemid"), blanks allowed round "=", the value between
-// double or single quotes, its predefined entities and numeric references
-// decoded. Empty when absent.
-std::string valeurAttributCes(std::string_view attributs, std::string_view nom);
-// The predefined XML entities and the decimal and hexadecimal references of
-// a text decoded; anything else is kept as it stands.
-std::string decoderReferences(std::string_view texte);
-
 // One tag of a cesAlign file: linkGrp sets the id prefixes, link is written.
 // Fails (ending the reading) when a link's targets lack a part the positions ask for.
 [[nodiscard]] bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& element,

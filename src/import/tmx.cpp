@@ -11,13 +11,12 @@
 #include <iterator>
 #include <utility>
 
+#include "config/stats.h"
 #include "document/cotes.h"
 #include "document/enregistrement.h"
 #include "document/formes.h"
-#include "document/lecturedocument.h"
 #include "document/parametres_xml.h"
 #include "document/stores.h"
-#include "driver/config/stats.h"
 #include "foundation/codes.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
@@ -25,7 +24,9 @@
 #include "foundation/tools.h"
 #include "foundation/wrappers.h"
 #include "import/importation.h"
+#include "readers/balisage.h"
 #include "readers/lecture.h"
+#include "readers/lecturedocument.h"
 
 namespace brivel {
 

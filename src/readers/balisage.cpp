@@ -1,9 +1,12 @@
 #include "readers/balisage.h"
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/entitytable.h"
 #include "foundation/tools.h"
+#include "foundation/unicode.h"
 
 namespace brivel {
 
@@ -57,6 +60,12 @@ std::optional<std::string_view> predefinie(std::string_view e) {
   if (e == "&apos;") return "'";
   return std::nullopt;
 }
+
+
+bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// An attribute name runs up to a blank, "=", "/" or ">".
+bool finDeNom(char c) { return estBlanc(c) || c == '=' || c == '/' || c == '>'; }
 
 }  // namespace
 
@@ -203,6 +212,87 @@ std::string prendreTexte(EtatEntree& etat) {
   std::string t = retracttext(etat);
   if (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
+}
+
+// --- cesAlign attributes -----------------------------------------------------------------
+
+std::string decoderReferences(std::string_view t) {
+  std::string out;
+  out.reserve(t.size());
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] != '&') {
+      out += t[i++];
+      continue;
+    }
+    const std::size_t fin = t.find(';', i + 1);
+    if (fin == std::string_view::npos) {
+      out.append(t.substr(i));
+      break;
+    }
+    const std::string_view nom = t.substr(i + 1, fin - i - 1);
+    std::optional<char32_t> code;
+    if (nom == "amp") code = U'&';
+    else if (nom == "lt") code = U'<';
+    else if (nom == "gt") code = U'>';
+    else if (nom == "quot") code = U'"';
+    else if (nom == "apos") code = U'\'';
+    else if (nom == "nbsp") code = U'\u00A0';  // decoded here, or its ";" would cut the targets
+    else if (nom.size() >= 2 && nom[0] == '#') {
+      const bool hexa = nom[1] == 'x' || nom[1] == 'X';
+      const std::string_view chiffres = nom.substr(hexa ? 2 : 1);
+      std::uint32_t v = 0;
+      auto [p, ec] = std::from_chars(chiffres.data(), chiffres.data() + chiffres.size(), v, hexa ? 16 : 10);
+      if (!chiffres.empty() && ec == std::errc() && p == chiffres.data() + chiffres.size() && v != 0 &&
+          v <= kMaxCodePoint && !(v >= 0xD800 && v <= 0xDFFF))
+        code = static_cast<char32_t>(v);
+    }
+    if (!code) {
+      out += '&';
+      ++i;
+      continue;
+    }
+    appendUTF8(out, *code);
+    i = fin + 1;
+  }
+  return out;
+}
+
+std::string valeurAttributCes(std::string_view a, std::string_view nom) {
+  std::size_t i = 0;
+  while (i < a.size()) {
+    while (i < a.size() && (estBlanc(a[i]) || a[i] == '/')) ++i;
+    const std::size_t debut = i;
+    while (i < a.size() && !finDeNom(a[i])) ++i;
+    const std::string_view trouve = a.substr(debut, i - debut);
+    if (trouve.empty()) {
+      ++i;  // a stray "=" or ">"
+      continue;
+    }
+    std::size_t j = i;
+    while (j < a.size() && estBlanc(a[j])) ++j;
+    if (j >= a.size() || a[j] != '=') continue;  // a name without value
+    ++j;
+    while (j < a.size() && estBlanc(a[j])) ++j;
+    std::string_view valeur;
+    if (j < a.size() && (a[j] == '"' || a[j] == '\'')) {
+      const std::size_t ferme = a.find(a[j], j + 1);
+      if (ferme == std::string_view::npos) {
+        valeur = a.substr(j + 1);
+        i = a.size();
+      } else {
+        valeur = a.substr(j + 1, ferme - j - 1);
+        i = ferme + 1;
+      }
+    } else {
+      std::size_t k = j;
+      while (k < a.size() && !estBlanc(a[k]) && a[k] != '>') ++k;
+      valeur = a.substr(j, k - j);
+      i = k;
+    }
+    if (egalSansCasse(trouve, nom)) return decoderReferences(valeur);
+  }
+  return {};
 }
 
 }  // namespace brivel

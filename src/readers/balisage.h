@@ -29,6 +29,16 @@ std::string decoderEntites(const Globals& g, std::string_view text);
 // is given as written (entities not decoded).
 [[nodiscard]] std::optional<std::string> valeurAttribut(std::string_view attributs, std::string_view nom);
 
+// The value of attribute `nom` in the attribute text of a tag: the name
+// matched whole and without regard to ASCII case ("id" is not found in
+// "xml:id" nor in "lemid"), blanks allowed round "=", the value between
+// double or single quotes, its predefined entities and numeric references
+// decoded. Empty when absent.
+std::string valeurAttributCes(std::string_view attributs, std::string_view nom);
+// The predefined XML entities and the decimal and hexadecimal references of
+// a text decoded; anything else is kept as it stands.
+std::string decoderReferences(std::string_view texte);
+
 // Every attribute of a tag in order, as [name, value]: names ASCII
 // lower-cased, values between double or single quotes (or up to the next
 // blank) as written; a word without "=" gives [word, "true"]. A "/" and what

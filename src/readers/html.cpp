@@ -5,7 +5,6 @@
 
 #include "document/enregistrement.h"
 #include "document/formes.h"
-#include "document/lecturedocument.h"
 #include "foundation/entities.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
@@ -14,6 +13,7 @@
 #include "foundation/wrappers.h"
 #include "readers/balisage.h"
 #include "readers/lecture.h"
+#include "readers/lecturedocument.h"
 
 namespace brivel {
 

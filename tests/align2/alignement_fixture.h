@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "align/aligne.h"
+#include "config/stats.h"
 #include "document/stores.h"
-#include "driver/config/stats.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "align2/alignement_fixture.h"
-#include "driver/config/parametres.h"
+#include "config/parametres.h"
 #include "support/run.h"
 
 namespace brivel::test {

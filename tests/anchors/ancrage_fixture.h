@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "anchors/ancrages.h"
+#include "config/stats.h"
 #include "document/stores.h"
-#include "driver/config/stats.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"

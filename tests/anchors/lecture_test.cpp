@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "anchors/ancrages.h"
-#include "document/lecturedocument.h"
-#include "driver/config/stats.h"
+#include "config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "readers/lecturedocument.h"
 #include "support/log.h"
 #include "support/scratch.h"
 

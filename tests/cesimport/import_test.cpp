@@ -13,6 +13,7 @@
 #include "foundation/globals.h"
 #include "foundation/log.h"
 #include "import/importation.h"
+#include "readers/balisage.h"
 #include "support/log.h"
 #include "support/scratch.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "config/langues.h"
 #include "config_fixture.h"
-#include "driver/config/langues.h"
 
 namespace brivel::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "config/parametres.h"
 #include "config_fixture.h"
-#include "driver/config/parametres.h"
 #include "foundation/store.h"
 #include "support/run.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "config/session.h"
 #include "config_fixture.h"
-#include "driver/config/session.h"
 #include "foundation/platform.h"
 #include "foundation/store.h"
 #include "support/run.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "config/stats.h"
 #include "config_fixture.h"
-#include "driver/config/stats.h"
 #include "foundation/store.h"
 
 namespace brivel::test {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/config/session.h"
+#include "config/session.h"
 #include "support_corresp.h"
 
 namespace brivel {

@@ -15,17 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "config/stats.h"
 #include "document/entrees.h"
 #include "document/etat_entree.h"
-#include "document/lecturedocument.h"
 #include "document/stores.h"
-#include "driver/config/stats.h"
 #include "export/sorties.h"
 #include "foundation/cellal.h"
 #include "foundation/cellindco.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "readers/lecturedocument.h"
 #include "support/log.h"
 #include "support/scratch.h"
 

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "document/dbsegment_seul.h"
 #include "document/stores.h"
 #include "foundation/log.h"
+#include "readers/dbsegment_seul.h"
 #include "support/log.h"
 #include "support/scratch.h"
 

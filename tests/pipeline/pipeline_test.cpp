@@ -8,9 +8,9 @@
 
 #include "align/distance.h"
 #include "anchors/ancrages.h"
+#include "config/session.h"
+#include "config/stats.h"
 #include "document/stores.h"
-#include "driver/config/session.h"
-#include "driver/config/stats.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
 #include "driver/travail.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "config/stats.h"
 #include "document/entrees.h"
-#include "document/lecturedocument.h"
-#include "driver/config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "readers/lecture.h"
+#include "readers/lecturedocument.h"
 #include "support/log.h"
 #include "support/scratch.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "config/stats.h"
 #include "document/stores.h"
-#include "driver/config/stats.h"
 #include "foundation/cellal.h"
 #include "foundation/globals.h"
 #include "foundation/log.h"

@@ -13,13 +13,13 @@
 #include <sstream>
 
 #include "anchors/ancrages.h"
+#include "config/parametres.h"
+#include "config/stats.h"
 #include "document/stores.h"
 #include "foundation/keys.h"
-#include "document/lecturedocument.h"
-#include "driver/config/parametres.h"
-#include "driver/config/stats.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "readers/lecturedocument.h"
 #include "support/log.h"
 #include "support/scratch.h"
 

@@ -1,10 +1,10 @@
-#include "driver/config/langues.h"
+#include "config/langues.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "driver/config/journal.h"
-#include "driver/config/session.h"
+#include "config/journal.h"
+#include "config/session.h"
 
 namespace brivel {
 

@@ -1,15 +1,15 @@
-#include "document/lecturedocument.h"
+#include "readers/lecturedocument.h"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "config/stats.h"
 #include "document/enregistrement.h"
 #include "document/parametres_xml.h"
 #include "document/segmentation.h"
 #include "document/stores.h"
-#include "driver/config/stats.h"
 #include "foundation/codes.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"

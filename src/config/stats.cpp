@@ -1,4 +1,4 @@
-#include "driver/config/stats.h"
+#include "config/stats.h"
 
 #include <cstdio>
 

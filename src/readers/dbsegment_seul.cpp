@@ -1,4 +1,4 @@
-#include "document/dbsegment_seul.h"
+#include "readers/dbsegment_seul.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "driver/config/parametres.h"
+#include "config/parametres.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
-#include "driver/config/journal.h"
+#include "config/journal.h"
 #include "foundation/platform.h"
 
 namespace brivel {

@@ -1,4 +1,4 @@
-#include "driver/config/session.h"
+#include "config/session.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "driver/config/journal.h"
+#include "config/journal.h"
 #include "foundation/platform.h"
 #include "foundation/wrappers.h"
 
