@@ -17,7 +17,7 @@ namespace {
 const std::vector<std::string>& paragraphes() {
   static const std::vector<std::string> p = [] {
     std::vector<std::string> un;
-    std::ifstream in(BRIVEL_SHARED_DATA "/transread/swann.fr.xml", std::ios::binary);
+    std::ifstream in(BRIVEL_TEST_DATA "/transread/swann.fr.xml", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string xml = ss.str();

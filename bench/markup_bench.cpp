@@ -1,5 +1,5 @@
 // Reading book-sized markup documents into their token and segment stores:
-// the shared "Swann" in xml (one element per sentence and per word), and an
+// the "Swann" of tests/data in xml (one element per sentence and per word), and an
 // html book of about a megabyte (paragraphs with inline tags and elements,
 // a structure store written beside the segment store).
 #include <benchmark/benchmark.h>
@@ -69,9 +69,9 @@ std::string pageLignes() {
 
 void lecture(benchmark::State& state, const char* format, bool lignes = false) {
   const bool html = std::string_view(format) == "html";
-  const std::string source = html ? std::string() : lire(BRIVEL_SHARED_DATA "/transread/swann.en.xml");
+  const std::string source = html ? std::string() : lire(BRIVEL_TEST_DATA "/transread/swann.en.xml");
   if (!html && source.empty()) {
-    state.SkipWithError("no shared corpus");
+    state.SkipWithError("no book in tests/data");
     return;
   }
   const fs::path dossier = fs::temp_directory_path() / ("brivel-bench-markup-" + std::to_string(::getpid()));

@@ -11,7 +11,7 @@
 # build-bench), BRIVEL_JOBS (build jobs, default 6), REPEAT (runs per case,
 # the fastest kept, default 3 for the books and 1 for the long texts),
 # FORMAT (xml or txt: the format of the long texts, default xml), DATA (the
-# book folder, default ../shared/data/transread).
+# book folder, default tests/data/transread).
 #
 # Needs GNU time (/usr/bin/time, Debian package "time") and perl; --profile
 # needs perf (Debian package linux-perf) and records a profile of the
@@ -37,7 +37,7 @@ need() {
 need perl "Debian package perl"
 [ "$profile" = 0 ] || need perf "Debian package linux-perf"
 
-data=${DATA:-$root/../shared/data/transread}
+data=${DATA:-$root/tests/data/transread}
 [ -f "$data/swann.en.xml" ] || { echo "bench/run.sh: the books are not in $data" >&2; exit 1; }
 fmt=${FORMAT:-xml}
 case "$fmt" in xml | txt) ;; *) echo "bench/run.sh: FORMAT is xml or txt" >&2; exit 2 ;; esac

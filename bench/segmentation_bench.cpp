@@ -11,11 +11,11 @@
 namespace {
 
 // The French opening of "Swann" as plain text, one paragraph per line, when
-// the shared corpus is there; otherwise a synthetic text of the same size.
+// the book is in tests/data; otherwise a synthetic text of the same size.
 const std::vector<std::string>& paragraphes() {
   static const std::vector<std::string> p = [] {
     std::vector<std::string> out;
-    std::ifstream in(BRIVEL_SHARED_DATA "/transread/swann.fr.xml", std::ios::binary);
+    std::ifstream in(BRIVEL_TEST_DATA "/transread/swann.fr.xml", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string xml = ss.str();

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "fichier source"),
         std::make_tuple(std::set<std::uint32_t>{5}, std::set<std::uint32_t>{2, 7},
                         std::vector<A>{{{0, 0}, {0}, "preal"}, {{5, 0}, {2}, "preal"}, {{15, 0}, {16}, "preal"}},
-                        "fichier cible")));
+                        "fichier cible")),
+    [](const auto& info) { return info.index == 0 ? "MoreMarksInTheSource" : "MoreMarksInTheTarget"; });
 
 // A 2-1 link in the middle of the anchor file is passed over with a log
 // line; the links after it are still kept. A conserved link wins over a mark

@@ -400,8 +400,7 @@ std::string enCesAna(const std::string& xml) {
 }
 
 TEST(AnnoteRun, BookAlignsAlikeInItsXmlTxsAndCesForms) {
-  const fs::path livres = sharedDir() / "data" / "transread";
-  if (!fs::exists(livres / "swann.en.xml")) GTEST_SKIP() << "no shared books";
+  const fs::path livres = booksDir();
   ScratchDir dir;
   for (const char* langue : {"en", "fr"}) {
     const std::string xml = lireFichier(livres / ("swann." + std::string(langue) + ".xml"));

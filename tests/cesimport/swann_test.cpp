@@ -35,8 +35,7 @@ std::size_t occurrences(const std::string& texte, const std::string& motif) {
 }
 
 TEST(CesImportRun, GoldLinksOfSwannBecomeAnchors) {
-  const fs::path dossier = sharedDir() / "data" / "transread";
-  if (!fs::exists(dossier / "swann.en-fr.gold.cesalign")) GTEST_SKIP() << "no " << dossier;
+  const fs::path dossier = booksDir();
   ScratchDir dir;
   for (const char* f : {"swann.en.xml", "swann.fr.xml", "swann.en-fr.gold.cesalign"}) fs::copy_file(dossier / f, f);
 
@@ -91,9 +90,8 @@ class GoldAnchors : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GoldAnchors, EveryOneToOneLinkIsALinkOfTheExport) {
   const std::string livre = GetParam();
-  const fs::path dossier = sharedDir() / "data" / "transread";
+  const fs::path dossier = booksDir();
   const std::string gold = livre + ".en-fr.gold.cesalign";
-  if (!fs::exists(dossier / gold)) GTEST_SKIP() << "no " << dossier;
   ScratchDir dir;
   for (const std::string& f : {livre + ".en.xml", livre + ".fr.xml", gold}) fs::copy_file(dossier / f, f);
 
@@ -130,7 +128,8 @@ TEST_P(GoldAnchors, EveryOneToOneLinkIsALinkOfTheExport) {
   EXPECT_EQ(log.find("croise le lien conserve"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(TransRead, GoldAnchors, ::testing::Values("swann", "travailleurs"));
+INSTANTIATE_TEST_SUITE_P(TransRead, GoldAnchors, ::testing::Values("swann", "travailleurs"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace brivel::test

@@ -40,8 +40,7 @@ constexpr Quality kMeasured[] = {
 class BookRun : public ::testing::TestWithParam<Quality> {
  protected:
   void SetUp() override {
-    src_ = transreadDir();
-    if (src_.empty()) GTEST_SKIP() << "the gold-aligned books are not in " << (sharedDir() / "data" / "transread");
+    src_ = booksDir();
     book_ = GetParam().book;
     for (const char* lang : {".en.xml", ".fr.xml"}) fs::copy_file(src_ / (book_ + lang), book_ + lang);
   }

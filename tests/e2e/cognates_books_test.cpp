@@ -59,8 +59,7 @@ constexpr Quality kMeasured[] = {
 class CognateWeightBookRun : public ::testing::TestWithParam<Quality> {};
 
 TEST_P(CognateWeightBookRun, ExportsEverySentenceOnceInOrderAndKeepsItsQuality) {
-  const fs::path src = transreadDir();
-  if (src.empty()) GTEST_SKIP() << "the gold-aligned books are not in " << (sharedDir() / "data" / "transread");
+  const fs::path src = booksDir();
   ScratchDir dir;
   const std::string book = GetParam().book;
   for (const char* lang : {".en.xml", ".fr.xml"}) fs::copy_file(src / (book + lang), book + lang);

@@ -25,12 +25,6 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// The folder of the gold-aligned books; empty when it is not there.
-inline std::filesystem::path transreadDir() {
-  const std::filesystem::path d = sharedDir() / "data" / "transread";
-  return std::filesystem::is_directory(d) ? d : std::filesystem::path();
-}
-
 // The ids of the <s> elements of an xml input, in document order.
 inline std::vector<std::string> sentenceIds(const std::string& xml) {
   static const std::regex sId(R"re(<s\s[^>]*\bid\s*=\s*"([^"]*)")re");

@@ -38,8 +38,7 @@ constexpr Quality kMeasured[] = {
 class VariableStepBookRun : public ::testing::TestWithParam<Quality> {};
 
 TEST_P(VariableStepBookRun, ExportsEverySentenceOnceInOrderAndKeepsItsQuality) {
-  const fs::path src = transreadDir();
-  if (src.empty()) GTEST_SKIP() << "the gold-aligned books are not in " << (sharedDir() / "data" / "transread");
+  const fs::path src = booksDir();
   ScratchDir dir;
   const std::string book = GetParam().book;
   for (const char* lang : {".en.xml", ".fr.xml"}) fs::copy_file(src / (book + lang), book + lang);

@@ -28,8 +28,7 @@ namespace fs = std::filesystem;
 class EvalLivre : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    src_ = test::transreadDir();
-    if (src_.empty()) GTEST_SKIP() << "the gold-aligned books are not there";
+    src_ = test::booksDir();
     livre_ = GetParam();
     for (const std::string& f : {livre_ + ".en.xml", livre_ + ".fr.xml", livre_ + ".en-fr.gold.cesalign"})
       fs::copy_file(src_ / f, f);
@@ -148,7 +147,8 @@ TEST_P(EvalLivre, AgreesWithTheIndependentScorer) {
   EXPECT_EQ(soi->corrects, s.pairs.reference);
 }
 
-INSTANTIATE_TEST_SUITE_P(TransRead, EvalLivre, ::testing::Values("swann", "travailleurs"));
+INSTANTIATE_TEST_SUITE_P(TransRead, EvalLivre, ::testing::Values("swann", "travailleurs"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace brivel

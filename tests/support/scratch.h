@@ -12,7 +12,9 @@ namespace brivel::test {
 inline std::filesystem::path sourceDir() { return BRIVEL_SOURCE_DIR; }
 inline std::filesystem::path binaryDir() { return BRIVEL_BINARY_DIR; }
 inline std::filesystem::path brivelExe() { return BRIVEL_EXE; }
-inline std::filesystem::path sharedDir() { return BRIVEL_SHARED_DIR; }
+// The gold-aligned books that the end-to-end, reading and evaluation tests
+// read; they are kept in the tree so that a clone alone runs every test.
+inline std::filesystem::path booksDir() { return sourceDir() / "tests" / "data" / "transread"; }
 
 class ScratchDir {
  public:

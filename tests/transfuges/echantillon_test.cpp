@@ -155,8 +155,7 @@ class Livre : public Echantillon, public ::testing::WithParamInterface<const cha
 
 TEST_P(Livre, AnchorsAreGoldLinksAndIntervalsStayWithinTheSearchAmplitude) {
   const std::string livre = GetParam();
-  const auto dossier = sharedDir() / "data" / "transread";
-  if (!std::filesystem::exists(dossier / (livre + ".en.xml"))) GTEST_SKIP() << "no shared data";
+  const auto dossier = booksDir();
   ASSERT_TRUE(lire(1, dossier / (livre + ".en.xml"), "xml", ".en"));
   ASSERT_TRUE(lire(2, dossier / (livre + ".fr.xml"), "xml", ".fr"));
   ASSERT_GT(*g.nbseg1, 0u);
@@ -179,7 +178,8 @@ TEST_P(Livre, AnchorsAreGoldLinksAndIntervalsStayWithinTheSearchAmplitude) {
   ASSERT_GT(extraites, 0u);
   EXPECT_GE(static_cast<double>(justes) / static_cast<double>(extraites), 0.95) << justes << " / " << extraites;
 }
-INSTANTIATE_TEST_SUITE_P(TransRead, Livre, ::testing::Values("swann", "travailleurs"));
+INSTANTIATE_TEST_SUITE_P(TransRead, Livre, ::testing::Values("swann", "travailleurs"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace brivel::test

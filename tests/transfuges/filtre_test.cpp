@@ -123,7 +123,8 @@ TEST_P(Espacement, AgainstTheLengthRatio) {
   EXPECT_EQ(paires().size(), garde ? 4u : 3u);
   EXPECT_EQ(journal().find("1.1 : suppression de 110-150  Dmax : 50  Dmin : 10\n") != std::string::npos, !garde);
 }
-INSTANTIATE_TEST_SUITE_P(D4, Espacement, ::testing::Values(6.0, 5.0));
+INSTANTIATE_TEST_SUITE_P(D4, Espacement, ::testing::Values(6.0, 5.0),
+                         [](const auto& info) { return info.param > 5 ? "Kept" : "Removed"; });
 
 TEST_F(Filtre, SelectRanges) {
   g.deviation = std::vector<double>{4, 10, 3, 2.5, 2};

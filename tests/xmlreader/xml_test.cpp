@@ -218,8 +218,7 @@ TEST(Balisage, EntitiesAreDecodedWithoutATable) {
 
 // The two books of the shared corpus: every <s id> is a segment, in order.
 TEST_F(XmlTest, SharedBooksGiveOneSegmentPerSentenceElement) {
-  const fs::path dossier = sharedDir() / "data" / "transread";
-  if (!fs::exists(dossier / "swann.en.xml")) GTEST_SKIP() << "no shared corpus in " << dossier;
+  const fs::path dossier = booksDir();
   struct Livre {
     std::string fichier, suffixe;
     std::size_t n;
