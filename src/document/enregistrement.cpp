@@ -107,8 +107,8 @@ std::uint32_t typeDeCle(Globals& g, EtatEntree& etat, TypesEnCours& types, std::
     t.occurrences.assign(c.occurrences.rbegin(), c.occurrences.rend());
     return types.ajouter(std::move(t));
   }
-  std::string code = codeCourant(g).value_or(std::string());
-  if (!code.empty()) (void)nextCode(g);
+  std::string code = codeCourant(g.codeaaa).value_or(std::string());
+  if (!code.empty()) (void)nextCode(g, g.codeaaa);
   celltoken c{std::string(forme), std::string(key), code, 0, {}};
   store::Ref ref = s.insertFront("", c);
   ix.insert(key, ref);

@@ -6,18 +6,18 @@
 
 namespace brivel {
 
-std::optional<std::string> codeCourant(const Globals& g) {
-  if (!g.codeaaa) return std::nullopt;
-  assert(g.codeaaa->size() == 3);
-  return *g.codeaaa;
+std::optional<std::string> codeCourant(const std::optional<std::string>& codeaaa) {
+  if (!codeaaa) return std::nullopt;
+  assert(codeaaa->size() == 3);
+  return *codeaaa;
 }
 
-bool nextCode(Globals& g) {
-  if (!g.codeaaa) return false;
-  std::string& c = *g.codeaaa;
+bool nextCode(EtatFondation& g, std::optional<std::string>& codeaaa) {
+  if (!codeaaa) return false;
+  std::string& c = *codeaaa;
   assert(c.size() == 3);
   if (c == "zzz") {
-    g.codeaaa.reset();
+    codeaaa.reset();
     writeLog(g, "limites du code atteintes.");
     return true;
   }

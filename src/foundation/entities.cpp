@@ -7,11 +7,11 @@
 
 namespace brivel {
 
-std::string entityTablePath(const Globals& g) {
+std::string entityTablePath(const EtatFondation& g) {
   return platform::joinPath(g.session.value("RepertoireBrivel"), kEntityTableFile);
 }
 
-std::size_t readFileEntities(Globals& g, std::string_view path) {
+std::size_t readFileEntities(EtatFondation& g, std::string_view path) {
   // Read directly rather than through the current input: the readers load
   // the table while their document is the current input.
   std::ifstream in{std::string(path), std::ios::binary};
@@ -34,10 +34,10 @@ std::size_t readFileEntities(Globals& g, std::string_view path) {
   return skipped;
 }
 
-std::string entities2utf8(const Globals& g, std::string_view text) {
+std::string entities2utf8(const EtatFondation& g, std::string_view text) {
   return entities2utf8(g.treedbentities ? &*g.treedbentities : nullptr, text);
 }
 
-void closeDbEntities(Globals& g) { g.treedbentities.reset(); }
+void closeDbEntities(EtatFondation& g) { g.treedbentities.reset(); }
 
 }  // namespace brivel

@@ -1,7 +1,10 @@
 #pragma once
 
-// The run's global state: one typed member per entry, named as the entry is
-// named throughout the system. Each run (and each test) builds one Globals and
+// The run's state while its entries move to the subsystems that own them:
+// Globals takes the states already moved as its bases, so that code still
+// written against the whole run compiles unchanged, and holds the entries not
+// moved yet. One typed member per entry, named as the entry is named
+// throughout the system. Each run (and each test) builds one Globals and
 // passes it by reference; nothing of it outlives the run.
 //
 // Single-valued entries are std::optional (absent = empty entry) or, for the
@@ -19,64 +22,13 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/entitytable.h"
-#include "foundation/platform.h"
+#include "foundation/etat.h"
 #include "foundation/store.h"
 
 namespace brivel {
 
 // ---------------------------------------------------------------------------
 // Value types of the entries with several fields.
-
-struct SessionValue {
-  std::string key;
-  std::string value;
-  friend bool operator==(const SessionValue&, const SessionValue&) = default;
-};
-
-// The session values: (key, value) pairs in insertion order. Readers take the
-// oldest value of a key; a key without a value reads as "".
-struct Session {
-  std::vector<SessionValue> values;
-
-  // The oldest value stored under key, or nullptr.
-  const std::string* find(std::string_view key) const {
-    for (const auto& v : values)
-      if (v.key == key) return &v.value;
-    return nullptr;
-  }
-  bool has(std::string_view key) const { return find(key) != nullptr; }
-  // The oldest value of key; "" when the key has none.
-  std::string value(std::string_view key) const {
-    const std::string* v = find(key);
-    return v ? *v : std::string();
-  }
-  // Every value of key, oldest first.
-  std::vector<std::string> all(std::string_view key) const {
-    std::vector<std::string> out;
-    for (const auto& v : values)
-      if (v.key == key) out.push_back(v.value);
-    return out;
-  }
-  void append(std::string key, std::string value) {
-    values.push_back({std::move(key), std::move(value)});
-  }
-  // Removes the oldest value of key; false when there is none.
-  bool removeOne(std::string_view key) {
-    for (auto it = values.begin(); it != values.end(); ++it)
-      if (it->key == key) {
-        values.erase(it);
-        return true;
-      }
-    return false;
-  }
-  // Removes every value of key.
-  void removeAll(std::string_view key) {
-    std::erase_if(values, [&](const SessionValue& v) { return v.key == key; });
-  }
-  void clear() { values.clear(); }
-  bool empty() const { return values.empty(); }
-};
 
 // A character transition of the token-pattern automaton ("" = empty transition).
 struct TransitCar {
@@ -149,24 +101,9 @@ struct TamponLecture {
   std::size_t taille() const { return texte.size() - pos; }
 };
 
-// State of the log module (not global entries: the log's own flags).
-struct LogModule {
-  bool verbose = false;  // echo every logged line to the current output
-  bool notelog = false;  // set and cleared, read by nothing
-};
-
 // ---------------------------------------------------------------------------
 
-struct Globals {
-  // The run's record stores, by selector.
-  store::StoreSystem stores;
-  // Console, current output/input, open text files by symbol, the clock.
-  platform::Io io;
-  // The log module's flags.
-  LogModule logModule;
-  // The entity table loaded by the markup readers (absent = none loaded).
-  std::optional<EntityTable> treedbentities;
-
+struct Globals : EtatFondation {
   // --- Index handles of the document being read -------------------------
   store::Index* treetokkey = nullptr;    // "index1" (key) of the token store
   store::Index* treetokcode = nullptr;   // "index2" (code)
@@ -228,18 +165,11 @@ struct Globals {
   std::optional<std::uint32_t> nbcog2;
   std::optional<std::uint32_t> nbcomp;
   std::optional<std::uint32_t> nbbin;
-  std::optional<std::uint32_t> compte;  // the sequence counter of incCompte
 
   // --- Run state ----------------------------------------------------------
-  Session session;
-  std::optional<std::string> path;  // run prefix, "./temp/H-M-S-C"
   std::optional<std::vector<std::string>> listelangues;
   std::optional<TamponLecture> tampon;  // read buffer of the character input
   bool notoken = false;               // segment store built without tokens
-
-  // --- Registries (open stores by selector, open text files by symbol) ---
-  std::vector<std::string> db_ouvertes;
-  std::vector<std::string> file_ouverts;
 
   // --- Alignment parameters ----------------------------------------------
   std::optional<double> rapportlongueurscar;
@@ -307,7 +237,6 @@ struct Globals {
   std::optional<double> freqmaxfiltragecorresp;
   bool pasdefiltrage = false;
   std::optional<double> rapportfiltrage;
-  bool code = false;  // key coding mode of the pair-key operations
 
   // --- Token-pattern automaton ------------------------------------------------
   std::vector<TransitCar> transitcar;

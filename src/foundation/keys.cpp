@@ -4,7 +4,7 @@
 
 namespace brivel {
 
-std::optional<std::uint32_t> incCompte(Globals& g) {
+std::optional<std::uint32_t> incCompte(EtatFondation& g) {
   if (!g.compte) return std::nullopt;
   std::uint32_t n = *g.compte;
   g.compte = n + 1;

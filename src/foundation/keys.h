@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
 // The value of `compte`, which then becomes one more; nullopt when `compte`
 // is absent (its first value is the caller's to set).
-[[nodiscard]] std::optional<std::uint32_t> incCompte(Globals& g);
+[[nodiscard]] std::optional<std::uint32_t> incCompte(EtatFondation& g);
 
 // The number as exactly len decimal digits with leading zeros (len 1..20), so
 // that keys of equal length sort in numeric order. A number with more digits

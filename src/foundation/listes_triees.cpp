@@ -4,7 +4,7 @@
 #include <functional>
 #include <iterator>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/keys.h"
 
 namespace brivel {
@@ -101,7 +101,7 @@ listeentier ajouteListeTriENonRec(const listeentier& l, const listeentier& triee
   return ajouteListeTriERep(l, triee);
 }
 
-std::optional<listeentier> ajouteTriABR(Globals& g, const listeentier& l1, const listeentier& l2) {
+std::optional<listeentier> ajouteTriABR(EtatFondation& g, const listeentier& l1, const listeentier& l2) {
   const store::Store& arbre = g.stores.get("arbre");
   if (!arbre.first("")) return std::nullopt;
   listeentier out;

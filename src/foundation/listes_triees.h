@@ -14,7 +14,7 @@
 
 namespace brivel {
 
-struct Globals;
+struct EtatFondation;
 
 // --- Insertion ---------------------------------------------------------------
 
@@ -44,7 +44,7 @@ listeentier ajouteListeTriENonRec(const listeentier& l, const listeentier& triee
 // `arbre` of the correspondence code is left as it was found. Like the
 // callers expect, it fails when that store's main chain is empty (and a store
 // that is not open is a store error).
-[[nodiscard]] std::optional<listeentier> ajouteTriABR(Globals& g, const listeentier& l1, const listeentier& l2);
+[[nodiscard]] std::optional<listeentier> ajouteTriABR(EtatFondation& g, const listeentier& l1, const listeentier& l2);
 
 // One key num_key(x, 8) with the reference ref per element x of l.
 void addDvecABR(store::Ref ref, const listeentier& l, store::Index& index);

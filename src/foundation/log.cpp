@@ -2,13 +2,13 @@
 
 namespace brivel {
 
-void openLog(Globals& g, std::string_view fileName) {
+void openLog(EtatFondation& g, std::string_view fileName) {
   g.io.open(kLogSymbol, fileName, platform::FileMode::write, platform::LineEnd::crlf);
 }
 
-void closeLog(Globals& g) { g.io.close(kLogSymbol); }
+void closeLog(EtatFondation& g) { g.io.close(kLogSymbol); }
 
-void writeLog(Globals& g, std::string_view msg) {
+void writeLog(EtatFondation& g, std::string_view msg) {
   if (g.logModule.verbose) {
     g.io.out().line(msg);
     if (g.io.outputIsScreen()) g.io.screen().flush();
@@ -20,28 +20,28 @@ void writeLog(Globals& g, std::string_view msg) {
   g.io.selectScreen();
 }
 
-void writeLogLC(Globals& g, const std::vector<std::string>& parts) {
+void writeLogLC(EtatFondation& g, const std::vector<std::string>& parts) {
   std::string joined;
   for (const auto& p : parts) joined += p;
   writeLog(g, joined);
 }
 
-void dlg_notelog(Globals& g, std::string_view msg) { writeLog(g, msg); }
+void dlg_notelog(EtatFondation& g, std::string_view msg) { writeLog(g, msg); }
 
-void assertVerbose(Globals& g, std::string_view value) {
+void assertVerbose(EtatFondation& g, std::string_view value) {
   if (value == "yes") g.logModule.verbose = true;
 }
 
-void retractVerbose(Globals& g) { g.logModule.verbose = false; }
-void assertNoteLog(Globals& g) { g.logModule.notelog = true; }
-void retractNoteLog(Globals& g) { g.logModule.notelog = false; }
+void retractVerbose(EtatFondation& g) { g.logModule.verbose = false; }
+void assertNoteLog(EtatFondation& g) { g.logModule.notelog = true; }
+void retractNoteLog(EtatFondation& g) { g.logModule.notelog = false; }
 
 std::string dateTimeHeading(const platform::LocalTime& t) {
   return "-- " + std::to_string(t.day) + "/" + std::to_string(t.month) + "/" + std::to_string(t.year) + ", " +
          std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second) + " -->\t";
 }
 
-void writeDateTime(Globals& g) {
+void writeDateTime(EtatFondation& g) {
   g.io.newline();
   g.io.write(dateTimeHeading(g.io.now()));
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
@@ -18,28 +18,28 @@ inline constexpr std::string_view kLogFileName = "brivel.log";
 // Opens (creating or emptying) the log on the symbol `log`; its lines end in
 // CR LF, as in every text file the system writes. Throws
 // platform::PlatformError when the file cannot be created.
-void openLog(Globals& g, std::string_view fileName = kLogFileName);
+void openLog(EtatFondation& g, std::string_view fileName = kLogFileName);
 // Closes the log; nothing happens when it is not open.
-void closeLog(Globals& g);
+void closeLog(EtatFondation& g);
 
 // With verbose on, writes msg and a line break to the current output first;
 // then writes it to the log, and leaves the screen as the current output.
 // Throws platform::PlatformError when the log is not open (a caller's bug
 // outside a run).
-void writeLog(Globals& g, std::string_view msg);
+void writeLog(EtatFondation& g, std::string_view msg);
 // writeLog of the strings joined with nothing between them.
-void writeLogLC(Globals& g, const std::vector<std::string>& parts);
+void writeLogLC(EtatFondation& g, const std::vector<std::string>& parts);
 // The same as writeLog.
-void dlg_notelog(Globals& g, std::string_view msg);
+void dlg_notelog(EtatFondation& g, std::string_view msg);
 
 // Turns the echo on when value is exactly "yes"; any other value changes nothing.
-void assertVerbose(Globals& g, std::string_view value);
-void retractVerbose(Globals& g);
-void assertNoteLog(Globals& g);
-void retractNoteLog(Globals& g);
+void assertVerbose(EtatFondation& g, std::string_view value);
+void retractVerbose(EtatFondation& g);
+void assertNoteLog(EtatFondation& g);
+void retractNoteLog(EtatFondation& g);
 
 // Writes "\n-- D/M/YYYY, H:M:S -->\t" (no leading zeros) to the current output.
-void writeDateTime(Globals& g);
+void writeDateTime(EtatFondation& g);
 // The heading text of writeDateTime for a given time, without the line break.
 std::string dateTimeHeading(const platform::LocalTime& t);
 

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/tools.h"
 
 namespace brivel {
@@ -58,7 +58,7 @@ std::string chaine_keysynt(std::string_view s) {
   return key;
 }
 
-std::string key1key2_key12(const Globals& g, std::string_view key1, std::string_view key2) {
+std::string key1key2_key12(const EtatFondation& g, std::string_view key1, std::string_view key2) {
   return key1key2_key12(g.code, key1, key2);
 }
 
@@ -71,7 +71,7 @@ std::string key1key2_key12(bool code, std::string_view key1, std::string_view ke
   return out;
 }
 
-std::optional<Key1Key2> key12_key1key2(const Globals& g, std::string_view key12) {
+std::optional<Key1Key2> key12_key1key2(const EtatFondation& g, std::string_view key12) {
   return key12_key1key2(g.code, key12);
 }
 

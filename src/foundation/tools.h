@@ -13,7 +13,7 @@
 
 namespace brivel {
 
-struct Globals;
+struct EtatFondation;
 
 // ---------------------------------------------------------------------------
 // Joining, cutting, replacing, counting
@@ -124,7 +124,7 @@ inline bool egalSansCasse(std::string_view a, std::string_view b) {
 
 // The key of a pair: key1, one blank, key2; while the global flag `code` is
 // set, key1 (a three-byte token code) and key2 joined directly.
-std::string key1key2_key12(const Globals& g, std::string_view key1, std::string_view key2);
+std::string key1key2_key12(const EtatFondation& g, std::string_view key1, std::string_view key2);
 std::string key1key2_key12(bool code, std::string_view key1, std::string_view key2);
 struct Key1Key2 {
   std::string key1;
@@ -133,7 +133,7 @@ struct Key1Key2 {
 };
 // The inverse split; fails without a blank (or, with `code` set, on a key
 // shorter than three bytes).
-[[nodiscard]] std::optional<Key1Key2> key12_key1key2(const Globals& g, std::string_view key12);
+[[nodiscard]] std::optional<Key1Key2> key12_key1key2(const EtatFondation& g, std::string_view key12);
 [[nodiscard]] std::optional<Key1Key2> key12_key1key2(bool code, std::string_view key12);
 
 }  // namespace brivel

@@ -12,9 +12,9 @@ namespace {
 
 using store::StoreError;
 
-void registerStore(Globals& g, std::string_view selector) { g.db_ouvertes.emplace_back(selector); }
+void registerStore(EtatFondation& g, std::string_view selector) { g.db_ouvertes.emplace_back(selector); }
 
-void logMissing(Globals& g, std::string_view name) { writeLog(g, std::string(name) + " n'existe pas !"); }
+void logMissing(EtatFondation& g, std::string_view name) { writeLog(g, std::string(name) + " n'existe pas !"); }
 
 std::optional<store::Place> storePlace(Place p) {
   switch (p) {
@@ -31,7 +31,7 @@ std::optional<store::Place> storePlace(Place p) {
 // Loads the store file `file` into the memory image `image`, open under the
 // selector afterwards. A failure to open the file throws; if the copy fails
 // the file store is closed again so that the selector is free.
-void loadIntoImage(Globals& g, std::string_view file, std::string_view image, std::string_view selector) {
+void loadIntoImage(EtatFondation& g, std::string_view file, std::string_view image, std::string_view selector) {
   g.stores.openInvalid(selector, file, store::Place::in_file);
   try {
     g.stores.copy(selector, image, store::Place::in_ems);
@@ -43,7 +43,7 @@ void loadIntoImage(Globals& g, std::string_view file, std::string_view image, st
   g.stores.open(selector, image, store::Place::in_ems);
 }
 
-bool openTextFile(Globals& g, std::string_view symbol, std::string_view name, platform::FileMode mode,
+bool openTextFile(EtatFondation& g, std::string_view symbol, std::string_view name, platform::FileMode mode,
                   platform::LineEnd end) {
   auto full = nomComplet(g, name);
   if (!full) return false;
@@ -57,7 +57,7 @@ bool openTextFile(Globals& g, std::string_view symbol, std::string_view name, pl
 
 // --- Stores ---------------------------------------------------------------------
 
-bool cree(Globals& g, std::string_view name, std::string_view selector, Place place) {
+bool cree(EtatFondation& g, std::string_view name, std::string_view selector, Place place) {
   switch (place) {
     case Place::in_ems:
       g.stores.create(selector, name, store::Place::in_ems);
@@ -75,7 +75,7 @@ bool cree(Globals& g, std::string_view name, std::string_view selector, Place pl
   return true;
 }
 
-bool ouvreInFile(Globals& g, std::string_view name, std::string_view selector) {
+bool ouvreInFile(EtatFondation& g, std::string_view name, std::string_view selector) {
   auto full = nomComplet(g, name);
   if (!full) return false;
   if (!platform::fileExists(*full)) {
@@ -85,7 +85,7 @@ bool ouvreInFile(Globals& g, std::string_view name, std::string_view selector) {
   return db_opensafe(g, selector, *full, Place::in_file);
 }
 
-bool db_opensafe(Globals& g, std::string_view selector, std::string_view name, Place place) {
+bool db_opensafe(EtatFondation& g, std::string_view selector, std::string_view name, Place place) {
   auto p = storePlace(place);
   bool opened = false;
   if (p) {
@@ -106,7 +106,7 @@ bool db_opensafe(Globals& g, std::string_view selector, std::string_view name, P
   return true;
 }
 
-bool copyInEMS(Globals& g, std::string_view name, std::string_view selector) {
+bool copyInEMS(EtatFondation& g, std::string_view name, std::string_view selector) {
   auto full = nomComplet(g, name);
   if (!full) return false;
   if (!platform::fileExists(*full)) {
@@ -118,7 +118,7 @@ bool copyInEMS(Globals& g, std::string_view name, std::string_view selector) {
   return true;
 }
 
-bool ouvreInEMS(Globals& g, std::string_view name, std::string_view selector) {
+bool ouvreInEMS(EtatFondation& g, std::string_view name, std::string_view selector) {
   auto full = nomComplet(g, name);
   if (!full) return false;
   if (!platform::fileExists(*full)) {
@@ -130,7 +130,7 @@ bool ouvreInEMS(Globals& g, std::string_view name, std::string_view selector) {
   return true;
 }
 
-bool saveFromEMS(Globals& g, std::string_view name, std::string_view selector) {
+bool saveFromEMS(EtatFondation& g, std::string_view name, std::string_view selector) {
   auto full = nomComplet(g, name);
   if (!full) return false;
   g.stores.copy(selector, *full, store::Place::in_file);
@@ -139,26 +139,26 @@ bool saveFromEMS(Globals& g, std::string_view name, std::string_view selector) {
   return true;
 }
 
-void closeInEMS(Globals& g, std::string_view name, std::string_view selector) {
+void closeInEMS(EtatFondation& g, std::string_view name, std::string_view selector) {
   db_ferme(g, selector);
   (void)g.stores.remove(name, store::Place::in_ems);
 }
 
-void db_ferme(Globals& g, std::string_view selector) {
+void db_ferme(EtatFondation& g, std::string_view selector) {
   auto it = std::find(g.db_ouvertes.begin(), g.db_ouvertes.end(), selector);
   if (it == g.db_ouvertes.end()) return;
   g.db_ouvertes.erase(it);
   g.stores.close(selector);
 }
 
-void db_closeAnyway(Globals& g, std::string_view selector) {
+void db_closeAnyway(EtatFondation& g, std::string_view selector) {
   try {
     g.stores.close(selector);
   } catch (const std::exception&) {
   }
 }
 
-bool ouvreOuCree(Globals& g, std::string_view name, std::string_view selector, Place place) {
+bool ouvreOuCree(EtatFondation& g, std::string_view name, std::string_view selector, Place place) {
   auto full = nomComplet(g, name);
   if (!full) return false;
   const std::string corrupt = std::string(name) + " est corrompu ! Il sera supprime puis recree.";
@@ -204,14 +204,14 @@ bool ouvreOuCree(Globals& g, std::string_view name, std::string_view selector, P
   return true;
 }
 
-store::Index& ouvreOuCreeBt(Globals& g, std::string_view selector, std::string_view name, std::uint8_t keyLength,
+store::Index& ouvreOuCreeBt(EtatFondation& g, std::string_view selector, std::string_view name, std::uint8_t keyLength,
                             std::uint8_t nodeSize) {
   store::Store& s = g.stores.get(selector);
   if (s.hasIndex(name)) return s.openIndex(name);
   return s.createIndex(name, keyLength, nodeSize);
 }
 
-void db_flushAll(Globals& g) {
+void db_flushAll(EtatFondation& g) {
   for (const auto& sel : g.db_ouvertes) {
     try {
       g.stores.flush(sel);
@@ -222,26 +222,26 @@ void db_flushAll(Globals& g) {
 
 // --- Text files ---------------------------------------------------------------------
 
-bool ouvreFichierTxt(Globals& g, std::string_view symbol, std::string_view name, platform::LineEnd end) {
+bool ouvreFichierTxt(EtatFondation& g, std::string_view symbol, std::string_view name, platform::LineEnd end) {
   return openTextFile(g, symbol, name, platform::FileMode::write, end);
 }
 
-bool appendFichierTxt(Globals& g, std::string_view symbol, std::string_view name, platform::LineEnd end) {
+bool appendFichierTxt(EtatFondation& g, std::string_view symbol, std::string_view name, platform::LineEnd end) {
   return openTextFile(g, symbol, name, platform::FileMode::append, end);
 }
 
-bool readFichierTxt(Globals& g, std::string_view symbol, std::string_view name) {
+bool readFichierTxt(EtatFondation& g, std::string_view symbol, std::string_view name) {
   return openTextFile(g, symbol, name, platform::FileMode::read, platform::LineEnd::lf);
 }
 
-void file_ferme(Globals& g, std::string_view symbol) {
+void file_ferme(EtatFondation& g, std::string_view symbol) {
   auto it = std::find(g.file_ouverts.begin(), g.file_ouverts.end(), symbol);
   if (it == g.file_ouverts.end()) return;
   g.file_ouverts.erase(it);
   g.io.close(symbol);
 }
 
-void file_flushAll(Globals& g) {
+void file_flushAll(EtatFondation& g) {
   for (const auto& sym : g.file_ouverts) g.io.flush(sym);
 }
 
@@ -264,7 +264,7 @@ RunError runErrorOf(std::exception_ptr e) {
   return {5, "unknown error", "runtime", "-"};
 }
 
-void flushToutSiErreur(Globals& g, const RunError& err) {
+void flushToutSiErreur(EtatFondation& g, const RunError& err) {
   if (g.io.isOpen(kLogSymbol)) {
     try {
       writeLog(g, "Error: " + std::to_string(err.number) + " " + err.message + "\nFile:" + err.module +
@@ -278,7 +278,7 @@ void flushToutSiErreur(Globals& g, const RunError& err) {
   g.path.reset();
 }
 
-int reportFatalError(Globals& g, std::exception_ptr e) {
+int reportFatalError(EtatFondation& g, std::exception_ptr e) {
   RunError err = runErrorOf(e);
   flushToutSiErreur(g, err);
   std::fflush(stdout);
@@ -288,7 +288,7 @@ int reportFatalError(Globals& g, std::exception_ptr e) {
 
 // --- Names, files and folders ---------------------------------------------------------------
 
-std::optional<std::string> nomComplet(const Globals& g, std::string_view name) {
+std::optional<std::string> nomComplet(const EtatFondation& g, std::string_view name) {
   if (!g.path) return std::nullopt;
   return *g.path + std::string(name);
 }
@@ -304,7 +304,7 @@ void deleteIfExist(std::string_view file) {
   if (platform::fileExists(file)) (void)platform::deleteFile(file);
 }
 
-bool createIfNotExist(Globals& g, std::string_view file) {
+bool createIfNotExist(EtatFondation& g, std::string_view file) {
   if (platform::fileExists(file)) return true;
   try {
     g.io.open("newfile", file, platform::FileMode::write);
@@ -316,7 +316,7 @@ bool createIfNotExist(Globals& g, std::string_view file) {
   }
 }
 
-bool verifieExistFile(Globals& g, std::string_view file) {
+bool verifieExistFile(EtatFondation& g, std::string_view file) {
   if (platform::fileExists(file)) return true;
   writeLog(g, std::string(file) + " non trouve !");
   return false;
@@ -329,7 +329,7 @@ bool existdir(std::string_view folder) {
 
 std::string verifieExistDir(std::string_view folder) { return existdir(folder) ? std::string(folder) : "./"; }
 
-bool demande(Globals& g, std::string_view question) {
+bool demande(EtatFondation& g, std::string_view question) {
   g.io.selectScreen();
   g.io.write(question);
   g.io.write(" (o/n)");
@@ -340,7 +340,7 @@ bool demande(Globals& g, std::string_view question) {
   return answer && *answer == "o";
 }
 
-bool confirmerEcrasement(Globals& g, std::string_view file) {
+bool confirmerEcrasement(EtatFondation& g, std::string_view file) {
   if (!platform::fileExists(file)) return true;
   return demande(g, platform::namePart(file) + " existe deja. Voulez-vous l'ecraser ?");
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/tools.h"
 
 using namespace brivel;
@@ -98,7 +98,7 @@ TEST(Keys, PairKeysInBothModes) {
 }
 
 TEST(Keys, PairKeysFollowTheGlobalFlag) {
-  Globals g;
+  EtatFondation g;
   EXPECT_EQ(key1key2_key12(g, "chat", "cat"), "chat cat");
   g.code = true;
   EXPECT_EQ(key1key2_key12(g, "abc", "cat"), "abccat");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -15,10 +16,10 @@ namespace brivel {
 namespace {
 
 std::string apres(std::string code, int pas) {
-  Globals g;
-  g.codeaaa = std::move(code);
-  for (int i = 0; i < pas; ++i) EXPECT_TRUE(nextCode(g));
-  return codeCourant(g).value_or("<none>");
+  EtatFondation g;
+  std::optional<std::string> codeaaa = std::move(code);
+  for (int i = 0; i < pas; ++i) EXPECT_TRUE(nextCode(g, codeaaa));
+  return codeCourant(codeaaa).value_or("<none>");
 }
 
 TEST(Codes, SequenceOfTheOdometer) {
@@ -37,17 +38,17 @@ TEST(Codes, SequenceOfTheOdometer) {
 
 TEST(Codes, EveryCodeIsHandedOutOnceInByteOrder) {
   test::ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
   openLog(g);
-  g.codeaaa = kPremierCode;
+  std::optional<std::string> codeaaa = kPremierCode;
   std::string precedent;
   std::size_t n = 0;
-  while (auto c = codeCourant(g)) {
+  while (auto c = codeCourant(codeaaa)) {
     ASSERT_LT(precedent, *c);
     for (char b : *c) ASSERT_TRUE(b >= 'A' && b <= 'z');
     precedent = *c;
     ++n;
-    ASSERT_TRUE(nextCode(g));
+    ASSERT_TRUE(nextCode(g, codeaaa));
   }
   EXPECT_EQ(n, 58u * 58u * 58u);
   EXPECT_EQ(precedent, "zzz");
@@ -56,23 +57,24 @@ TEST(Codes, EveryCodeIsHandedOutOnceInByteOrder) {
 
 TEST(Codes, RunningOutLogsOnceAndNeverWaitsForInput) {
   test::ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
   openLog(g);
-  g.codeaaa = "zzz";
+  std::optional<std::string> codeaaa = "zzz";
   // Nothing is open for reading: a pause for a key would find no input.
-  EXPECT_TRUE(nextCode(g));
-  EXPECT_FALSE(g.codeaaa);
-  EXPECT_FALSE(codeCourant(g));
-  EXPECT_FALSE(nextCode(g));
-  EXPECT_FALSE(nextCode(g));
+  EXPECT_TRUE(nextCode(g, codeaaa));
+  EXPECT_FALSE(codeaaa);
+  EXPECT_FALSE(codeCourant(codeaaa));
+  EXPECT_FALSE(nextCode(g, codeaaa));
+  EXPECT_FALSE(nextCode(g, codeaaa));
   closeLog(g);
   EXPECT_EQ(test::logText(), "limites du code atteintes.\n");
 }
 
 TEST(Codes, AbsentCounterFails) {
-  Globals g;
-  EXPECT_FALSE(codeCourant(g));
-  EXPECT_FALSE(nextCode(g));
+  EtatFondation g;
+  std::optional<std::string> codeaaa;
+  EXPECT_FALSE(codeCourant(codeaaa));
+  EXPECT_FALSE(nextCode(g, codeaaa));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ std::string slurp(const std::string& path) {
 
 struct LogFixture : ::testing::Test {
   test::ScratchDir dir;
-  Globals g;
+  EtatFondation g;
   std::string screen;
   void SetUp() override {
     g.io.captureScreen(&screen);
@@ -102,13 +102,13 @@ TEST_F(LogFixture, EveryLineFeedBecomesCrLfWithoutDoublingACr) {
 }
 
 TEST(Log, WritingWithoutAnOpenLogIsAnError) {
-  Globals g;
+  EtatFondation g;
   EXPECT_THROW(writeLog(g, "lost"), platform::PlatformError);
 }
 
 TEST(Log, DateTimeHeading) {
   test::ScratchDir dir;
-  Globals g;
+  EtatFondation g;
   g.io.clock = [] { return platform::LocalTime{2007, 3, 5, 14, 7, 9, 42}; };
   g.io.open("journal", "j.txt", platform::FileMode::append);
   g.io.selectOutput("journal");
@@ -140,7 +140,7 @@ TEST(Log, FileTimeStamp) {
 }
 
 TEST(Compte, IncCompteIsARealCounter) {
-  Globals g;
+  EtatFondation g;
   EXPECT_EQ(incCompte(g), std::nullopt);
   g.compte = 7;
   EXPECT_EQ(incCompte(g), 7u);

@@ -1,4 +1,4 @@
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 #include <gtest/gtest.h>
 

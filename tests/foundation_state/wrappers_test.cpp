@@ -24,7 +24,7 @@ void writeGarbage(const std::string& path) {
 // A scratch folder with ./temp, the log open and the run prefix set.
 struct RunFixture : ::testing::Test {
   test::ScratchDir dir;
-  Globals g;
+  EtatFondation g;
   std::string screen;
   void SetUp() override {
     g.io.captureScreen(&screen);
@@ -273,7 +273,7 @@ TEST_F(RunFixture, ErrorReportLogsFlushesAndDropsThePath) {
 }
 
 TEST(ErrorReport, WithoutALogStillReports) {
-  Globals g;
+  EtatFondation g;
   g.path = "./temp/x";
   EXPECT_NE(reportFatalError(g, std::make_exception_ptr(std::runtime_error("boom"))), 0);
   EXPECT_FALSE(g.path);

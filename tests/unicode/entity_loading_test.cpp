@@ -19,7 +19,7 @@ void writeFile(const std::string& path, const std::string& text) {
 
 struct EntityLoading : ::testing::Test {
   test::ScratchDir dir;
-  Globals g;
+  EtatFondation g;
   std::string screen;
   void SetUp() override {
     g.io.captureScreen(&screen);
