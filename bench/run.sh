@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Times whole brivel runs as a user makes them: the two shared books, long
-# parallel texts of about 10,000 and 50,000 sentences per side made from them,
-# and a text whose first line is one sentence of 5 MB.
+# Times whole brivel runs as a user makes them: the bundled sample, the five
+# shared books, long parallel texts of about 10,000, 50,000 and 100,000
+# sentences per side made from two of them, and a text whose first line is
+# one sentence of 5 MB. Each run is asked for the duration of its steps
+# (BRIVEL_TIMINGS=1), and the steps that brivel.log reports are printed per
+# case. With a baseline binary, both are timed on every case, their runs
+# taking turns so that both meet the same load.
 # Not part of the test run.
 #
 #   bash bench/run.sh [--profile] [--keep]
 #
 # Environment: BRIVEL_EXE (a binary to time instead of building one),
-# BUILD_DIR (Release tree built when BRIVEL_EXE is unset, default
-# build-bench), BRIVEL_JOBS (build jobs, default 6), REPEAT (runs per case,
-# the fastest kept, default 3 for the books and 1 for the long texts),
-# FORMAT (xml or txt: the format of the long texts, default xml), DATA (the
-# book folder, default tests/data/transread).
+# BASELINE_EXE (a binary to compare with), BUILD_DIR (Release tree built
+# when BRIVEL_EXE is unset, default build-bench), BRIVEL_JOBS (build jobs,
+# default 6), REPEAT (runs per case for the sample and the books, the fastest
+# kept, default 5), REPEAT_LONG (the same for the long texts, default 3),
+# LONG (the long texts to time, default "10000 50000 100000"), FORMAT (xml or
+# txt: the format of the long texts, default xml), DATA (the book folder,
+# default tests/data/transread).
 #
 # Needs GNU time (/usr/bin/time, Debian package "time") and perl; --profile
 # needs perf (Debian package linux-perf) and records a profile of the
@@ -38,9 +44,13 @@ need perl "Debian package perl"
 [ "$profile" = 0 ] || need perf "Debian package linux-perf"
 
 data=${DATA:-$root/tests/data/transread}
-[ -f "$data/swann.en.xml" ] || { echo "bench/run.sh: the books are not in $data" >&2; exit 1; }
+books="swann travailleurs alice lafaute mohicans"
+for b in $books; do
+  [ -f "$data/$b.en.xml" ] || { echo "bench/run.sh: the book $b is not in $data" >&2; exit 1; }
+done
 fmt=${FORMAT:-xml}
 case "$fmt" in xml | txt) ;; *) echo "bench/run.sh: FORMAT is xml or txt" >&2; exit 2 ;; esac
+longs=${LONG:-10000 50000 100000}
 
 if [ -n "${BRIVEL_EXE:-}" ]; then
   exe=$(realpath "$BRIVEL_EXE")
@@ -52,13 +62,17 @@ else
   exe=$root/$build/brivel
 fi
 [ -x "$exe" ] || { echo "bench/run.sh: no binary at $exe" >&2; exit 1; }
+base=""
+if [ -n "${BASELINE_EXE:-}" ]; then
+  base=$(realpath "$BASELINE_EXE")
+  [ -x "$base" ] || { echo "bench/run.sh: no baseline binary at $base" >&2; exit 1; }
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/brivel-bench.XXXXXX")
 if [ "$keep" = 1 ]; then echo "work folder: $work"; else trap 'rm -rf "$work"' EXIT; fi
 
 echo "making the long texts ($fmt) under $work"
-perl bench/longtext.pl "$data" "$work/long10k" 10000 "$fmt" >/dev/null
-perl bench/longtext.pl "$data" "$work/long50k" 50000 "$fmt" >/dev/null
+for n in $longs; do perl bench/longtext.pl "$data" "$work/long$n" "$n" "$fmt" >/dev/null; done
 # One sentence of 5 MB on one line before the bundled sample.
 for l in en fr; do
   perl -e 'my ($w, $s) = @ARGV; my $t = ""; my $i = 0;
@@ -67,75 +81,154 @@ for l in en fr; do
     "$([ $l = en ] && echo word || echo mot)" "samples/lighthouse.$l.txt" >"$work/line5mb.$l.txt"
 done
 
-# One case: runs brivel REP times in a fresh folder each, keeps the fastest.
-# Sets wall, user, rss (MB), seg1, seg2.
+# One run of binary $1 (tag $2: new or old) on case $3, run $4 of it, in a
+# fresh folder. Prints "wall cpu rss_mb".
+run_once() {
+  local bin=$1 tag=$2 name=$3 i=$4 f1=$5 f2=$6 format=$7 dir
+  dir=$work/run-$name-$tag-$i
+  mkdir -p "$dir"
+  if ! (cd "$dir" && BRIVEL_TIMINGS=1 /usr/bin/time -f '%e %U %S %M' -o time.txt "$bin" "$f1" "$f2" \
+    -format1 "$format" -format2 "$format" -export_file "$dir/out.cesalign" >out.txt 2>err.txt); then
+    echo "bench/run.sh: the run $name ($tag) failed:" >&2
+    cat "$dir/err.txt" >&2
+    exit 1
+  fi
+  [ -s "$dir/out.cesalign" ] || { echo "bench/run.sh: the run $name ($tag) wrote no export" >&2; exit 1; }
+  local w u s m
+  read -r w u s m <"$dir/time.txt"
+  awk -v w="$w" -v u="$u" -v s="$s" -v m="$m" 'BEGIN { printf "%.2f %.2f %d\n", w, u + s, m / 1024 }'
+}
+
+# The step durations of the log of a run folder, as "read anchors align
+# export" (the reading step includes opening the stores).
+steps_of() {
+  local log=$1/brivel.log
+  awk 'BEGIN { r = a = l = e = "-" }
+    /^Duree de l.etape / {
+      v = $(NF - 1)
+      if ($4 == "lecture") r = v; else if ($4 == "ancrage") a = v
+      else if ($4 == "alignement") l = v; else if ($4 == "export") e = v
+    }
+    END { print r, a, l, e }' "$log" | tr -d '\r'
+}
+
+segs_of() {
+  local log=$1/brivel.log
+  local s1 s2
+  s1=$(grep -a -m1 -o '^_Segment[^:]* : [0-9]* phrases' "$log" | grep -o '[0-9]* phrases' | cut -d' ' -f1)
+  s2=$(grep -a -o '^_Segment[^:]* : [0-9]* phrases' "$log" | sed -n 2p | grep -o '[0-9]* phrases' | cut -d' ' -f1)
+  echo "${s1:--} ${s2:--}"
+}
+
+# One case: REP runs of each binary (taking turns), the fastest of each kept.
+# Sets new_wall new_cpu new_rss, old_* (when a baseline is given), seg1, seg2
+# and steps (of the fastest new run).
 run_case() {
-  local name=$1 rep=$2 f1=$3 f2=$4 format=$5
-  local best="" i dir
+  local name=$1 rep=$2 f1=$3 f2=$4 format=$5 i r w c m
+  new_wall="" old_wall=""
   for ((i = 1; i <= rep; i++)); do
-    dir=$work/run-$name-$i
-    mkdir -p "$dir"
-    if ! (cd "$dir" && /usr/bin/time -f '%e %U %M' -o time.txt "$exe" "$f1" "$f2" -format1 "$format" \
-      -format2 "$format" -export_file "$dir/out.cesalign" >out.txt 2>err.txt); then
-      echo "bench/run.sh: the run $name failed:" >&2
-      cat "$dir/err.txt" >&2
-      exit 1
+    if [ -n "$base" ]; then
+      read -r w c m < <(run_once "$base" old "$name" "$i" "$f1" "$f2" "$format")
+      if [ -z "$old_wall" ] || awk -v a="$w" -v b="$old_wall" 'BEGIN { exit !(a < b) }'; then
+        old_wall=$w old_cpu=$c old_rss=$m
+      fi
+      [ "$keep" = 1 ] || rm -rf "$work/run-$name-old-$i"
     fi
-    [ -s "$dir/out.cesalign" ] || { echo "bench/run.sh: the run $name wrote no export" >&2; exit 1; }
-    read -r w u m <"$dir/time.txt"
-    if [ -z "$best" ] || awk -v a="$w" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best=$w
-      wall=$w
-      user=$u
-      rss=$((m / 1024))
-      seg1=$(grep -m1 -o '^_Segment[^:]* : [0-9]* phrases' "$dir/brivel.log" | grep -o '[0-9]* phrases' | cut -d' ' -f1)
-      seg2=$(grep -o '^_Segment[^:]* : [0-9]* phrases' "$dir/brivel.log" | sed -n 2p | grep -o '[0-9]* phrases' | cut -d' ' -f1)
+    read -r w c m < <(run_once "$exe" new "$name" "$i" "$f1" "$f2" "$format")
+    if [ -z "$new_wall" ] || awk -v a="$w" -v b="$new_wall" 'BEGIN { exit !(a < b) }'; then
+      new_wall=$w new_cpu=$c new_rss=$m
+      steps=$(steps_of "$work/run-$name-new-$i")
+      read -r seg1 seg2 < <(segs_of "$work/run-$name-new-$i")
     fi
-    [ "$keep" = 1 ] || [ "$i" = "$rep" ] || rm -rf "$dir"
+    [ "$keep" = 1 ] || rm -rf "$work/run-$name-new-$i"
   done
 }
 
 rows=()
-row() { rows+=("$(printf '%-22s %8s %8s %8s %8s %8s' "$1" "$2" "$3" "$4" "$5" "$6")"); }
+steprows=()
+row() {
+  if [ -n "$base" ]; then
+    rows+=("$(printf '%-18s %7s %7s | %7s %7s %6s | %7s %7s %6s | %5s' "$1" "$seg1" "$seg2" \
+      "$old_wall" "$old_cpu" "$old_rss" "$new_wall" "$new_cpu" "$new_rss" \
+      "$(awk -v a="$old_wall" -v b="$new_wall" 'BEGIN { if (b > 0) printf "x%.1f", a / b; else print "-" }')")")
+  else
+    rows+=("$(printf '%-18s %7s %7s | %7s %7s %6s' "$1" "$seg1" "$seg2" "$new_wall" "$new_cpu" "$new_rss")")
+  fi
+  local r a l e
+  read -r r a l e <<<"$steps"
+  steprows+=("$(printf '%-18s %8s %8s %8s %8s %8s' "$1" "$r" "$a" "$l" "$e" "$new_wall")")
+}
 
-run_case swann "${REPEAT:-3}" "$data/swann.en.xml" "$data/swann.fr.xml" xml
-sw_wall=$wall
-row swann "$seg1" "$seg2" "$wall" "$user" "$rss"
-run_case travailleurs "${REPEAT:-3}" "$data/travailleurs.en.xml" "$data/travailleurs.fr.xml" xml
-tr_wall=$wall
-row travailleurs "$seg1" "$seg2" "$wall" "$user" "$rss"
-books=$(awk -v a="$sw_wall" -v b="$tr_wall" 'BEGIN { printf "%.2f", a + b }')
-row "two books together" "" "" "$books" "" ""
-run_case long10k "${REPEAT:-1}" "$work/long10k.en.$fmt" "$work/long10k.fr.$fmt" "$fmt"
-w10=$wall s10=$seg1
-row "long 10k ($fmt)" "$seg1" "$seg2" "$wall" "$user" "$rss"
-run_case long50k "${REPEAT:-1}" "$work/long50k.en.$fmt" "$work/long50k.fr.$fmt" "$fmt"
-w50=$wall s50=$seg1 r50=$rss
-row "long 50k ($fmt)" "$seg1" "$seg2" "$wall" "$user" "$rss"
+declare -A wall rss
+run_case sample "${REPEAT:-5}" "$root/samples/lighthouse.en.txt" "$root/samples/lighthouse.fr.txt" txt
+row sample
+books_total=0
+books_worst=0
+books_old=0
+for b in $books; do
+  run_case "$b" "${REPEAT:-5}" "$data/$b.en.xml" "$data/$b.fr.xml" xml
+  row "$b"
+  books_total=$(awk -v a="$books_total" -v b="$new_wall" 'BEGIN { printf "%.2f", a + b }')
+  books_worst=$(awk -v a="$books_worst" -v b="$new_wall" 'BEGIN { printf "%.2f", (b > a ? b : a) }')
+  [ -z "$base" ] || books_old=$(awk -v a="$books_old" -v b="$old_wall" 'BEGIN { printf "%.2f", a + b }')
+done
+if [ -n "$base" ]; then
+  rows+=("$(printf '%-18s %7s %7s | %7s %7s %6s | %7s %7s %6s | %5s' "five books" "" "" "$books_old" "" "" \
+    "$books_total" "" "" "$(awk -v a="$books_old" -v b="$books_total" 'BEGIN { if (b > 0) printf "x%.1f", a / b }')")")
+else
+  rows+=("$(printf '%-18s %7s %7s | %7s' "five books" "" "" "$books_total")")
+fi
+for n in $longs; do
+  run_case "long$n" "${REPEAT_LONG:-3}" "$work/long$n.en.$fmt" "$work/long$n.fr.$fmt" "$fmt"
+  row "long $((n / 1000))k ($fmt)"
+  wall[$n]=$new_wall
+  rss[$n]=$new_rss
+done
 run_case line5mb 1 "$work/line5mb.en.txt" "$work/line5mb.fr.txt" txt
-w5=$wall r5=$rss
-row "5 MB line (txt)" "$seg1" "$seg2" "$wall" "$user" "$rss"
+w5=$new_wall r5=$new_rss
+row "5 MB line (txt)"
 
 echo
-printf '%-22s %8s %8s %8s %8s %8s\n' case "sent. 1" "sent. 2" "wall s" "user s" "RSS MB"
+if [ -n "$base" ]; then
+  echo "before: $base"
+  echo "after:  $exe"
+  printf '%-18s %7s %7s | %-22s | %-22s |\n' "" "" "" "       before" "        after"
+  printf '%-18s %7s %7s | %7s %7s %6s | %7s %7s %6s | %5s\n' case "sent. 1" "sent. 2" "wall s" "CPU s" "RSS MB" \
+    "wall s" "CPU s" "RSS MB" gain
+else
+  printf '%-18s %7s %7s | %7s %7s %6s\n' case "sent. 1" "sent. 2" "wall s" "CPU s" "RSS MB"
+fi
 printf '%s\n' "${rows[@]}"
 echo
-awk -v w10="$w10" -v w50="$w50" -v s10="$s10" -v s50="$s50" 'BEGIN {
-  printf "50k / 10k: input x%.2f, wall time x%.2f (linear growth gives x%.2f)\n", s50 / s10, w50 / w10, s50 / s10 }'
+echo "steps of the fastest run (wall s, from brivel.log; reading includes opening the stores):"
+printf '%-18s %8s %8s %8s %8s %8s\n' case read anchors align export whole
+printf '%s\n' "${steprows[@]}"
+echo
+set -- $longs
+if [ $# -ge 2 ]; then
+  lo=$1 hi=${!#}
+  awk -v a="${wall[$lo]}" -v b="${wall[$hi]}" -v lo="$lo" -v hi="$hi" 'BEGIN {
+    printf "%dk -> %dk sentences: wall time x%.2f (linear growth gives x%.2f)\n", lo / 1000, hi / 1000, b / a, hi / lo }'
+fi
 verdict() { if awk "BEGIN { exit !($2) }"; then echo "  ok    $1"; else echo "  MISS  $1"; fi; }
 echo "targets:"
-verdict "two books together under 1 s ($books s)" "$books < 1"
-verdict "50k under 15 s ($w50 s)" "$w50 < 15"
-verdict "50k under 1 GB ($r50 MB)" "$r50 < 1024"
+verdict "five books under 0.35 s in all ($books_total s)" "$books_total < 0.35"
+verdict "each book under 0.1 s (slowest $books_worst s)" "$books_worst < 0.1"
+if [ -n "${wall[50000]:-}" ]; then
+  verdict "50k under 3 s (${wall[50000]} s)" "${wall[50000]} < 3"
+  verdict "50k under 300 MB (${rss[50000]} MB)" "${rss[50000]} < 300"
+fi
+[ -z "${wall[100000]:-}" ] || verdict "100k under 6 s (${wall[100000]} s)" "${wall[100000]} < 6"
 verdict "5 MB line under 15 s and 1 GB ($w5 s, $r5 MB)" "$w5 < 15 && $r5 < 1024"
 
 if [ "$profile" = 1 ]; then
+  [ -f "$work/long50000.en.$fmt" ] || perl bench/longtext.pl "$data" "$work/long50000" 50000 "$fmt" >/dev/null
   dir=$work/profile
   mkdir -p "$dir"
   echo
   echo "profile of the 50k run (perf record, $dir/perf.data):"
-  (cd "$dir" && perf record -q -F 499 --call-graph dwarf,16384 -o perf.data "$exe" "$work/long50k.en.$fmt" \
-    "$work/long50k.fr.$fmt" -format1 "$fmt" -format2 "$fmt" -export_file "$dir/out.cesalign" >/dev/null 2>&1)
+  (cd "$dir" && perf record -q -F 499 --call-graph dwarf,16384 -o perf.data "$exe" "$work/long50000.en.$fmt" \
+    "$work/long50000.fr.$fmt" -format1 "$fmt" -format2 "$fmt" -export_file "$dir/out.cesalign" >/dev/null 2>&1)
   echo "-- inclusive (callers included), top 40"
   perf report -i "$dir/perf.data" --stdio --children --percent-limit 2 2>/dev/null | grep -E '^ +[0-9]' |
     awk '{ i = index($0, "] "); printf "%8s %8s  %s\n", $1, $2, substr($0, i + 2) }' | cut -c1-120 | head -40

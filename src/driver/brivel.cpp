@@ -52,6 +52,7 @@ std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine)
 }  // namespace
 
 int exporterResultat(Globals& g, const Reglages& r) {
+  const Instant debut = maintenant();
   platform::TextWriter& ecran = g.io.screen();
   if (!ouvreInFile(g, kAlignmentStore, kAlignmentSelector)) return echec(g, "no alignment was made");
 
@@ -75,12 +76,14 @@ int exporterResultat(Globals& g, const Reglages& r) {
   db_ferme(g, kSessionSelector);
   ecran.line("Alignment written to " + r.exportFile);
   ecran.flush();
+  finEtape(g, "export", debut);
   closeLog(g);
   return kExitExported;
 }
 
 int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
-  openLog(g);
+  const Instant debut = maintenant();
+  openLog(g, kLogFileName, platform::Buffering::full);
   g.io.selectScreen();
   platform::TextWriter& ecran = g.io.screen();
   ecran.newline();
@@ -106,6 +109,7 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   // Committed: from here on a failure ends the run without the usage text.
   ecrireReglages(*r, ecran);
   ecran.flush();
+  finEtape(g, "demarrage", debut);
 
   IssuePipeline issue =
       alignerDirectement(g, r->file1, r->file2, r->paramFile, r->format1, r->format2, r->encoding1, r->encoding2,

@@ -127,12 +127,14 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
   const std::string d2 = platform::folderPart(file2);
   writeLog(g, "Alignement de " + n1 + " et " + n2);
 
+  const Instant debutLecture = maintenant();
   {
     EtatEntree etat;
     writeLog(g, "Lecture de " + n1);
     if (!lireDocument(g, etat, fichiers.texte1, format1, encoding1, suffixe1, kCleIndex, listeXml, prealTag))
       return arret("the reading of " + std::string(file1) + " failed");
   }
+  flushLog(g);
   {
     EtatEntree etat;
     writeLog(g, "Lecture de " + n2);
@@ -151,6 +153,7 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
   switch (chargerFichiersEtVariables(g, ouvrir1.token, ouvrir2.token, ouvrir1.segment, ouvrir2.segment, paramFile,
                                      suffixe1, suffixe2)) {
     case IssueChargement::charge:
+      finEtape(g, "lecture", debutLecture);
       break;
     case IssueChargement::parametresRefuses:
       return arret("the alignment parameters of " + std::string(paramFile) + " were refused", true);
@@ -158,6 +161,7 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
       return arret("the work stores could not be opened");
   }
 
+  const Instant debutAncrage = maintenant();
   writeLog(g, "\n\n*** Extraction des points d'ancrage\n");
   const std::string ancrage = p + std::string(kFichierAncrage);
   deleteifexists(g, p + std::string(kFichierPoidsCorresp));
@@ -166,7 +170,9 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
   if (!lancerprealignement(g, etatAncrage, anchorFile, anchorFormat, ancrage, langueDe(suffixe1),
                            langueDe(suffixe2)))
     return arret("no anchor points were obtained");
+  finEtape(g, "ancrage", debutAncrage);
 
+  const Instant debutAlignement = maintenant();
   if (!creerRepNormale(g)) return arret("the normal-distribution table could not be built");
   writeLog(g, "\nEtape 6 : Calcul de l'alignement complet");
   // The variable-step search weighs sentence pairs by their cognates
@@ -191,6 +197,7 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
   PoidsCorresp2 poids(g, std::move(sources));
   const MemoPoidsLexicaux memo(g, poids);
   if (!alignementDesPhrases(g, &poids)) return arret("the alignment failed");
+  finEtape(g, "alignement", debutAlignement);
   return {true, {}, false};
 }
 

@@ -1,22 +1,41 @@
 #include "foundation/log.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace brivel {
 
-void openLog(EtatFondation& g, std::string_view fileName) {
-  g.io.open(kLogSymbol, fileName, platform::FileMode::write, platform::LineEnd::crlf);
+void openLog(EtatFondation& g, std::string_view fileName, platform::Buffering buffering) {
+  g.io.open(kLogSymbol, fileName, platform::FileMode::write, platform::LineEnd::crlf, buffering);
 }
 
 void closeLog(EtatFondation& g) { g.io.close(kLogSymbol); }
+
+void flushLog(EtatFondation& g) { g.io.flush(kLogSymbol); }
+
+bool dureesDemandees() {
+  const char* v = std::getenv("BRIVEL_TIMINGS");
+  return v && *v && std::string_view(v) != "0";
+}
+
+void finEtape(EtatFondation& g, std::string_view etape, Instant debut) {
+  if (!g.io.isOpen(kLogSymbol)) return;
+  if (dureesDemandees()) {
+    const double s = std::chrono::duration<double>(maintenant() - debut).count();
+    char duree[32];
+    std::snprintf(duree, sizeof duree, "%.3f", s);
+    writeLog(g, "Duree de l'etape " + std::string(etape) + " : " + duree + " s");
+  }
+  flushLog(g);
+}
 
 void writeLog(EtatFondation& g, std::string_view msg) {
   if (g.logModule.verbose) {
     g.io.out().line(msg);
     if (g.io.outputIsScreen()) g.io.screen().flush();
   }
-  platform::TextWriter& log = g.io.writer(kLogSymbol);
-  log.line(msg);
-  // Flushed line by line so that the log keeps everything up to an abrupt end.
-  log.flush();
+  // How the line reaches the file is the log's buffering (see openLog).
+  g.io.writer(kLogSymbol).line(msg);
   g.io.selectScreen();
 }
 

@@ -3,6 +3,7 @@
 // The run's log "brivel.log" (French messages, one per line, no time stamp),
 // its verbose echo, the date heading of journal entries and file time stamps.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,26 @@ inline constexpr std::string_view kLogSymbol = "log";
 inline constexpr std::string_view kLogFileName = "brivel.log";
 
 // Opens (creating or emptying) the log on the symbol `log`; its lines end in
-// CR LF, as in every text file the system writes. Throws
+// CR LF, as in every text file the system writes. By default each line
+// reaches the file as it is written; a run buffers its log and writes it out
+// at the end of each step (flushLog, finEtape) and when it is closed. Throws
 // platform::PlatformError when the file cannot be created.
-void openLog(EtatFondation& g, std::string_view fileName = kLogFileName);
+void openLog(EtatFondation& g, std::string_view fileName = kLogFileName,
+             platform::Buffering buffering = platform::Buffering::lines);
 // Closes the log; nothing happens when it is not open.
 void closeLog(EtatFondation& g);
+// Writes out what the log holds; nothing happens when it is not open.
+void flushLog(EtatFondation& g);
+
+// The end of a step of a run: with timings asked for (the environment
+// variable BRIVEL_TIMINGS set to anything but "" or "0"), logs
+// "Duree de l'etape NAME : S s" with the wall time since debut; then writes
+// the log out.
+using Instant = std::chrono::steady_clock::time_point;
+[[nodiscard]] inline Instant maintenant() { return std::chrono::steady_clock::now(); }
+void finEtape(EtatFondation& g, std::string_view etape, Instant debut);
+// Whether the run was asked to log the duration of its steps.
+[[nodiscard]] bool dureesDemandees();
 
 // With verbose on, writes msg and a line break to the current output first;
 // then writes it to the log, and leaves the screen as the current output.

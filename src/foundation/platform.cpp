@@ -240,6 +240,7 @@ struct Io::File {
   std::FILE* f = nullptr;
   FileMode mode = FileMode::read;
   TextWriter writer;
+  std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after the stream is closed
   ~File() {
     if (f) std::fclose(f);
   }
@@ -253,7 +254,7 @@ Io::File* Io::find(std::string_view symbol) const {
   return it == files_.end() ? nullptr : it->second.get();
 }
 
-void Io::open(std::string_view symbol, std::string_view path, FileMode mode, LineEnd end) {
+void Io::open(std::string_view symbol, std::string_view path, FileMode mode, LineEnd end, Buffering buffering) {
   close(symbol);
   const char* how = mode == FileMode::write ? "wb" : mode == FileMode::append ? "ab" : "rb";
   std::FILE* f = std::fopen(std::string(path).c_str(), how);
@@ -263,6 +264,13 @@ void Io::open(std::string_view symbol, std::string_view path, FileMode mode, Lin
   file->f = f;
   file->mode = mode;
   file->writer = TextWriter(f, end);
+  if (mode != FileMode::read) {
+    // A long run writes its log and exports in millions of short pieces: a
+    // buffer of this size turns them into a few hundred system calls.
+    constexpr std::size_t kBuffer = 1 << 16;
+    file->buffer = std::make_unique<char[]>(kBuffer);
+    std::setvbuf(f, file->buffer.get(), buffering == Buffering::lines ? _IOLBF : _IOFBF, kBuffer);
+  }
   files_.emplace(std::string(symbol), std::move(file));
 }
 

@@ -130,6 +130,11 @@ class TextWriter {
 
 enum class FileMode { write, append, read };
 
+// How the bytes written to a text file reach it: line by line (each line end
+// passes what the line holds to the system), or through a large buffer
+// written out when it fills, on flush and on close.
+enum class Buffering { lines, full };
+
 // The console and the text files of a run. One current output (the screen or
 // a file symbol open for writing) and one current input (the keyboard or a
 // file symbol open for reading) at a time.
@@ -141,8 +146,10 @@ class Io {
   Io& operator=(const Io&) = delete;
 
   // Opens path on the symbol (closing what the symbol had). Throws
-  // PlatformError when the system refuses.
-  void open(std::string_view symbol, std::string_view path, FileMode mode, LineEnd end = LineEnd::lf);
+  // PlatformError when the system refuses. A file open for writing or
+  // appending is fully buffered unless asked otherwise.
+  void open(std::string_view symbol, std::string_view path, FileMode mode, LineEnd end = LineEnd::lf,
+            Buffering buffering = Buffering::full);
   // Closes the symbol's file; false when the symbol has none. A current
   // output or input on it goes back to the screen or keyboard.
   bool close(std::string_view symbol);

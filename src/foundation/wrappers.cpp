@@ -272,6 +272,7 @@ void flushToutSiErreur(EtatFondation& g, const RunError& err) {
     } catch (const std::exception&) {
       // The log itself failed: the line on standard error still reports the error.
     }
+    flushLog(g);
   }
   db_flushAll(g);
   file_flushAll(g);
