@@ -32,7 +32,7 @@ RechercheFixe::RechercheFixe(Globals& g, EtatAlignement& etat, LongueursSegments
     : g_(g),
       etat_(etat),
       cout_(ParametresCout::depuis(g)),
-      bande_(ParametresBande::depuis(g)),
+      bande_(ParametresBande::depuis(g.largeurdiag, g.seuillargeur)),
       longueurs_(std::move(longueurs)) {
   pile_.reserve(1024);
   preparerCotes();

@@ -51,7 +51,7 @@ RechercheVariable::RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexi
       poids_(poids),
       poidsNul_(poids.toujoursNul()),
       cout_(ParametresCout::depuis(g)),
-      bande_(ParametresBande::depuis(g)),
+      bande_(ParametresBande::depuis(g.largeurdiag, g.seuillargeur)),
       seuil_(g.seuilrapportmax.value_or(0.0)),
       longueurs_(std::move(longueurs)) {
   pile_.reserve(1024);

@@ -71,7 +71,7 @@ std::optional<std::string_view> coincide(const Globals& g, const std::vector<std
   if (l1.size() != l2.size()) return std::nullopt;
   const Debut d = g.debut.value_or(Debut{});
   const Fin f = g.fin.value_or(Fin{});
-  const BandeDiagonale bande(ParametresBande::depuis(g), d.seg1, d.seg2, f.seg1, f.seg2);
+  const BandeDiagonale bande(ParametresBande::depuis(g.largeurdiag, g.seuillargeur), d.seg1, d.seg2, f.seg1, f.seg2);
   for (std::size_t k = 0; k < l1.size(); ++k)
     if (!bande.contient(l1[k], l2[k])) return kStatutDiag;
   return kStatutOk;

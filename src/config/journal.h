@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/log.h"
 
 namespace brivel {
 
-inline void journal(Globals& g, std::string_view message) { writeLog(g, message); }
+inline void journal(EtatFondation& g, std::string_view message) { writeLog(g, message); }
 
 }  // namespace brivel

@@ -78,8 +78,7 @@ std::optional<std::string> premiereLigne(const std::string& fichier) {
 
 }  // namespace
 
-void lirelistelangues(Globals& g) {
-  g.listelangues.reset();
+std::vector<std::string> lirelistelangues(EtatFondation& g) {
   // A list in the working folder wins; the one installed with the program
   // comes next, so that runs from any folder see the shipped list.
   std::vector<std::string> candidats = {std::string(fichierListeLangues)};
@@ -88,21 +87,19 @@ void lirelistelangues(Globals& g) {
   for (const auto& fichier : candidats) {
     auto ligne = premiereLigne(fichier);
     if (!ligne) continue;
-    if (auto codes = analyserListeLangues(*ligne)) {
-      g.listelangues = std::move(*codes);
-      return;
-    }
+    if (auto codes = analyserListeLangues(*ligne)) return std::move(*codes);
     journal(g, "La liste des langues " + fichier +
                    " est mal formee (liste entre crochets de codes entre guillemets attendue) : "
                    "la liste par defaut est utilisee.");
     break;
   }
-  g.listelangues = listeLanguesIntegree();
+  return listeLanguesIntegree();
 }
 
-std::optional<std::string> filename_langue(const Globals& g, std::string_view nom) {
+std::optional<std::string> filename_langue(const std::optional<std::vector<std::string>>& listelangues,
+                                           std::string_view nom) {
   if (auto sep = nom.find_last_of("/\\"); sep != std::string_view::npos) nom.remove_prefix(sep + 1);
-  const std::vector<std::string>* liste = g.listelangues ? &*g.listelangues : nullptr;
+  const std::vector<std::string>* liste = listelangues ? &*listelangues : nullptr;
   for (;;) {
     std::size_t p = nom.find('.');
     if (p == std::string_view::npos) return std::nullopt;

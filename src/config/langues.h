@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
@@ -24,14 +24,16 @@ const std::vector<std::string>& listeLanguesIntegree();
 // are stored in lower case. nullopt when the text is not such a list.
 [[nodiscard]] std::optional<std::vector<std::string>> analyserListeLangues(std::string_view ligne);
 
-// Replaces `listelangues` with the list of the file, or the built-in list
-// when the file is missing or malformed (a malformed file is logged).
-void lirelistelangues(Globals& g);
+// The language list `listelangues`: the list of the file, or the built-in
+// list when the file is missing or malformed (a malformed file is logged).
+[[nodiscard]] std::vector<std::string> lirelistelangues(EtatFondation& g);
 
 // The language code in a file name, as written there (case kept): the first
 // part of exactly two characters between two dots, read from the left, whose
 // lower-case form is listed and which is followed by at least one more
-// character. Only the name after the last folder separator is searched.
-[[nodiscard]] std::optional<std::string> filename_langue(const Globals& g, std::string_view nom);
+// character. Only the name after the last folder separator is searched. No
+// list (absent) recognises no code.
+[[nodiscard]] std::optional<std::string> filename_langue(const std::optional<std::vector<std::string>>& listelangues,
+                                                         std::string_view nom);
 
 }  // namespace brivel

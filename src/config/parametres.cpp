@@ -269,34 +269,34 @@ std::vector<T> enVecteur(const std::array<T, N>& a) {
   return std::vector<T>(a.begin(), a.end());
 }
 
-void publier(Globals& g, const Valeurs& v, const std::string& fichier) {
-  g.rapportlongueurscar = v.rapportlongueurscar;
-  g.variancerapportlongueurscar = v.variancerapportlongueurscar;
-  g.rappelmaximumancrages = v.rappelmaximumancrages;
-  g.lexiqueancrage = v.lexiqueancrage;
-  g.etapearret = v.etapearret;
-  g.deviation = enVecteur(v.deviation);
-  g.largeurdiag = enVecteur(v.largeurdiag);
-  g.seuillargeur = enVecteur(v.seuillargeur);
-  g.seuilcoterect = v.seuilcoterect;
-  g.largeurbalayage = v.largeurbalayage;
-  g.extensionrect = v.extensionrect;
-  g.proportionscm = v.proportionscm;
-  g.ponderations = enVecteur(v.ponderations);
-  g.pasdesiterations = v.pasdesiterations;
-  g.amplitudemaximum = v.amplitudemaximum;
-  g.decalageancrage = v.decalageancrage;
-  g.pt = enVecteur(v.pt);
-  g.coeffdistaligne = enVecteur(v.coeffdistaligne);
-  g.transitionsfixes = v.transitionsfixes;
-  g.longueurencar = v.longueurencar;
-  g.indicelex = v.indicelex;
-  g.seuilrapportmax = v.seuilrapportmax;
-  g.paramcorr = v.paramcorr;
-  g.paramfilename = platform::namePart(fichier);
+void publier(ParametresAlignement& p, const Valeurs& v, const std::string& fichier) {
+  p.rapportlongueurscar = v.rapportlongueurscar;
+  p.variancerapportlongueurscar = v.variancerapportlongueurscar;
+  p.rappelmaximumancrages = v.rappelmaximumancrages;
+  p.lexiqueancrage = v.lexiqueancrage;
+  p.etapearret = v.etapearret;
+  p.deviation = enVecteur(v.deviation);
+  p.largeurdiag = enVecteur(v.largeurdiag);
+  p.seuillargeur = enVecteur(v.seuillargeur);
+  p.seuilcoterect = v.seuilcoterect;
+  p.largeurbalayage = v.largeurbalayage;
+  p.extensionrect = v.extensionrect;
+  p.proportionscm = v.proportionscm;
+  p.ponderations = enVecteur(v.ponderations);
+  p.pasdesiterations = v.pasdesiterations;
+  p.amplitudemaximum = v.amplitudemaximum;
+  p.decalageancrage = v.decalageancrage;
+  p.pt = enVecteur(v.pt);
+  p.coeffdistaligne = enVecteur(v.coeffdistaligne);
+  p.transitionsfixes = v.transitionsfixes;
+  p.longueurencar = v.longueurencar;
+  p.indicelex = v.indicelex;
+  p.seuilrapportmax = v.seuilrapportmax;
+  p.paramcorr = v.paramcorr;
+  p.paramfilename = platform::namePart(fichier);
 }
 
-void signaler(Globals& g, const Refus& r) {
+void signaler(EtatFondation& g, const Refus& r) {
   journal(g, r.journal);
   std::fputs((r.console + "\n").c_str(), stderr);
 }
@@ -305,7 +305,7 @@ void signaler(Globals& g, const Refus& r) {
 // end of the operation.
 class Ouvert {
  public:
-  explicit Ouvert(Globals& g) : g_(g) {}
+  explicit Ouvert(EtatFondation& g) : g_(g) {}
   ~Ouvert() {
     if (!ferme_) {
       try {
@@ -322,13 +322,13 @@ class Ouvert {
   Ouvert& operator=(const Ouvert&) = delete;
 
  private:
-  Globals& g_;
+  EtatFondation& g_;
   bool ferme_ = false;
 };
 
 }  // namespace
 
-bool chargerParametres(Globals& g, const std::string& fichier) {
+bool chargerParametres(EtatFondation& g, ParametresAlignement& p, const std::string& fichier) {
   Store* s = nullptr;
   try {
     // Read-only: an installed store is neither marked nor rewritten by a run.
@@ -346,7 +346,7 @@ bool chargerParametres(Globals& g, const std::string& fichier) {
     signaler(g, refus);
     return false;
   }
-  publier(g, *v, fichier);
+  publier(p, *v, fichier);
   ouvert.fermer();
   return true;
 }
@@ -354,7 +354,7 @@ bool chargerParametres(Globals& g, const std::string& fichier) {
 // ---------------------------------------------------------------------------
 // Writing.
 
-void ecrireParametresIntegres(Globals& g, const std::string& cible) {
+void ecrireParametresIntegres(EtatFondation& g, const std::string& cible) {
   Store& s = g.stores.create(selParam, cible, Place::in_file);
   Ouvert ouvert(g);
   s.insertEnd("RapportLongueursMots", 1.203);
@@ -382,7 +382,7 @@ void ecrireParametresIntegres(Globals& g, const std::string& cible) {
   ouvert.fermer();
 }
 
-bool creerParametres(Globals& g, const std::string& source, const std::string& cible) {
+bool creerParametres(EtatFondation& g, const std::string& source, const std::string& cible) {
   auto existe = [](const std::string& f) { return !f.empty() && platform::fileExists(f); };
   auto copier = [&](const std::string& de) {
     bool ok = platform::copyFile(de, cible);
@@ -401,14 +401,14 @@ bool creerParametres(Globals& g, const std::string& source, const std::string& c
   return true;
 }
 
-bool sauverParametres(Globals& g, const std::string& fichier) {
+bool sauverParametres(EtatFondation& g, const ParametresAlignement& p, const std::string& fichier) {
   if (!platform::fileExists(fichier)) return true;
-  const bool complet = g.rapportlongueurscar && g.variancerapportlongueurscar && g.rappelmaximumancrages &&
-                       g.lexiqueancrage && g.etapearret && g.deviation && g.largeurdiag && g.seuillargeur &&
-                       g.seuilcoterect && g.largeurbalayage && g.extensionrect && g.proportionscm &&
-                       g.ponderations && g.pasdesiterations && g.amplitudemaximum && g.decalageancrage && g.pt &&
-                       g.coeffdistaligne && g.transitionsfixes && g.longueurencar && g.indicelex &&
-                       g.seuilrapportmax && g.paramcorr;
+  const bool complet = p.rapportlongueurscar && p.variancerapportlongueurscar && p.rappelmaximumancrages &&
+                       p.lexiqueancrage && p.etapearret && p.deviation && p.largeurdiag && p.seuillargeur &&
+                       p.seuilcoterect && p.largeurbalayage && p.extensionrect && p.proportionscm &&
+                       p.ponderations && p.pasdesiterations && p.amplitudemaximum && p.decalageancrage && p.pt &&
+                       p.coeffdistaligne && p.transitionsfixes && p.longueurencar && p.indicelex &&
+                       p.seuilrapportmax && p.paramcorr;
   if (!complet) {
     journal(g, "Parametres non charges : le fichier de parametres " + fichier + " n'est pas mis a jour.");
     return false;
@@ -416,30 +416,30 @@ bool sauverParametres(Globals& g, const std::string& fichier) {
   Store& s = g.stores.openInvalid(selParam, fichier, Place::in_file);
   Ouvert ouvert(g);
   auto liste = [](const auto& v) { return std::vector<double>(v.begin(), v.end()); };
-  sauveparamreal(s, "RapportLongueursCar", *g.rapportlongueurscar);
-  sauveparamreal(s, "VarianceRapportLongueursCar", *g.variancerapportlongueurscar);
-  sauveparamreal(s, "RappelMaximumAncrages", *g.rappelmaximumancrages);
-  sauveparaminteger(s, "EtapeArret", *g.etapearret);
-  sauveparamlistereel(s, "Deviation", liste(*g.deviation));
-  std::vector<double> diag = liste(*g.largeurdiag);
-  diag.insert(diag.end(), g.seuillargeur->begin(), g.seuillargeur->end());
+  sauveparamreal(s, "RapportLongueursCar", *p.rapportlongueurscar);
+  sauveparamreal(s, "VarianceRapportLongueursCar", *p.variancerapportlongueurscar);
+  sauveparamreal(s, "RappelMaximumAncrages", *p.rappelmaximumancrages);
+  sauveparaminteger(s, "EtapeArret", *p.etapearret);
+  sauveparamlistereel(s, "Deviation", liste(*p.deviation));
+  std::vector<double> diag = liste(*p.largeurdiag);
+  diag.insert(diag.end(), p.seuillargeur->begin(), p.seuillargeur->end());
   sauveparamlistereel(s, "LargeurDiag", diag);
-  sauveparaminteger(s, "LexiqueAncrage", *g.lexiqueancrage);
-  sauveparaminteger(s, "SeuilCoteRect", *g.seuilcoterect);
-  sauveparaminteger(s, "LargeurBalayage", *g.largeurbalayage);
-  sauveparaminteger(s, "ExtensionRect", *g.extensionrect);
-  sauveparamreal(s, "ProportionSCM", *g.proportionscm);
-  sauveparamlistereel(s, "Ponderations", liste(*g.ponderations));
-  sauveparaminteger(s, "PasDesIterations", *g.pasdesiterations);
-  sauveparaminteger(s, "AmplitudeMaximum", *g.amplitudemaximum);
-  sauveparaminteger(s, "DecalageAncrage", *g.decalageancrage);
-  sauveparamlistereel(s, "Pt", liste(*g.pt));
-  sauveparamlistereel(s, "CoeffDistAligne", liste(*g.coeffdistaligne));
-  sauveparaminteger(s, "TransitionsFixes", *g.transitionsfixes);
-  sauveparaminteger(s, "LongueurEnCar", *g.longueurencar);
-  sauveparaminteger(s, "IndiceLex", *g.indicelex);
-  sauveparamreal(s, "SeuilRapportMax", *g.seuilrapportmax);
-  sauveparamstring(s, "ParamCorr", *g.paramcorr);
+  sauveparaminteger(s, "LexiqueAncrage", *p.lexiqueancrage);
+  sauveparaminteger(s, "SeuilCoteRect", *p.seuilcoterect);
+  sauveparaminteger(s, "LargeurBalayage", *p.largeurbalayage);
+  sauveparaminteger(s, "ExtensionRect", *p.extensionrect);
+  sauveparamreal(s, "ProportionSCM", *p.proportionscm);
+  sauveparamlistereel(s, "Ponderations", liste(*p.ponderations));
+  sauveparaminteger(s, "PasDesIterations", *p.pasdesiterations);
+  sauveparaminteger(s, "AmplitudeMaximum", *p.amplitudemaximum);
+  sauveparaminteger(s, "DecalageAncrage", *p.decalageancrage);
+  sauveparamlistereel(s, "Pt", liste(*p.pt));
+  sauveparamlistereel(s, "CoeffDistAligne", liste(*p.coeffdistaligne));
+  sauveparaminteger(s, "TransitionsFixes", *p.transitionsfixes);
+  sauveparaminteger(s, "LongueurEnCar", *p.longueurencar);
+  sauveparaminteger(s, "IndiceLex", *p.indicelex);
+  sauveparamreal(s, "SeuilRapportMax", *p.seuilrapportmax);
+  sauveparamstring(s, "ParamCorr", *p.paramcorr);
   ouvert.fermer();
   return true;
 }

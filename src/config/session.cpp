@@ -84,7 +84,7 @@ bool fichierExiste(const std::string& f) { return !f.empty() && platform::fileEx
 
 // The working folder of the defaults: a folder that does not exist becomes
 // "." in the store, so that the correction is kept for later runs.
-std::string verifierpath(Globals& g, std::string_view label, Store& s, Ref ref) {
+std::string verifierpath(EtatFondation& g, std::string_view label, Store& s, Ref ref) {
   std::string valeur = s.read<std::string>(ref);
   std::string dossier = valeur;
   if (!dossier.empty() && estSeparateur(dossier.back())) dossier.pop_back();
@@ -103,7 +103,7 @@ void verifierrepertoirebrivel(Store& s) {
   if (!fichierExiste(d + std::string(nomExecutable))) s.replace(ref, platform::executableFolder());
 }
 
-void verifiernavigateur(Globals& g, Store& s) {
+void verifiernavigateur(EtatFondation& g, Store& s) {
   if (!s.first("Navigateur")) s.insertEnd("Navigateur", std::string(navigateurIntegre));
   Ref ref = *s.first("Navigateur");
   if (fichierExiste(s.read<std::string>(ref))) return;
@@ -111,7 +111,7 @@ void verifiernavigateur(Globals& g, Store& s) {
   s.replace(ref, std::string("firefox"));
 }
 
-void fermerSansErreur(Globals& g) {
+void fermerSansErreur(EtatFondation& g) {
   try {
     db_ferme(g, selDefault);
   } catch (const StoreError&) {
@@ -123,7 +123,7 @@ enum class Chargement { fait, endommage };
 
 // Steps 1 to 5 on an existing file. A damaged store, a foreign one (no
 // working-folder chain) or a record of another type count as damage.
-Chargement chargerFichier(Globals& g, std::string& probleme) {
+Chargement chargerFichier(EtatFondation& g, std::string& probleme) {
   if (!db_opensafe(g, selDefault, fichierDefault, Place::in_file)) {
     probleme = "ouverture impossible";
     return Chargement::endommage;
@@ -163,13 +163,13 @@ std::string valeurDefautIntegree(std::string_view cle) {
   return "";
 }
 
-void creerdefault(Globals& g) {
+void creerdefault(EtatFondation& g) {
   Store& s = g.stores.create(selDefault, fichierDefault, store::Place::in_file);
   for (const auto& v : valeursIntegrees) s.insertEnd(v.cle, std::string(v.valeur));
   g.stores.close(selDefault);
 }
 
-bool chargerdefault(Globals& g) {
+bool chargerdefault(EtatFondation& g) {
   if (!fichierExiste(std::string(fichierDefault))) creerdefault(g);
   std::string probleme;
   if (chargerFichier(g, probleme) == Chargement::fait) return true;
@@ -190,7 +190,7 @@ bool chargerdefault(Globals& g) {
   return true;
 }
 
-std::string chargerchampsession(Globals& g, Store& s, std::string_view cle) {
+std::string chargerchampsession(EtatFondation& g, Store& s, std::string_view cle) {
   g.session.removeAll(cle);
   std::string valeur;
   if (auto ref = s.first(cle)) valeur = s.read<std::string>(*ref);
@@ -198,19 +198,19 @@ std::string chargerchampsession(Globals& g, Store& s, std::string_view cle) {
   return valeur;
 }
 
-std::string lireChampSession(const Globals& g, std::string_view cle) { return g.session.value(cle); }
+std::string lireChampSession(const EtatFondation& g, std::string_view cle) { return g.session.value(cle); }
 
-std::string lireChampSession_1(const Globals& g, std::string_view defaut, std::string_view cle) {
+std::string lireChampSession_1(const EtatFondation& g, std::string_view defaut, std::string_view cle) {
   const std::string* v = g.session.find(cle);
   return v ? *v : std::string(defaut);
 }
 
-void replaceSession(Globals& g, std::string_view cle, std::string_view valeur) {
+void replaceSession(EtatFondation& g, std::string_view cle, std::string_view valeur) {
   if (!g.session.removeOne(cle)) return;
   g.session.append(std::string(cle), std::string(valeur));
 }
 
-void sauverChampSession(Globals& g, std::string_view selecteur, std::string_view cle) {
+void sauverChampSession(EtatFondation& g, std::string_view selecteur, std::string_view cle) {
   const std::string* v = g.session.find(cle);
   if (!v) return;
   Store& s = g.stores.get(selecteur);
@@ -218,23 +218,21 @@ void sauverChampSession(Globals& g, std::string_view selecteur, std::string_view
   else s.insertEnd(cle, *v);
 }
 
-void sauverDefault(Globals& g) {
+void sauverDefault(EtatFondation& g) {
   g.stores.openInvalid(selDefault, fichierDefault, store::Place::in_file);
   for (auto cle : clesDefault) sauverChampSession(g, selDefault, cle);
   g.stores.close(selDefault);
 }
 
-void sauverSession(Globals& g) {
+void sauverSession(EtatFondation& g) {
   for (auto cle : clesSessionSauvees) sauverChampSession(g, selSession, cle);
 }
 
-void viderSession(Globals& g, const std::function<void(Globals&)>& fermerFichiersEtVariables) {
-  g.transitcar.clear();
-  g.transittok.clear();
+void viderSession(EtatFondation& g, const std::function<void()>& viderLeReste) {
   g.db_ouvertes.clear();
   g.session.clear();
   g.path.reset();
-  if (fermerFichiersEtVariables) fermerFichiersEtVariables(g);
+  if (viderLeReste) viderLeReste();
   db_closeAnyway(g, selSession);
   try {
     (void)g.stores.remove("Normale.dat", store::Place::in_ems);

@@ -9,7 +9,7 @@ namespace brivel {
 namespace {
 
 template <class T>
-void maj(Globals& g, std::string_view nom, T valeur) {
+void maj(EtatFondation& g, std::string_view nom, T valeur) {
   store::Store& s = g.stores.get(selStats);
   if (auto ref = s.first(nom)) s.replace(*ref, valeur);
   else s.insertEnd(nom, valeur);
@@ -17,10 +17,10 @@ void maj(Globals& g, std::string_view nom, T valeur) {
 
 }  // namespace
 
-void majStatsReal(Globals& g, std::string_view nom, double valeur) { maj(g, nom, valeur); }
-void majStatsInt(Globals& g, std::string_view nom, std::uint32_t valeur) { maj(g, nom, valeur); }
+void majStatsReal(EtatFondation& g, std::string_view nom, double valeur) { maj(g, nom, valeur); }
+void majStatsInt(EtatFondation& g, std::string_view nom, std::uint32_t valeur) { maj(g, nom, valeur); }
 
-std::string chercheStatsReal(Globals& g, std::string_view nom) {
+std::string chercheStatsReal(EtatFondation& g, std::string_view nom) {
   store::Store& s = g.stores.get(selStats);
   auto ref = s.first(nom);
   if (!ref) return "";
@@ -29,14 +29,14 @@ std::string chercheStatsReal(Globals& g, std::string_view nom) {
   return buf;
 }
 
-std::string chercheStatsInt(Globals& g, std::string_view nom) {
+std::string chercheStatsInt(EtatFondation& g, std::string_view nom) {
   store::Store& s = g.stores.get(selStats);
   auto ref = s.first(nom);
   if (!ref) return "";
   return std::to_string(s.read<std::uint32_t>(*ref));
 }
 
-bool recreerdbstats(Globals& g, std::string_view suffixe1, std::string_view suffixe2, std::uint32_t nbSeg1,
+bool recreerdbstats(EtatFondation& g, std::string_view suffixe1, std::string_view suffixe2, std::uint32_t nbSeg1,
                     std::uint32_t nbOcc1, std::uint32_t nbTok1, std::uint32_t nbSeg2, std::uint32_t nbOcc2,
                     std::uint32_t nbTok2) {
   if (!cree(g, fichierStats, selStats, Place::in_file)) return false;

@@ -293,7 +293,7 @@ bool ouvrirDbParamCorrSiExistence(Globals& g) {
                              lireChampSession(g, "Suffixe1") + lireChampSession(g, "Suffixe2") + ".dat";
   if (!platform::fileExists(defaut)) return false;
   g.paramcorr = defaut;
-  if (std::optional<std::string> fichier = nomComplet(g, "_Parametres.dat")) (void)sauverParametres(g, *fichier);
+  if (std::optional<std::string> fichier = nomComplet(g, "_Parametres.dat")) (void)sauverParametres(g, g, *fichier);
   writeLog(g, "Harmonisation des index pour les correspondances lexicales.");
   if (!ouvrirDbParamCorr(g, defaut)) return false;
   return harmoniser(g, defaut);

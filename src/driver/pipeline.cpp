@@ -99,7 +99,7 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
   replaceSession(g, "Param", paramFile);
   replaceSession(g, "RepertoireDeTravail", platform::folderPart(p));
 
-  lirelistelangues(g);
+  g.listelangues = lirelistelangues(g);
   const std::string suffixe1 = filename_suffixe(g, file1, "1");
   std::string suffixe2 = filename_suffixe(g, file2, "2");
   // Both texts' stores and statistics are named by their suffixes: two texts

@@ -58,7 +58,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> ancrageHorsTextes(Globals
 }  // namespace
 
 std::string filename_suffixe(const Globals& g, std::string_view fichier, std::string_view numero) {
-  if (std::optional<std::string> langue = filename_langue(g, fichier)) return "." + *langue;
+  if (std::optional<std::string> langue = filename_langue(g.listelangues, fichier)) return "." + *langue;
   return std::string(numero);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/parametres.h"
+#include "config/session.h"
 #include "config/stats.h"
 #include "document/stores.h"
 #include "foundation/log.h"
@@ -113,7 +114,7 @@ IssueChargement chargerFichiersEtVariables(Globals& g, std::string_view token1, 
       ouvrirSegment(g, kDbSegment2, segment2, g.treesegnum2, g.treesegid2, g.treesegpreal2, g.nbseg2);
   if (!s2) return IssueChargement::echoue;
 
-  if (!chargerParametres(g, std::string(fichierParam))) return IssueChargement::parametresRefuses;
+  if (!chargerParametres(g, g, std::string(fichierParam))) return IssueChargement::parametresRefuses;
   if (!ouvrirJournal(g)) return IssueChargement::echoue;
 
   bool rouvert = false;
@@ -143,6 +144,14 @@ void fermerFichiersEtVariables(Globals& g) {
     g.db_ouvertes.erase(it);
     db_closeAnyway(g, sel);
   }
+}
+
+void viderSession(Globals& g) {
+  viderSession(g, [&g] {
+    g.transitcar.clear();
+    g.transittok.clear();
+    fermerFichiersEtVariables(g);
+  });
 }
 
 }  // namespace brivel

@@ -40,4 +40,9 @@ enum class IssueChargement {
 // stores; a second call changes nothing.
 void fermerFichiersEtVariables(Globals& g);
 
+// The session reset of a run: the configuration's (session values, prefix,
+// open-store registry, session store), the transitions of the token-pattern
+// automaton and the work stores above.
+void viderSession(Globals& g);
+
 }  // namespace brivel

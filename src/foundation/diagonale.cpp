@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "foundation/globals.h"
 
 namespace brivel {
 
@@ -24,12 +23,13 @@ constexpr double kLargeurMinPetite = 0.6000000000000001;
 
 }  // namespace
 
-ParametresBande ParametresBande::depuis(const Globals& g) {
+ParametresBande ParametresBande::depuis(const std::optional<std::vector<double>>& largeurdiag,
+                                        const std::optional<std::vector<double>>& seuillargeur) {
   ParametresBande p;
-  if (g.largeurdiag && g.largeurdiag->size() == 3)
-    p.largeurdiag = std::array<double, 3>{(*g.largeurdiag)[0], (*g.largeurdiag)[1], (*g.largeurdiag)[2]};
-  if (g.seuillargeur && g.seuillargeur->size() == 2)
-    p.seuillargeur = std::array<double, 2>{(*g.seuillargeur)[0], (*g.seuillargeur)[1]};
+  if (largeurdiag && largeurdiag->size() == 3)
+    p.largeurdiag = std::array<double, 3>{(*largeurdiag)[0], (*largeurdiag)[1], (*largeurdiag)[2]};
+  if (seuillargeur && seuillargeur->size() == 2)
+    p.seuillargeur = std::array<double, 2>{(*seuillargeur)[0], (*seuillargeur)[1]};
   return p;
 }
 
@@ -82,11 +82,6 @@ void BandeDiagonale::tabuler(std::uint32_t imin, std::uint32_t imax, std::uint32
 bool diagonale(const ParametresBande& p, std::uint32_t i0, std::uint32_t j0, std::uint32_t iF,
                std::uint32_t jF, std::uint32_t i, std::uint32_t j) {
   return BandeDiagonale(p, i0, j0, iF, jF).contient(i, j);
-}
-
-bool diagonale(const Globals& g, std::uint32_t i0, std::uint32_t j0, std::uint32_t iF,
-               std::uint32_t jF, std::uint32_t i, std::uint32_t j) {
-  return diagonale(ParametresBande::depuis(g), i0, j0, iF, jF, i, j);
 }
 
 }  // namespace brivel

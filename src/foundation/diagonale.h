@@ -12,8 +12,6 @@
 
 namespace brivel {
 
-struct Globals;
-
 // The five band parameters: widths L1, L2, L3 (small, middle, large
 // rectangles) and the size thresholds S1, S2 between them. Either group may
 // be absent.
@@ -21,9 +19,10 @@ struct ParametresBande {
   std::optional<std::array<double, 3>> largeurdiag;
   std::optional<std::array<double, 2>> seuillargeur;
 
-  // The parameters as the global state holds them now; a list of another
-  // length reads as absent.
-  static ParametresBande depuis(const Globals& g);
+  // The parameters from the run's LargeurDiag and SeuilLargeur entries; a
+  // list of another length reads as absent.
+  static ParametresBande depuis(const std::optional<std::vector<double>>& largeurdiag,
+                                const std::optional<std::vector<double>>& seuillargeur);
 };
 
 // The band of one rectangle, worked out once: which branch decides and with
@@ -76,9 +75,5 @@ class BandeDiagonale {
 // (I0, J0) and (IF, JF), under the given parameters.
 [[nodiscard]] bool diagonale(const ParametresBande& p, std::uint32_t i0, std::uint32_t j0,
                              std::uint32_t iF, std::uint32_t jF, std::uint32_t i, std::uint32_t j);
-// The same under the parameters of the global state (`largeurdiag`,
-// `seuillargeur`), read at each call.
-[[nodiscard]] bool diagonale(const Globals& g, std::uint32_t i0, std::uint32_t j0, std::uint32_t iF,
-                             std::uint32_t jF, std::uint32_t i, std::uint32_t j);
 
 }  // namespace brivel

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/parametres.h"
 #include "foundation/etat.h"
 #include "foundation/store.h"
 
@@ -103,7 +104,7 @@ struct TamponLecture {
 
 // ---------------------------------------------------------------------------
 
-struct Globals : EtatFondation {
+struct Globals : EtatFondation, ParametresAlignement {
   // --- Index handles of the document being read -------------------------
   store::Index* treetokkey = nullptr;    // "index1" (key) of the token store
   store::Index* treetokcode = nullptr;   // "index2" (code)
@@ -171,31 +172,6 @@ struct Globals : EtatFondation {
   std::optional<TamponLecture> tampon;  // read buffer of the character input
   bool notoken = false;               // segment store built without tokens
 
-  // --- Alignment parameters ----------------------------------------------
-  std::optional<double> rapportlongueurscar;
-  std::optional<double> variancerapportlongueurscar;
-  std::optional<std::int32_t> etapearret;
-  std::optional<std::vector<double>> deviation;     // five reals
-  std::optional<std::vector<double>> largeurdiag;   // three reals
-  std::optional<std::vector<double>> seuillargeur;  // two reals
-  std::optional<std::int32_t> seuilcoterect;
-  std::optional<std::int32_t> largeurbalayage;
-  std::optional<std::int32_t> extensionrect;
-  std::optional<double> proportionscm;
-  std::optional<std::vector<std::uint8_t>> ponderations;  // ten bytes
-  std::optional<double> rappelmaximumancrages;
-  std::optional<std::int32_t> lexiqueancrage;
-  std::optional<std::int32_t> pasdesiterations;
-  std::optional<std::int32_t> decalageancrage;
-  std::optional<std::int32_t> amplitudemaximum;
-  std::optional<std::vector<double>> pt;               // eight reals
-  std::optional<std::vector<double>> coeffdistaligne;  // three reals
-  std::optional<std::int32_t> transitionsfixes;
-  std::optional<std::int32_t> indicelex;
-  std::optional<double> seuilrapportmax;
-  std::optional<std::string> paramfilename;
-  std::optional<std::int32_t> longueurencar;
-  std::optional<std::string> paramcorr;
   // The length-ratio parameters were found unusable and the run was told so
   // once (the defaults 1.18 and 4.0 are used).
   bool avertissementRapportLongueurs = false;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/diagonale.h"
-#include "foundation/globals.h"
+#include "config/parametres.h"
 
 namespace brivel {
 namespace {
@@ -73,14 +73,18 @@ TEST(Diagonale, MissingParameters) {
   EXPECT_TRUE(diagonale(sansLargeur, 0, 0, 0, 100, 50, 50));
 }
 
-TEST(Diagonale, ReadsTheGlobalState) {
-  Globals g;
-  g.largeurdiag = std::vector<double>{3, 1, 0.1};
-  g.seuillargeur = std::vector<double>{3, 10};
-  EXPECT_TRUE(diagonale(g, 0, 0, 100, 120, 50, 60));
-  EXPECT_FALSE(diagonale(g, 0, 0, 100, 120, 50, 47));
-  g.largeurdiag = std::vector<double>{3, 1, 0.2};
-  EXPECT_TRUE(diagonale(g, 0, 0, 100, 120, 50, 47));
+TEST(Diagonale, ReadsTheRunParameters) {
+  ParametresAlignement p;
+  p.largeurdiag = std::vector<double>{3, 1, 0.1};
+  p.seuillargeur = std::vector<double>{3, 10};
+  auto bande = [&] { return ParametresBande::depuis(p.largeurdiag, p.seuillargeur); };
+  EXPECT_TRUE(diagonale(bande(), 0, 0, 100, 120, 50, 60));
+  EXPECT_FALSE(diagonale(bande(), 0, 0, 100, 120, 50, 47));
+  p.largeurdiag = std::vector<double>{3, 1, 0.2};
+  EXPECT_TRUE(diagonale(bande(), 0, 0, 100, 120, 50, 47));
+  // A list of another length reads as absent.
+  p.seuillargeur = std::vector<double>{3, 10, 1};
+  EXPECT_FALSE(bande().seuillargeur);
 }
 
 // The test written out step by step, as a reference for the precomputed band.

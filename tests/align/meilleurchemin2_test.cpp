@@ -74,7 +74,7 @@ struct Reference {
   cellchemin mc(std::uint32_t i, std::uint32_t j) {
     const auto& deb = *g.debut;
     const auto& fin = *g.fin;
-    if (!diagonale(g, deb.seg1, deb.seg2, fin.seg1, fin.seg2, i, j)) return kCelluleImpossible;
+    if (!diagonale(ParametresBande::depuis(g.largeurdiag, g.seuillargeur), deb.seg1, deb.seg2, fin.seg1, fin.seg2, i, j)) return kCelluleImpossible;
     if (std::int64_t(i) < std::int64_t(deb.seg1) - d) return kCelluleImpossible;
     if (std::int64_t(j) < std::int64_t(deb.seg2) - d) return kCelluleImpossible;
     if (auto it = memo.find({i, j}); it != memo.end()) return it->second;

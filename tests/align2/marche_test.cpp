@@ -93,7 +93,7 @@ TEST_F(MarcheTest, ZoneFromAmplitudeMaximumKeepsItsSegmentsInOneLink) {
   const std::string outil = shellQuote((binaryDir() / "brivel-param").string());
   ASSERT_EQ(std::system((outil + " param.test.dat --set AmplitudeMaximum=3").c_str()), 0);
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(chargerParametres(g, "param.test.dat"));
+  ASSERT_TRUE(chargerParametres(g, g, "param.test.dat"));
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(g.amplitudemaximum, 3);
 

@@ -1,13 +1,16 @@
 #pragma once
 
-// A fresh working folder with its own global state and an open log.
+// A fresh working folder with its own run state and an open log.
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "foundation/globals.h"
+#include "config/parametres.h"
+#include "foundation/etat.h"
 #include "foundation/log.h"
 #include "support/log.h"
 #include "support/scratch.h"
@@ -28,7 +31,9 @@ inline void ecrireFichier(const std::filesystem::path& p, const std::string& tex
 
 struct ConfigFixture {
   ScratchDir dir;
-  Globals g;
+  EtatFondation g;
+  ParametresAlignement p;
+  std::optional<std::vector<std::string>> listelangues;
   std::string ecran;
 
   ConfigFixture() {

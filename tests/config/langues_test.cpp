@@ -32,10 +32,10 @@ TEST(ListeLangues, ParsesTheBracketedListAndRejectsAnythingElse) {
 
 TEST(ListeLangues, FileNameLanguageWithTheBuiltInList) {
   ConfigFixture f;
-  lirelistelangues(f.g);  // no list file in the working folder
-  ASSERT_TRUE(f.g.listelangues);
-  EXPECT_EQ(*f.g.listelangues, listeLanguesIntegree());
-  EXPECT_EQ(f.g.listelangues->size(), 26u);
+  f.listelangues = lirelistelangues(f.g);  // no list file in the working folder
+  ASSERT_TRUE(f.listelangues);
+  EXPECT_EQ(*f.listelangues, listeLanguesIntegree());
+  EXPECT_EQ(f.listelangues->size(), 26u);
   struct Cas {
     const char* nom;
     std::optional<std::string> langue;
@@ -56,19 +56,19 @@ TEST(ListeLangues, FileNameLanguageWithTheBuiltInList) {
       {"corpus.de.v1\\bovary.txt", std::nullopt},
       {"./exemples/bovary.fr.txt", "fr"},
   };
-  for (const auto& c : cas) EXPECT_EQ(filename_langue(f.g, c.nom), c.langue) << c.nom;
+  for (const auto& c : cas) EXPECT_EQ(filename_langue(f.listelangues, c.nom), c.langue) << c.nom;
 }
 
 TEST(ListeLangues, FileNameLanguageWithAListFile) {
   ConfigFixture f;
   std::filesystem::create_directory("param");
   ecrireFichier("param/lang.list.txt", "\xEF\xBB\xBF[\"ko\",\"EN\"]\nsecond line ignored\n");
-  lirelistelangues(f.g);
-  ASSERT_TRUE(f.g.listelangues);
-  EXPECT_EQ(*f.g.listelangues, (std::vector<std::string>{"ko", "en"}));
-  EXPECT_EQ(filename_langue(f.g, "bovary.ko.txt"), "ko");
-  EXPECT_EQ(filename_langue(f.g, "bovary.En.txt"), "En");
-  EXPECT_EQ(filename_langue(f.g, "bovary.fr.txt"), std::nullopt);
+  f.listelangues = lirelistelangues(f.g);
+  ASSERT_TRUE(f.listelangues);
+  EXPECT_EQ(*f.listelangues, (std::vector<std::string>{"ko", "en"}));
+  EXPECT_EQ(filename_langue(f.listelangues, "bovary.ko.txt"), "ko");
+  EXPECT_EQ(filename_langue(f.listelangues, "bovary.En.txt"), "En");
+  EXPECT_EQ(filename_langue(f.listelangues, "bovary.fr.txt"), std::nullopt);
   EXPECT_EQ(f.journal(), "");
 }
 
@@ -77,10 +77,10 @@ TEST(ListeLangues, MalformedListFileIsLoggedAndTheBuiltInListUsed) {
     ConfigFixture f;
     std::filesystem::create_directory("param");
     ecrireFichier("param/lang.list.txt", texte);
-    f.g.listelangues = std::vector<std::string>{"xx"};
-    lirelistelangues(f.g);
-    ASSERT_TRUE(f.g.listelangues);
-    EXPECT_EQ(*f.g.listelangues, listeLanguesIntegree()) << texte;
+    f.listelangues = std::vector<std::string>{"xx"};
+    f.listelangues = lirelistelangues(f.g);
+    ASSERT_TRUE(f.listelangues);
+    EXPECT_EQ(*f.listelangues, listeLanguesIntegree()) << texte;
     EXPECT_NE(f.journal().find("param/lang.list.txt est mal formee"), std::string::npos) << texte;
   }
 }
@@ -90,15 +90,15 @@ TEST(ListeLangues, ShippedListBesideTheProgramServesRunsFromAnyFolder) {
   std::filesystem::create_directories("prog/param");
   ecrireFichier("prog/param/lang.list.txt", "[\"ko\"]\n");
   f.g.session.append("RepertoireBrivel", (f.dir.path() / "prog").string() + "/");
-  lirelistelangues(f.g);
-  EXPECT_EQ(filename_langue(f.g, "bovary.ko.txt"), "ko");
-  EXPECT_EQ(filename_langue(f.g, "bovary.en.txt"), std::nullopt);
+  f.listelangues = lirelistelangues(f.g);
+  EXPECT_EQ(filename_langue(f.listelangues, "bovary.ko.txt"), "ko");
+  EXPECT_EQ(filename_langue(f.listelangues, "bovary.en.txt"), std::nullopt);
 
   // A list in the working folder comes first.
   std::filesystem::create_directory("param");
   ecrireFichier("param/lang.list.txt", "[\"en\"]\n");
-  lirelistelangues(f.g);
-  EXPECT_EQ(filename_langue(f.g, "bovary.en.txt"), "en");
+  f.listelangues = lirelistelangues(f.g);
+  EXPECT_EQ(filename_langue(f.listelangues, "bovary.en.txt"), "en");
 }
 
 TEST(ListeLangues, TheShippedListFileParses) {

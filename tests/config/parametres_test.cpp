@@ -40,7 +40,7 @@ struct ParamFixture : ConfigFixture {
   // Loads the file, capturing standard error.
   bool charger(const std::string& fichier, std::string* err = nullptr) {
     testing::internal::CaptureStderr();
-    bool ok = chargerParametres(g, fichier);
+    bool ok = chargerParametres(g, p, fichier);
     std::string e = testing::internal::GetCapturedStderr();
     if (err) *err = e;
     return ok;
@@ -56,32 +56,32 @@ TEST(Parametres, ShippedStoreLoadsTheBuiltInValues) {
   EXPECT_EQ(lireFichier(magasinLivre()), avant);  // a load never rewrites the store
   EXPECT_EQ(err, "");
   EXPECT_EQ(f.ecran, kTransitions);
-  const Globals& g = f.g;
-  EXPECT_EQ(g.rapportlongueurscar, 1.18);
-  EXPECT_EQ(g.variancerapportlongueurscar, 4.0);
-  EXPECT_EQ(g.rappelmaximumancrages, 0.99);
-  EXPECT_EQ(g.etapearret, 4);
-  EXPECT_EQ(g.deviation, (V{4, 3.5, 3, 2.5, 2}));
-  EXPECT_EQ(g.largeurdiag, (V{3, 1, 0.1}));
-  EXPECT_EQ(g.seuillargeur, (V{3, 10}));
-  EXPECT_EQ(g.seuilcoterect, 10);
-  EXPECT_EQ(g.largeurbalayage, 200);
-  EXPECT_EQ(g.extensionrect, 4);
-  EXPECT_EQ(g.proportionscm, 0.66);
-  EXPECT_EQ(g.ponderations, (std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10}));
-  EXPECT_EQ(g.pasdesiterations, 5);
-  EXPECT_EQ(g.amplitudemaximum, 900);
-  EXPECT_EQ(g.decalageancrage, 3);
-  EXPECT_EQ(g.pt, (V{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044}));
-  EXPECT_EQ(g.coeffdistaligne, (V{1, 0.5, 0.5}));
-  EXPECT_EQ(g.transitionsfixes, 1);
-  EXPECT_EQ(g.indicelex, 1);
-  EXPECT_EQ(g.seuilrapportmax, 3.0);
-  EXPECT_EQ(g.longueurencar, 1);
-  EXPECT_EQ(g.paramcorr, "");
-  EXPECT_EQ(g.lexiqueancrage, 0);  // the store has no such chain
-  EXPECT_EQ(g.paramfilename, "param.default.dat");
-  EXPECT_FALSE(g.stores.isOpen("param"));
+  const ParametresAlignement& p = f.p;
+  EXPECT_EQ(p.rapportlongueurscar, 1.18);
+  EXPECT_EQ(p.variancerapportlongueurscar, 4.0);
+  EXPECT_EQ(p.rappelmaximumancrages, 0.99);
+  EXPECT_EQ(p.etapearret, 4);
+  EXPECT_EQ(p.deviation, (V{4, 3.5, 3, 2.5, 2}));
+  EXPECT_EQ(p.largeurdiag, (V{3, 1, 0.1}));
+  EXPECT_EQ(p.seuillargeur, (V{3, 10}));
+  EXPECT_EQ(p.seuilcoterect, 10);
+  EXPECT_EQ(p.largeurbalayage, 200);
+  EXPECT_EQ(p.extensionrect, 4);
+  EXPECT_EQ(p.proportionscm, 0.66);
+  EXPECT_EQ(p.ponderations, (std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10}));
+  EXPECT_EQ(p.pasdesiterations, 5);
+  EXPECT_EQ(p.amplitudemaximum, 900);
+  EXPECT_EQ(p.decalageancrage, 3);
+  EXPECT_EQ(p.pt, (V{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044}));
+  EXPECT_EQ(p.coeffdistaligne, (V{1, 0.5, 0.5}));
+  EXPECT_EQ(p.transitionsfixes, 1);
+  EXPECT_EQ(p.indicelex, 1);
+  EXPECT_EQ(p.seuilrapportmax, 3.0);
+  EXPECT_EQ(p.longueurencar, 1);
+  EXPECT_EQ(p.paramcorr, "");
+  EXPECT_EQ(p.lexiqueancrage, 0);  // the store has no such chain
+  EXPECT_EQ(p.paramfilename, "param.default.dat");
+  EXPECT_FALSE(f.g.stores.isOpen("param"));
 }
 
 TEST(Parametres, ShippedStoreHoldsTheTwentyTwoChains) {
@@ -107,12 +107,12 @@ TEST(Parametres, StoreOfListKeysOnlyGivesTheMissingValues) {
     ss.close("m");
   }
   ASSERT_TRUE(f.charger("listes.dat"));
-  EXPECT_EQ(f.g.rapportlongueurscar, 0.0);
-  EXPECT_EQ(f.g.seuilrapportmax, 0.0);
-  EXPECT_EQ(f.g.etapearret, 0);
-  EXPECT_EQ(f.g.transitionsfixes, 0);
-  EXPECT_EQ(f.g.longueurencar, 1);
-  EXPECT_EQ(f.g.paramcorr, "");
+  EXPECT_EQ(f.p.rapportlongueurscar, 0.0);
+  EXPECT_EQ(f.p.seuilrapportmax, 0.0);
+  EXPECT_EQ(f.p.etapearret, 0);
+  EXPECT_EQ(f.p.transitionsfixes, 0);
+  EXPECT_EQ(f.p.longueurencar, 1);
+  EXPECT_EQ(f.p.paramcorr, "");
   EXPECT_EQ(f.ecran, "Transitions 0.125 0.125 0.125 0.125 0.125 0.125 0.125 0.125\n");
 }
 
@@ -154,16 +154,16 @@ TEST(Parametres, RefusedStoreChangesNoEntry) {
     SCOPED_TRACE(c.nom);
     ParamFixture f;
     ASSERT_TRUE(f.charger(f.integre()));
-    f.g.pt = V{1, 2, 3, 4, 5, 6, 7, 8};  // marks the earlier values
-    f.g.etapearret = 99;
-    f.g.paramfilename = "avant";
+    f.p.pt = V{1, 2, 3, 4, 5, 6, 7, 8};  // marks the earlier values
+    f.p.etapearret = 99;
+    f.p.paramfilename = "avant";
     f.ecran.clear();
     modifier("p.dat", c.changer);
     std::string err;
     EXPECT_FALSE(f.charger("p.dat", &err));
-    EXPECT_EQ(f.g.pt, (V{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(f.g.etapearret, 99);
-    EXPECT_EQ(f.g.paramfilename, "avant");
+    EXPECT_EQ(f.p.pt, (V{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(f.p.etapearret, 99);
+    EXPECT_EQ(f.p.paramfilename, "avant");
     EXPECT_EQ(f.ecran, c.transitions ? kTransitions : "");
     EXPECT_NE(err.find(c.cle), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -184,7 +184,7 @@ TEST(Parametres, UnopenableStoreFailsWithAMessage) {
     EXPECT_NE(f.journal().find(std::string("ouverture du fichier de parametres (fichier non trouve, endommage ou "
                                            "deja ouvert en ecriture) : ") + fichier),
               std::string::npos);
-    EXPECT_FALSE(f.g.rapportlongueurscar);
+    EXPECT_FALSE(f.p.rapportlongueurscar);
   }
   EXPECT_TRUE(f.charger(f.integre()));  // nothing was left open
 }
@@ -196,7 +196,7 @@ TEST(Parametres, WeightsAreRoundedHalfAwayFromZero) {
     sauveparamlistereel(s, "Ponderations", V{2.5, 7.49, 0.5, 254.5, 255.4, -0.4, 1.5, 0, 9.999, 3});
   });
   ASSERT_TRUE(f.charger(p));
-  EXPECT_EQ(f.g.ponderations, (std::vector<std::uint8_t>{3, 7, 1, 255, 255, 0, 2, 0, 10, 3}));
+  EXPECT_EQ(f.p.ponderations, (std::vector<std::uint8_t>{3, 7, 1, 255, 255, 0, 2, 0, 10, 3}));
 }
 
 TEST(Parametres, OnlyTheFirstRecordOfAChainCounts) {
@@ -209,10 +209,10 @@ TEST(Parametres, OnlyTheFirstRecordOfAChainCounts) {
     s.insertEnd("LexiqueAncrage", std::int32_t{1});
   });
   ASSERT_TRUE(f.charger(p));
-  EXPECT_EQ(f.g.etapearret, 4);
-  EXPECT_EQ(f.g.deviation, (V{4, 3.5, 3, 2.5, 2}));
-  EXPECT_EQ(f.g.longueurencar, 1);  // missing reads 1
-  EXPECT_EQ(f.g.lexiqueancrage, 1);
+  EXPECT_EQ(f.p.etapearret, 4);
+  EXPECT_EQ(f.p.deviation, (V{4, 3.5, 3, 2.5, 2}));
+  EXPECT_EQ(f.p.longueurencar, 1);  // missing reads 1
+  EXPECT_EQ(f.p.lexiqueancrage, 1);
 
   // A writer replaces the first record only, in place.
   modifier(p, [](store::Store& s) {
@@ -241,30 +241,30 @@ TEST(Parametres, SavingWritesTheCurrentEntriesBack) {
   ParamFixture f;
   std::string p = f.integre();
   ASSERT_TRUE(f.charger(p));
-  f.g.pt = V{0.5, 0.1, 0.1, 0.1, 0.05, 0.05, 0.05, 0.05};
-  f.g.seuillargeur = V{7, 8};
-  f.g.ponderations = std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  f.g.lexiqueancrage = 1;
-  f.g.paramcorr = "corr.dat";
-  ASSERT_TRUE(sauverParametres(f.g, p));
+  f.p.pt = V{0.5, 0.1, 0.1, 0.1, 0.05, 0.05, 0.05, 0.05};
+  f.p.seuillargeur = V{7, 8};
+  f.p.ponderations = std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  f.p.lexiqueancrage = 1;
+  f.p.paramcorr = "corr.dat";
+  ASSERT_TRUE(sauverParametres(f.g, f.p, p));
   EXPECT_FALSE(f.g.stores.isOpen("param"));
 
   ParamFixture f2;
   std::filesystem::copy_file(f.dir.path() / p, "p.dat");
   ASSERT_TRUE(f2.charger("p.dat"));
-  EXPECT_EQ(f2.g.pt, f.g.pt);
-  EXPECT_EQ(f2.g.largeurdiag, (V{3, 1, 0.1}));
-  EXPECT_EQ(f2.g.seuillargeur, (V{7, 8}));
-  EXPECT_EQ(f2.g.ponderations, f.g.ponderations);
-  EXPECT_EQ(f2.g.lexiqueancrage, 1);
-  EXPECT_EQ(f2.g.paramcorr, "corr.dat");
+  EXPECT_EQ(f2.p.pt, f.p.pt);
+  EXPECT_EQ(f2.p.largeurdiag, (V{3, 1, 0.1}));
+  EXPECT_EQ(f2.p.seuillargeur, (V{7, 8}));
+  EXPECT_EQ(f2.p.ponderations, f.p.ponderations);
+  EXPECT_EQ(f2.p.lexiqueancrage, 1);
+  EXPECT_EQ(f2.p.paramcorr, "corr.dat");
   EXPECT_EQ(f2.ecran, "Transitions 0.5 0.1 0.1 0.1 0.05 0.05 0.05 0.05\n");
 }
 
 TEST(Parametres, SavingToAMissingFileCreatesNothing) {
   ParamFixture f;
   ASSERT_TRUE(f.charger(f.integre()));
-  EXPECT_TRUE(sauverParametres(f.g, "temp_Parametres.dat"));
+  EXPECT_TRUE(sauverParametres(f.g, f.p, "temp_Parametres.dat"));
   EXPECT_FALSE(std::filesystem::exists("temp_Parametres.dat"));
 }
 
@@ -272,7 +272,7 @@ TEST(Parametres, SavingUnsetEntriesLeavesTheStoreUnchanged) {
   ParamFixture f;
   std::string p = f.integre();
   const std::string avant = lireFichier(p);
-  EXPECT_FALSE(sauverParametres(f.g, p));  // nothing loaded yet
+  EXPECT_FALSE(sauverParametres(f.g, f.p, p));  // nothing loaded yet
   EXPECT_EQ(lireFichier(p), avant);
   EXPECT_FALSE(f.g.stores.isOpen("param"));
 }
@@ -290,7 +290,7 @@ TEST(Parametres, CreationCopiesTheSourceOrItsDefaultNeighbour) {
   EXPECT_EQ(lireFichier("b.dat"), lireFichier("lib/param.default.dat"));
   ASSERT_TRUE(creerParametres(f.g, "ailleurs/param.en.de.dat", "c.dat"));
   ASSERT_TRUE(f.charger("c.dat"));
-  EXPECT_EQ(f.g.etapearret, 4);
+  EXPECT_EQ(f.p.etapearret, 4);
   EXPECT_EQ(f.ecran, kTransitions);
 }
 
@@ -302,10 +302,10 @@ TEST(Parametres, ToolWritesVariants) {
                             .c_str()),
             0);
   ASSERT_TRUE(f.charger("v.dat"));
-  EXPECT_EQ(f.g.transitionsfixes, 0);
-  EXPECT_EQ(f.g.seuilrapportmax, 2.5);
-  EXPECT_EQ(f.g.paramcorr, "c.dat");
-  EXPECT_EQ(f.g.longueurencar, 1);
+  EXPECT_EQ(f.p.transitionsfixes, 0);
+  EXPECT_EQ(f.p.seuilrapportmax, 2.5);
+  EXPECT_EQ(f.p.paramcorr, "c.dat");
+  EXPECT_EQ(f.p.longueurencar, 1);
   EXPECT_EQ(f.ecran, "Transitions 0.5 0.1 0.1 0.1 0.05 0.05 0.05 0.05\n");
 
   ASSERT_EQ(std::system((outil + " w.dat --set Deviation:string=x").c_str()), 0);

@@ -81,7 +81,7 @@ TEST(Defaults, SecondLoadReadsTheSavedValues) {
   replaceSession(f.g, "File1", "livre.en.txt");
   sauverDefault(f.g);
 
-  Globals g2;
+  EtatFondation g2;
   openLog(g2, "second.log");
   ASSERT_TRUE(chargerdefault(g2));
   EXPECT_EQ(g2.session.value("File1"), "livre.en.txt");
@@ -136,7 +136,7 @@ TEST(Defaults, DamagedOrForeignFileIsKeptAsBackupAndRewritten) {
     EXPECT_NE(log.find("default.dat est endommage"), std::string::npos) << log;
 
     // The next run loads the rewritten file without complaint.
-    Globals g2;
+    EtatFondation g2;
     openLog(g2, "second.log");
     ASSERT_TRUE(chargerdefault(g2));
     EXPECT_EQ(g2.session.value("Format1"), "ces");
@@ -146,7 +146,7 @@ TEST(Defaults, DamagedOrForeignFileIsKeptAsBackupAndRewritten) {
 }
 
 TEST(Session, ReadersAndReplacement) {
-  Globals g;
+  EtatFondation g;
   EXPECT_EQ(lireChampSession(g, "File1"), "");
   EXPECT_EQ(lireChampSession_1(g, "defaut", "File1"), "defaut");
   replaceSession(g, "File1", "x");  // no value: nothing is added
@@ -184,14 +184,17 @@ TEST(Session, ResetEmptiesTheSessionAndClosesItsStore) {
   f.g.session.append("File1", "a");
   f.g.path = "./temp/1-2-3-4";
   f.g.db_ouvertes.push_back("dbsession");
-  f.g.transitcar.push_back({"a", 1, 2});
-  bool ferme = false;
-  viderSession(f.g, [&](Globals&) { ferme = true; });
-  EXPECT_TRUE(ferme);
+  // The rest is emptied with the prefix gone and the session store still open.
+  bool reste = false;
+  viderSession(f.g, [&] {
+    reste = true;
+    EXPECT_FALSE(f.g.path);
+    EXPECT_TRUE(f.g.stores.isOpen("dbsession"));
+  });
+  EXPECT_TRUE(reste);
   EXPECT_TRUE(f.g.session.empty());
   EXPECT_FALSE(f.g.path);
   EXPECT_TRUE(f.g.db_ouvertes.empty());
-  EXPECT_TRUE(f.g.transitcar.empty());
   EXPECT_FALSE(f.g.stores.isOpen("dbsession"));
 }
 

@@ -128,6 +128,21 @@ TEST_F(PipelineTest, OpensBothTextsForTheLaterStages) {
   EXPECT_EQ(g.db_ouvertes, ouverts);
 }
 
+TEST_F(PipelineTest, SessionResetEmptiesTheSessionTheAutomatonAndTheWorkStores) {
+  fs::copy_file(echantillon("fr"), "lighthouse.fr.txt");
+  fs::copy_file(echantillon("en"), "lighthouse.en.txt");
+  (void)aligner("lighthouse.fr.txt", "lighthouse.en.txt");
+  ASSERT_TRUE(g.stores.isOpen("dbsegment1"));
+  g.transitcar.push_back({"a", 1, 2});
+  g.transittok.push_back({{}, 1, 2});
+  viderSession(g);
+  EXPECT_TRUE(g.session.empty());
+  EXPECT_FALSE(g.path);
+  EXPECT_TRUE(g.transitcar.empty() && g.transittok.empty());
+  EXPECT_FALSE(g.nbseg1 || g.treesegnum1);
+  EXPECT_FALSE(g.stores.isOpen("dbsession"));
+}
+
 TEST_F(PipelineTest, NumberedSuffixesWithoutALanguageAndForTwoTextsOfOneLanguage) {
   fs::copy_file(echantillon("en"), "a.txt");
   fs::copy_file(echantillon("fr"), "b.txt");

@@ -40,7 +40,7 @@ class Echantillon : public ::testing::Test {
     // program folder.
     g.session.append("Stoplist1", "./param/stoplist.en.txt");
     g.session.append("Stoplist2", "./param/stoplist.fr.txt");
-    ASSERT_TRUE(chargerParametres(g, (binaryDir() / "param" / "param.default.dat").string()));
+    ASSERT_TRUE(chargerParametres(g, g, (binaryDir() / "param" / "param.default.dat").string()));
   }
   void TearDown() override {
     db_ferme(g, selStats);
