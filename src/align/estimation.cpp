@@ -6,6 +6,7 @@
 
 #include "align/alignement.h"
 #include "config/stats.h"
+#include "foundation/cellal.h"
 #include "foundation/keys.h"
 #include "foundation/liens.h"
 #include "foundation/log.h"
@@ -247,8 +248,8 @@ void ecrireLiens(Globals& g, const std::vector<LienAlignement>& liens) {
     if (g.treeal1 && !a.segs1.empty()) insertKeyAl(*g.treeal1, a.segs1, refs[k]);
     if (g.treeal2 && !a.segs2.empty()) insertKeyAl(*g.treeal2, a.segs2, refs[k]);
   }
-  s.insertEnd("Debut", refs.front());
-  s.insertEnd("Fin", refs.back());
+  s.insertEnd(kChaineDebut, refs.front());
+  s.insertEnd(kChaineFin, refs.back());
 }
 
 bool estimation(Globals& g, EtatAlignement& etat) {

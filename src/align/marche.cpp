@@ -7,6 +7,7 @@
 
 #include "align/alignement.h"
 #include "config/stats.h"
+#include "foundation/cellal.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 
@@ -14,8 +15,6 @@ namespace brivel {
 
 namespace {
 
-constexpr std::string_view kSelAncrage = "dbancrage";
-constexpr std::string_view kNomAncrage = "_Ancrage.dat";
 constexpr std::string_view kIndexAncrage = "index1";
 
 std::string couple(std::uint32_t i, std::uint32_t j) {
@@ -222,8 +221,8 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
 
   FinMarche fin;
   fin.complete = true;
-  if (g.treepreal != nullptr && g.stores.isOpen(kSelAncrage)) {
-    store::Store& ancrages = g.stores.get(kSelAncrage);
+  if (g.treepreal != nullptr && g.stores.isOpen(kDbAncrage)) {
+    store::Store& ancrages = g.stores.get(kDbAncrage);
     const std::vector<Ancre> ancres = lireAncres(ancrages, *g.treepreal);
     const std::vector<Couple> liens = lireLiensConserves(g, ancrages);
     g.debut = Debut{0, 0, "ok"};
@@ -310,16 +309,16 @@ bool aligner(Globals& g, EtatAlignement& etat, PoidsLexical* poids) {
     etat.decrochement.clear();
     g.treerepnormale = nullptr;
     g.treepreal = nullptr;
-    db_ferme(g, kSelAncrage);
+    db_ferme(g, kDbAncrage);
     if (!normaleOuverte) db_ferme(g, selRepNormale);
   };
 
-  db_ferme(g, kSelAncrage);
-  if (!ouvreInFile(g, kNomAncrage, kSelAncrage)) {
+  db_ferme(g, kDbAncrage);
+  if (!ouvreInFile(g, kFichierAncrage, kDbAncrage)) {
     fermer();
     return false;
   }
-  store::Store& ancrages = g.stores.get(kSelAncrage);
+  store::Store& ancrages = g.stores.get(kDbAncrage);
   g.treepreal = ancrages.hasIndex(kIndexAncrage) ? &ancrages.openIndex(kIndexAncrage) : nullptr;
   etat.decrochement.clear();
 

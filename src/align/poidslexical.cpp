@@ -5,13 +5,14 @@
 
 #include "align/chemin.h"
 #include "align/distance.h"
+#include "document/stores.h"
 #include "foundation/log.h"
 
 namespace brivel {
 
 namespace {
 
-constexpr std::string_view kSelSegment[2] = {"dbsegment1", "dbsegment2"};
+constexpr std::string_view kSelSegment[2] = {kDbSegment1, kDbSegment2};
 
 bool indiceLex(const Globals& g, std::int32_t v) { return g.indicelex.value_or(0) == v; }
 

@@ -8,7 +8,7 @@ namespace brivel {
 
 namespace {
 
-constexpr std::string_view kSelSegment[2] = {"dbsegment1", "dbsegment2"};
+constexpr std::string_view kSelSegment[2] = {kDbSegment1, kDbSegment2};
 
 // The fifth and sixth fields of a segment record, s(Id, Num, CumulPos,
 // Tokens, NbCar, Length, ...), read without building its tokens: a book's

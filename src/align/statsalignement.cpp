@@ -7,6 +7,7 @@
 #include "align/alignement.h"
 #include "config/stats.h"
 #include "document/stores.h"
+#include "foundation/cellal.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
@@ -80,8 +81,8 @@ bool calcstatsaligne(Globals& g) {
   for (auto r = s.first(""); r; r = s.next(*r)) {
     ++liens;
     const cellal a = s.read<cellal>(*r);
-    const Compte c1 = compteCote(g, "dbsegment1", g.treesegnum1, a.segs1);
-    const Compte c2 = compteCote(g, "dbsegment2", g.treesegnum2, a.segs2);
+    const Compte c1 = compteCote(g, kDbSegment1, g.treesegnum1, a.segs1);
+    const Compte c2 = compteCote(g, kDbSegment2, g.treesegnum2, a.segs2);
     // Only a link whose text-1 side has words gives ratios.
     if (c1.tok == 0 || c1.car == 0) continue;
     ++comptes;
@@ -99,7 +100,7 @@ bool calcstatsaligne(Globals& g) {
   }
   if (comptes > 0) {
     majStatsInt(g, "NbAl", liens);
-    s.insertEnd("nbbin", liens);
+    s.insertEnd(kChaineNbbin, liens);
     const double n = comptes;
     majStatsReal(g, "MoyRappLongMots", sommeTok / n);
     majStatsReal(g, "VarRappLongMots", sommeTok2 / n - (sommeTok / n) * (sommeTok / n));

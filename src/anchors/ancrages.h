@@ -33,33 +33,18 @@ namespace brivel {
 
 // --- Names -----------------------------------------------------------------------
 
-inline constexpr std::string_view kDbAncrage = "dbancrage";
 inline constexpr std::string_view kDbAncrageAncien = "dbancrageancien";
 inline constexpr std::string_view kDbTransfuge = "dbtransfuge";
 inline constexpr std::string_view kDbStoplist = "dbstoplist";
 inline constexpr std::string_view kDbLexique = "dblexique";
-inline constexpr std::string_view kDbSegment1 = "dbsegment1";
-inline constexpr std::string_view kDbSegment2 = "dbsegment2";
-inline constexpr std::string_view kDbToken1 = "dbtoken1";
-inline constexpr std::string_view kDbToken2 = "dbtoken2";
 
-inline constexpr std::string_view kFichierAncrage = "_Ancrage.dat";
 inline constexpr std::string_view kFichierTransfuge = "_Transfuge.dat";
 inline constexpr std::string_view kFichierLexiqueAncrage = "_LexiqueAncrage.dat";
 inline constexpr std::string_view kNomStoplist = "stoplist";
 
 inline constexpr std::string_view kChainePreal = "preal";
 inline constexpr std::string_view kChaineBloc = "bloc";
-inline constexpr std::string_view kChaineDebut = "Debut";
-inline constexpr std::string_view kChaineFin = "Fin";
-inline constexpr std::string_view kChaineNbbin = "nbbin";
 inline constexpr std::string_view kChaineMotsStoplist = "mots";
-
-inline constexpr std::string_view kStatutOk = "ok";
-inline constexpr std::string_view kStatutPreal = "preal";
-inline constexpr std::string_view kStatutConflit = "conflit";
-inline constexpr std::string_view kStatutSimple = "simple";
-inline constexpr std::string_view kStatutMultiple = "multiple";
 
 // Key length and node size of the anchor and transfuge store indexes.
 inline constexpr std::uint8_t kLongueurCleAncrage = 8;

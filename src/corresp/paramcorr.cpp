@@ -7,6 +7,7 @@
 #include "config/session.h"
 #include "corresp/codescorr.h"
 #include "document/parametres_xml.h"
+#include "document/stores.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/tools.h"
@@ -23,8 +24,6 @@ using store::Store;
 // The run's journal file symbol (opened by the run set-up).
 constexpr std::string_view kJournal = "journal";
 constexpr std::string_view kDbSession = "dbsession";
-constexpr std::string_view kDbSegment1 = "dbsegment1";
-constexpr std::string_view kDbSegment2 = "dbsegment2";
 
 const std::vector<std::string> kCodeInitial = {"$", "$", "$"};
 

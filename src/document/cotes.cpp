@@ -156,11 +156,11 @@ struct Texte {
 std::optional<Texte> texteDe(Globals& g, std::uint8_t texte) {
   if (texte == 1) {
     if (!g.treesegnum1) return std::nullopt;
-    return Texte{&g.stores.get("dbsegment1"), g.treesegnum1, g.treetokkey1};
+    return Texte{&g.stores.get(kDbSegment1), g.treesegnum1, g.treetokkey1};
   }
   if (texte == 2) {
     if (!g.treesegnum2) return std::nullopt;
-    return Texte{&g.stores.get("dbsegment2"), g.treesegnum2, g.treetokkey2};
+    return Texte{&g.stores.get(kDbSegment2), g.treesegnum2, g.treetokkey2};
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "foundation/keys.h"
+#include "foundation/listetoken.h"
 
 namespace brivel {
 
@@ -20,7 +21,7 @@ std::string nomDbSegment(std::string_view suffixe) {
   return n;
 }
 
-celltoken typeSentinelle() { return celltoken{std::string(kMarqueJointure), "", "", 0, {}}; }
+celltoken typeSentinelle() { return celltoken{std::string(kJointure), "", "", 0, {}}; }
 
 namespace {
 
@@ -71,7 +72,7 @@ IndexToken initialiserDbToken(store::Store& s) {
   assert(s.chainSize("") == 0);
   IndexToken ix{&creeIndex(s, kIndexTokKey), &creeIndex(s, kIndexTokCode), &creeIndex(s, kIndexTokForme)};
   store::Ref r = s.insertFront("", typeSentinelle());
-  ix.key->insert(kMarqueJointure, r);
+  ix.key->insert(kJointure, r);
   return ix;
 }
 

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/listetoken.h"  // the join mark, also the form and key of the sentinel type
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
 #include "foundation/token.h"
@@ -68,13 +69,15 @@ BRIVEL_RECORD(cellsegment, "s", id, num, cumulPos, tokens, nbCar, length, tokenR
 
 inline constexpr std::string_view kDbToken = "dbtoken";
 inline constexpr std::string_view kDbSegment = "dbsegment";
+// The selectors of the two texts' stores while a run aligns them.
+inline constexpr std::string_view kDbToken1 = "dbtoken1";
+inline constexpr std::string_view kDbToken2 = "dbtoken2";
+inline constexpr std::string_view kDbSegment1 = "dbsegment1";
+inline constexpr std::string_view kDbSegment2 = "dbsegment2";
 inline constexpr std::string_view kChaineNbTok = "NbTok";
 inline constexpr std::string_view kChaineNbOcc = "NbOcc";
 inline constexpr std::string_view kChaineNbSeg = "NbSeg";
 inline constexpr std::string_view kChaineNomDeFichier = "nomDeFichier";
-// The segment join mark, also the form and key of the sentinel type:
-// blank, U+00A4, blank.
-inline constexpr std::string_view kMarqueJointure = " \xC2\xA4 ";
 
 std::string nomDbToken(std::string_view suffixe);    // "_Token" + suffix + ".dat"
 std::string nomDbSegment(std::string_view suffixe);  // "_Segment" + suffix + ".dat"

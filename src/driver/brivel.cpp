@@ -9,6 +9,7 @@
 #include "driver/pipeline.h"
 #include "driver/setup.h"
 #include "export/sorties.h"
+#include "foundation/cellal.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 
@@ -17,8 +18,6 @@ namespace brivel {
 namespace {
 
 constexpr std::string_view kBanner = "brivel - sentence alignment of parallel texts";
-constexpr std::string_view kAlignmentStore = "_Alignement.dat";
-constexpr std::string_view kAlignmentSelector = "dbalignement";
 
 // Ends a committed run that wrote no export: the failing step has written its
 // own log lines; the user gets one line on standard error.
@@ -54,13 +53,13 @@ std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine)
 int exporterResultat(Globals& g, const Reglages& r) {
   const Instant debut = maintenant();
   platform::TextWriter& ecran = g.io.screen();
-  if (!ouvreInFile(g, kAlignmentStore, kAlignmentSelector)) return echec(g, "no alignment was made");
+  if (!ouvreInFile(g, kFichierAlignement, kDbAlignement)) return echec(g, "no alignment was made");
 
-  store::Store& alignement = g.stores.get(kAlignmentSelector);
-  std::optional<store::Ref> premier = lienDeChaine(alignement, "Debut");
-  std::optional<store::Ref> dernier = lienDeChaine(alignement, "Fin");
+  store::Store& alignement = g.stores.get(kDbAlignement);
+  std::optional<store::Ref> premier = lienDeChaine(alignement, kChaineDebut);
+  std::optional<store::Ref> dernier = lienDeChaine(alignement, kChaineFin);
   if (!premier || !dernier) {
-    writeLog(g, std::string(kAlignmentStore) + " n'a pas de premier ou de dernier lien.");
+    writeLog(g, std::string(kFichierAlignement) + " n'a pas de premier ou de dernier lien.");
     return echec(g, "the alignment store has no first or last link");
   }
   if (!exporterAlignement(g, r.exportFile, r.exportFormat, r.exportEncoding, *premier, *dernier))
@@ -72,7 +71,7 @@ int exporterResultat(Globals& g, const Reglages& r) {
   }
 
   retractVerbose(g);
-  db_ferme(g, kAlignmentSelector);
+  db_ferme(g, kDbAlignement);
   db_ferme(g, kSessionSelector);
   ecran.line("Alignment written to " + r.exportFile);
   ecran.flush();

@@ -16,10 +16,6 @@ namespace brivel {
 
 namespace {
 
-constexpr std::string_view kDbToken1 = "dbtoken1";
-constexpr std::string_view kDbToken2 = "dbtoken2";
-constexpr std::string_view kDbSegment1 = "dbsegment1";
-constexpr std::string_view kDbSegment2 = "dbsegment2";
 
 // The later stages only read the documents: opening them read-only keeps a
 // saved store given as input from ever being marked or rewritten by a run.

@@ -243,7 +243,7 @@ std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile, s
 
   // Reference: every link from the first to the one that is its own
   // successor, the border links included (their couples weigh 0).
-  if (auto debut = ref.first("Debut")) {
+  if (auto debut = ref.first(kChaineDebut)) {
     MarcheLiens marche(ref, std::string(refFile));
     store::Ref cur = ref.read<store::Ref>(*debut);
     for (;;) {
@@ -268,8 +268,8 @@ std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile, s
 
   // Evaluated: from "Debut" to "Fin" less the border links.
   std::uint64_t couplesEvalues = 0;
-  auto debut = eval.first("Debut");
-  auto fin = eval.first("Fin");
+  auto debut = eval.first(kChaineDebut);
+  auto fin = eval.first(kChaineFin);
   if (debut && fin) {
     // refdebut
     const store::Ref premier = eval.read<store::Ref>(*debut);

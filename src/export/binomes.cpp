@@ -42,10 +42,10 @@ void ecrire(ContexteBinome& c, std::string_view symbole, const std::string& conv
 
 std::optional<ContexteBinome> preparerBinomes(Globals& g, std::string_view format, std::string_view codage) {
   ContexteBinome c(g, formatExport(format), codage);
-  if (!g.stores.isOpen(kSelSegment1) || !g.stores.isOpen(kSelSegment2) || !g.treesegnum1 || !g.treesegnum2)
+  if (!g.stores.isOpen(kDbSegment1) || !g.stores.isOpen(kDbSegment2) || !g.treesegnum1 || !g.treesegnum2)
     return std::nullopt;
-  c.seg1 = &g.stores.get(kSelSegment1);
-  c.seg2 = &g.stores.get(kSelSegment2);
+  c.seg1 = &g.stores.get(kDbSegment1);
+  c.seg2 = &g.stores.get(kDbSegment2);
   c.num1 = g.treesegnum1;
   c.num2 = g.treesegnum2;
   if (g.nbseg1) {

@@ -17,8 +17,6 @@ namespace brivel {
 
 class RechercheCorresp;
 
-inline constexpr std::string_view kSelSegment1 = "dbsegment1";
-inline constexpr std::string_view kSelSegment2 = "dbsegment2";
 
 // The stores, counts and codes that every record of one export reads.
 struct ContexteBinome {

@@ -6,6 +6,7 @@
 #include "document/stores.h"
 #include "export/ecriture.h"
 #include "export/sorties.h"
+#include "foundation/cellal.h"
 #include "foundation/cellindco.h"
 #include "foundation/log.h"
 #include "foundation/tools.h"
@@ -15,7 +16,6 @@ namespace brivel {
 
 namespace {
 
-constexpr std::string_view kSelAlignement = "dbalignement";
 
 void ajouteIds(std::string& out, const listechaine& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -27,7 +27,7 @@ void ajouteIds(std::string& out, const listechaine& ids) {
 // The walk over the correspondences; false when one could not be read or
 // written.
 bool parcourirCorrespondances(Globals& g, std::string_view codage, store::Ref premier, store::Ref dernier) {
-  const store::Store& s = g.stores.get(kSelAlignement);
+  const store::Store& s = g.stores.get(kDbAlignement);
   std::string ligne;
   for (std::optional<store::Ref> ref = premier; ref; ref = s.next(*ref)) {
     cellindco c;
@@ -83,7 +83,7 @@ bool exporterCorrespondances(Globals& g, std::string_view fichier, std::string_v
     writeLog(g, "Langues des textes inconnues : les correspondances ne sont pas exportees dans " + nom + ".");
     return false;
   }
-  if (!g.stores.isOpen(kSelAlignement)) {
+  if (!g.stores.isOpen(kDbAlignement)) {
     writeLog(g, "Le fichier des correspondances n'est pas ouvert : rien n'est exporte dans " + nom + ".");
     return false;
   }

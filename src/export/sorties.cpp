@@ -16,7 +16,6 @@ namespace brivel {
 
 namespace {
 
-constexpr std::string_view kSelAlignement = "dbalignement";
 // Failed records are logged one by one up to this number, then only counted.
 constexpr std::size_t kMaxEchecsJournal = 20;
 
@@ -81,7 +80,7 @@ std::string listeTexte(const listeentier& l) {
 // read or written.
 bool parcourirLiens(Globals& g, ContexteBinome& c, std::string_view fichier, store::Ref premier,
                     store::Ref dernier) {
-  store::Store& al = g.stores.get(kSelAlignement);
+  store::Store& al = g.stores.get(kDbAlignement);
   // A chain that loops back on itself would never reach its end.
   const std::size_t maxLiens = al.chainSize("") + 1;
   std::size_t vus = 0, echecs = 0;
@@ -92,7 +91,7 @@ bool parcourirLiens(Globals& g, ContexteBinome& c, std::string_view fichier, sto
     try {
       lien = al.read<cellal>(ref);
     } catch (const store::StoreError& e) {
-      writeLog(g, "Le lien suivant n'a pas pu etre lu dans " + std::string(kSelAlignement) + " : " + e.what() +
+      writeLog(g, "Le lien suivant n'a pas pu etre lu dans " + std::string(kDbAlignement) + " : " + e.what() +
                       ". L'export s'arrete.");
       return false;
     }
@@ -187,7 +186,7 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
     } else if (!formatAvecEnregistrements(f)) {
       writeLog(g, "Format d'export inconnu : " + std::string(format) + ". Aucun lien n'est ecrit.");
       complet = false;
-    } else if (!g.stores.isOpen(kSelAlignement)) {
+    } else if (!g.stores.isOpen(kDbAlignement)) {
       writeLog(g, "Le fichier d'alignement n'est pas ouvert. Aucun lien n'est ecrit.");
       complet = false;
     } else if (auto c = preparerBinomes(g, format, codage); !c) {

@@ -32,6 +32,29 @@ struct cellal {
 };
 BRIVEL_RECORD(cellal, "al", num, prev, next, segs1, segs2, status)
 
+// The link stores of a run, under the run prefix, and the selectors they are
+// open on: the anchor store that the anchor stage writes and the alignment
+// reads, the alignment store that the alignment (or an import) writes and the
+// export and the evaluation read.
+inline constexpr std::string_view kDbAncrage = "dbancrage";
+inline constexpr std::string_view kFichierAncrage = "_Ancrage.dat";
+inline constexpr std::string_view kDbAlignement = "dbalignement";
+inline constexpr std::string_view kFichierAlignement = "_Alignement.dat";
+
+// The chains of a chained link store: its first and last link (one reference
+// each) and its link count.
+inline constexpr std::string_view kChaineDebut = "Debut";
+inline constexpr std::string_view kChaineFin = "Fin";
+inline constexpr std::string_view kChaineNbbin = "nbbin";
+
+// The statuses of a link: an alignment or imported link, a protected initial
+// anchor, a conflicting candidate, and an anchor found once or several times.
+inline constexpr std::string_view kStatutOk = "ok";
+inline constexpr std::string_view kStatutPreal = "preal";
+inline constexpr std::string_view kStatutConflit = "conflit";
+inline constexpr std::string_view kStatutSimple = "simple";
+inline constexpr std::string_view kStatutMultiple = "multiple";
+
 // The chain of an anchor store that lists the one-to-one links of an anchor
 // file kept as anchors, one al(0, R, R, [I], [J], Status) each. Such a link
 // says that segment I of text 1 and segment J of text 2 are one link of the

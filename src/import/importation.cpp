@@ -240,8 +240,8 @@ bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& elem
   writeLog(g, *s1 + "<->" + *s2);
   const std::string d1 = etat.docsourcecible ? etat.docsourcecible->first : std::string();
   const std::string d2 = etat.docsourcecible ? etat.docsourcecible->second : std::string();
-  const listeentier nums1 = strlisteid_listenumseg(g, d1, "dbsegment1", g.treesegid1, *s1, &etat.idsinconnus);
-  const listeentier nums2 = strlisteid_listenumseg(g, d2, "dbsegment2", g.treesegid2, *s2, &etat.idsinconnus);
+  const listeentier nums1 = strlisteid_listenumseg(g, d1, kDbSegment1, g.treesegid1, *s1, &etat.idsinconnus);
+  const listeentier nums2 = strlisteid_listenumseg(g, d2, kDbSegment2, g.treesegid2, *s2, &etat.idsinconnus);
   return enregistrerbinome(g, etat, nums1, nums2);
 }
 

@@ -14,16 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "anchors/ancrages.h"  // the chain names shared with the anchor store
 #include "document/etat_entree.h"
+#include "foundation/cellal.h"
 #include "foundation/cellindco.h"  // the records of mode "Co"
 #include "foundation/globals.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
 
 namespace brivel {
-
-inline constexpr std::string_view kDbAlignement = "dbalignement";
 
 // Reads the cesAlign file `fichier` into the link store file `fichierStore`
 // (built in memory on `dbalignement` and copied there): links of type

@@ -17,8 +17,10 @@
 #include "document/formes.h"
 #include "document/parametres_xml.h"
 #include "document/stores.h"
+#include "foundation/cellal.h"
 #include "foundation/codes.h"
 #include "foundation/keys.h"
+#include "foundation/listetoken.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/tools.h"
@@ -73,13 +75,13 @@ bool blanc(std::string_view s) { return s.find_first_not_of(" \t\n\r") == std::s
 std::vector<std::string_view> pieces(std::string_view texte) {
   std::vector<std::string_view> out;
   for (;;) {
-    const std::size_t p = texte.find(kMarqueJointure);
+    const std::size_t p = texte.find(kJointure);
     if (p == std::string_view::npos) {
       out.push_back(texte);
       return out;
     }
     out.push_back(texte.substr(0, p));
-    texte.remove_prefix(p + kMarqueJointure.size());
+    texte.remove_prefix(p + kJointure.size());
   }
 }
 

@@ -25,7 +25,6 @@
 
 namespace brivel {
 
-inline constexpr std::string_view kFichierAlignement = "_Alignement.dat";
 
 // The reading state of one bitext, beside the input module's own.
 struct LectureTmx {

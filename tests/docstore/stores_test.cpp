@@ -76,7 +76,7 @@ TEST_F(DocumentTest, CompletedPairReadsBackFromItsFiles) {
   EXPECT_EQ(chat.occurrences, (std::vector<std::uint32_t>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(chercheType(t, *it.key, "chat"), s7.tokenRefs[1]);
   EXPECT_EQ(it.code->search("AAB"), s7.tokenRefs[1]);
-  EXPECT_EQ(t.read<celltoken>(*chercheType(t, *it.key, kMarqueJointure)), typeSentinelle());
+  EXPECT_EQ(t.read<celltoken>(*chercheType(t, *it.key, kJointure)), typeSentinelle());
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(DocumentTest, FirstOccurrencesCreateTypesWithCodesInOrder) {
 }
 
 TEST_F(DocumentTest, SentinelTypeIsKeyedWithTheJoinMark) {
-  EXPECT_EQ(kMarqueJointure, " \xC2\xA4 ");
+  EXPECT_EQ(kJointure, " \xC2\xA4 ");
   auto r = chercheType(tok(), *g.treetokkey, " \xC2\xA4 ");
   ASSERT_TRUE(r);
   EXPECT_EQ(tok().read<celltoken>(*r), (celltoken{" \xC2\xA4 ", "", "", 0, {}}));

@@ -1,1 +1,0 @@
-// Placeholder translation unit for a subsystem library with no sources yet.
