@@ -148,24 +148,20 @@ void logIdAbsent(Globals& g, std::string_view reste) {
   writeLog(g, m);
 }
 
-struct Texte {
+// What a side reads of its text.
+struct StoresTexte {
   const store::Store* seg = nullptr;
   store::Index* num = nullptr;
   store::Index* cle = nullptr;  // token key index (the join record)
 };
-std::optional<Texte> texteDe(Globals& g, std::uint8_t texte) {
-  if (texte == 1) {
-    if (!g.treesegnum1) return std::nullopt;
-    return Texte{&g.stores.get(kDbSegment1), g.treesegnum1, g.treetokkey1};
-  }
-  if (texte == 2) {
-    if (!g.treesegnum2) return std::nullopt;
-    return Texte{&g.stores.get(kDbSegment2), g.treesegnum2, g.treetokkey2};
-  }
-  return std::nullopt;
+std::optional<StoresTexte> texteDe(Globals& g, std::uint8_t texte) {
+  if (texte != 1 && texte != 2) return std::nullopt;
+  const Texte& t = g.textes[texte - 1];
+  if (!t.treesegnum) return std::nullopt;
+  return StoresTexte{&g.stores.get(t.dbsegment), t.treesegnum, t.treetokkey};
 }
 
-std::optional<Ref> refJointure(const Texte& t) {
+std::optional<Ref> refJointure(const StoresTexte& t) {
   if (!t.cle) return std::nullopt;
   return t.cle->search(kJointure);
 }

@@ -16,10 +16,9 @@ namespace brivel {
 
 namespace {
 
-
 // The later stages only read the documents: opening them read-only keeps a
 // saved store given as input from ever being marked or rewritten by a run.
-bool ouvrirEnLecture(Globals& g, std::string_view selecteur, std::string_view fichier) {
+bool ouvrirEnLecture(EtatFondation& g, std::string_view selecteur, std::string_view fichier) {
   try {
     g.stores.openReadOnly(selecteur, fichier, store::Place::in_file, /*acceptInvalid=*/true);
   } catch (const store::StoreError&) {
@@ -33,7 +32,7 @@ bool ouvrirEnLecture(Globals& g, std::string_view selecteur, std::string_view fi
   return true;
 }
 
-std::optional<std::uint32_t> compteur(Globals& g, std::string_view selecteur, std::string_view fichier,
+std::optional<std::uint32_t> compteur(EtatFondation& g, std::string_view selecteur, std::string_view fichier,
                                       std::string_view chaine) {
   store::Store& s = g.stores.get(selecteur);
   if (std::optional<store::Ref> r = s.first(chaine)) return s.read<std::uint32_t>(*r);
@@ -46,35 +45,32 @@ struct ComptesToken {
   std::uint32_t nbOcc = 0;
 };
 
-std::optional<ComptesToken> ouvrirToken(Globals& g, std::string_view selecteur, std::string_view fichier,
-                                        store::Index*& key, store::Index*& code, store::Index*& forme) {
-  if (!ouvrirEnLecture(g, selecteur, fichier)) return std::nullopt;
-  IndexToken ix = ouvrirIndexToken(g.stores.get(selecteur));
-  key = ix.key;
-  code = ix.code;
-  forme = ix.forme;
-  std::optional<std::uint32_t> nbTok = compteur(g, selecteur, fichier, kChaineNbTok);
+std::optional<ComptesToken> ouvrirToken(EtatFondation& g, Texte& t, std::string_view fichier) {
+  if (!ouvrirEnLecture(g, t.dbtoken, fichier)) return std::nullopt;
+  IndexToken ix = ouvrirIndexToken(g.stores.get(t.dbtoken));
+  t.treetokkey = ix.key;
+  t.treetokcode = ix.code;
+  t.treetokforme = ix.forme;
+  std::optional<std::uint32_t> nbTok = compteur(g, t.dbtoken, fichier, kChaineNbTok);
   if (!nbTok) return std::nullopt;
-  std::optional<std::uint32_t> nbOcc = compteur(g, selecteur, fichier, kChaineNbOcc);
+  std::optional<std::uint32_t> nbOcc = compteur(g, t.dbtoken, fichier, kChaineNbOcc);
   if (!nbOcc) return std::nullopt;
   return ComptesToken{*nbTok, *nbOcc};
 }
 
-std::optional<std::uint32_t> ouvrirSegment(Globals& g, std::string_view selecteur, std::string_view fichier,
-                                           store::Index*& num, store::Index*& id, store::Index*& preal,
-                                           std::optional<std::uint32_t>& nbseg) {
-  if (!ouvrirEnLecture(g, selecteur, fichier)) return std::nullopt;
-  IndexSegment ix = ouvrirIndexSegment(g.stores.get(selecteur));
-  std::optional<std::uint32_t> n = compteur(g, selecteur, fichier, kChaineNbSeg);
+std::optional<std::uint32_t> ouvrirSegment(EtatFondation& g, Texte& t, std::string_view fichier) {
+  if (!ouvrirEnLecture(g, t.dbsegment, fichier)) return std::nullopt;
+  IndexSegment ix = ouvrirIndexSegment(g.stores.get(t.dbsegment));
+  std::optional<std::uint32_t> n = compteur(g, t.dbsegment, fichier, kChaineNbSeg);
   if (!n) return std::nullopt;
-  num = ix.num;
-  id = ix.id;
-  preal = ix.preal;
-  nbseg = *n;
+  t.treesegnum = ix.num;
+  t.treesegid = ix.id;
+  t.treesegpreal = ix.preal;
+  t.nbseg = *n;
   return n;
 }
 
-bool ouvrirJournal(Globals& g) {
+bool ouvrirJournal(EtatFondation& g) {
   try {
     if (appendFichierTxt(g, kJournalSymbol, kJournalFile)) return true;
   } catch (const platform::PlatformError&) {
@@ -97,17 +93,13 @@ IssueChargement chargerFichiersEtVariables(Globals& g, std::string_view token1, 
                                            std::string_view segment1, std::string_view segment2,
                                            std::string_view fichierParam, std::string_view suffixe1,
                                            std::string_view suffixe2) {
-  std::optional<ComptesToken> t1 =
-      ouvrirToken(g, kDbToken1, token1, g.treetokkey1, g.treetokcode1, g.treetokforme1);
+  std::optional<ComptesToken> t1 = ouvrirToken(g, g.textes[0], token1);
   if (!t1) return IssueChargement::echoue;
-  std::optional<ComptesToken> t2 =
-      ouvrirToken(g, kDbToken2, token2, g.treetokkey2, g.treetokcode2, g.treetokforme2);
+  std::optional<ComptesToken> t2 = ouvrirToken(g, g.textes[1], token2);
   if (!t2) return IssueChargement::echoue;
-  std::optional<std::uint32_t> s1 =
-      ouvrirSegment(g, kDbSegment1, segment1, g.treesegnum1, g.treesegid1, g.treesegpreal1, g.nbseg1);
+  std::optional<std::uint32_t> s1 = ouvrirSegment(g, g.textes[0], segment1);
   if (!s1) return IssueChargement::echoue;
-  std::optional<std::uint32_t> s2 =
-      ouvrirSegment(g, kDbSegment2, segment2, g.treesegnum2, g.treesegid2, g.treesegpreal2, g.nbseg2);
+  std::optional<std::uint32_t> s2 = ouvrirSegment(g, g.textes[1], segment2);
   if (!s2) return IssueChargement::echoue;
 
   if (!chargerParametres(g, g, std::string(fichierParam))) return IssueChargement::parametresRefuses;
@@ -127,14 +119,13 @@ IssueChargement chargerFichiersEtVariables(Globals& g, std::string_view token1, 
 }
 
 void fermerFichiersEtVariables(Globals& g) {
-  g.nbseg1.reset();
-  g.nbseg2.reset();
-  for (store::Index** h : {&g.treetokkey1, &g.treetokkey2, &g.treetokcode1, &g.treetokcode2, &g.treetokforme1,
-                           &g.treetokforme2, &g.treesegid1, &g.treesegid2, &g.treesegnum1, &g.treesegnum2,
-                           &g.treesegpreal1, &g.treesegpreal2})
-    *h = nullptr;
+  for (Texte& t : g.textes) {
+    t.nbseg.reset();
+    t.oublierIndex();
+  }
   file_ferme(g, kJournalSymbol);
-  for (std::string_view sel : {selStats, kDbToken1, kDbToken2, kDbSegment1, kDbSegment2}) {
+  for (std::string_view sel : {selStats, g.textes[0].dbtoken, g.textes[1].dbtoken, g.textes[0].dbsegment,
+                               g.textes[1].dbsegment}) {
     auto it = std::find(g.db_ouvertes.begin(), g.db_ouvertes.end(), sel);
     if (it == g.db_ouvertes.end()) continue;
     g.db_ouvertes.erase(it);

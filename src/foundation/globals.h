@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "config/parametres.h"
+#include "document/stores.h"
+#include "document/texte.h"
 #include "foundation/etat.h"
 #include "foundation/store.h"
 
@@ -105,6 +107,11 @@ struct TamponLecture {
 // ---------------------------------------------------------------------------
 
 struct Globals : EtatFondation, ParametresAlignement {
+  Globals() = default;
+  // The references below name members of this very object.
+  Globals(const Globals&) = delete;
+  Globals& operator=(const Globals&) = delete;
+
   // --- Index handles of the document being read -------------------------
   store::Index* treetokkey = nullptr;    // "index1" (key) of the token store
   store::Index* treetokcode = nullptr;   // "index2" (code)
@@ -113,19 +120,29 @@ struct Globals : EtatFondation, ParametresAlignement {
   store::Index* treesegid = nullptr;     // "index2" (id)
   store::Index* treesegpreal = nullptr;  // "index3" (pre-alignment marks)
 
-  // --- Index handles of the stores of text 1 and text 2 -----------------
-  store::Index* treetokkey1 = nullptr;
-  store::Index* treetokkey2 = nullptr;
-  store::Index* treetokcode1 = nullptr;
-  store::Index* treetokcode2 = nullptr;
-  store::Index* treetokforme1 = nullptr;
-  store::Index* treetokforme2 = nullptr;
-  store::Index* treesegnum1 = nullptr;
-  store::Index* treesegnum2 = nullptr;
-  store::Index* treesegid1 = nullptr;
-  store::Index* treesegid2 = nullptr;
-  store::Index* treesegpreal1 = nullptr;
-  store::Index* treesegpreal2 = nullptr;
+  // Text 1 and text 2.
+  Textes textes{Texte{.dbtoken = kDbToken1, .dbsegment = kDbSegment1},
+                Texte{.dbtoken = kDbToken2, .dbsegment = kDbSegment2}};
+  // The entries of the two texts by their former names, until every stage
+  // reads them through `textes`.
+  store::Index*& treetokkey1 = textes[0].treetokkey;
+  store::Index*& treetokkey2 = textes[1].treetokkey;
+  store::Index*& treetokcode1 = textes[0].treetokcode;
+  store::Index*& treetokcode2 = textes[1].treetokcode;
+  store::Index*& treetokforme1 = textes[0].treetokforme;
+  store::Index*& treetokforme2 = textes[1].treetokforme;
+  store::Index*& treesegnum1 = textes[0].treesegnum;
+  store::Index*& treesegnum2 = textes[1].treesegnum;
+  store::Index*& treesegid1 = textes[0].treesegid;
+  store::Index*& treesegid2 = textes[1].treesegid;
+  store::Index*& treesegpreal1 = textes[0].treesegpreal;
+  store::Index*& treesegpreal2 = textes[1].treesegpreal;
+  std::optional<std::uint32_t>& nbseg1 = textes[0].nbseg;
+  std::optional<std::uint32_t>& nbseg2 = textes[1].nbseg;
+  std::optional<std::uint32_t>& nbcar1 = textes[0].nbcar;
+  std::optional<std::uint32_t>& nbcar2 = textes[1].nbcar;
+  std::optional<std::uint32_t>& nbtok1 = textes[0].nbtok;
+  std::optional<std::uint32_t>& nbtok2 = textes[1].nbtok;
 
   // --- Other index handles ----------------------------------------------
   store::Index* treeal1 = nullptr;  // link store being written: text-1 numbers
@@ -151,13 +168,7 @@ struct Globals : EtatFondation, ParametresAlignement {
   std::optional<double> spos2;
 
   // --- Counters ----------------------------------------------------------
-  std::optional<std::uint32_t> nbseg1;
-  std::optional<std::uint32_t> nbseg2;
   std::optional<std::uint32_t> nbseg;
-  std::optional<std::uint32_t> nbcar1;
-  std::optional<std::uint32_t> nbcar2;
-  std::optional<std::uint32_t> nbtok1;
-  std::optional<std::uint32_t> nbtok2;
   std::optional<std::uint32_t> nbpos1;
   std::optional<std::uint32_t> nbpos2;
   std::optional<std::uint32_t> nbtrans;

@@ -333,19 +333,15 @@ void abandonnerChargement(Globals& g, const StoresBitexte& n) {
   for (const std::string* f : {&n.tok1, &n.tok2})
     if (platform::fileExists(p + *f)) (void)platform::deleteFile(p + *f);
   g.treeal1 = g.treeal2 = nullptr;
-  g.treetokkey1 = g.treetokcode1 = g.treetokforme1 = nullptr;
-  g.treetokkey2 = g.treetokcode2 = g.treetokforme2 = nullptr;
-  g.treesegnum1 = g.treesegid1 = g.treesegpreal1 = nullptr;
-  g.treesegnum2 = g.treesegid2 = g.treesegpreal2 = nullptr;
+  for (Texte& t : g.textes) t.oublierIndex();
   g.compte.reset();
   g.refprecedente.reset();
   g.codeaaa.reset();
-  g.nbseg1.reset();
-  g.nbseg2.reset();
-  g.nbcar1.reset();
-  g.nbcar2.reset();
-  g.nbtok1.reset();
-  g.nbtok2.reset();
+  for (Texte& t : g.textes) {
+    t.nbseg.reset();
+    t.nbcar.reset();
+    t.nbtok.reset();
+  }
 }
 
 void resume(Globals& g, std::string_view nom, std::uint32_t nbSeg, std::uint32_t nbOcc, std::uint32_t nbTok) {
@@ -402,25 +398,21 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
     abandonnerChargement(g, n);
     return false;
   }
-  const IndexToken it1 = initialiserDbToken(g.stores.get(kDbToken1));
-  const IndexSegment is1 = initialiserDbSegment(g.stores.get(kDbSegment1));
-  const IndexToken it2 = initialiserDbToken(g.stores.get(kDbToken2));
-  const IndexSegment is2 = initialiserDbSegment(g.stores.get(kDbSegment2));
-  g.treetokkey1 = it1.key;
-  g.treetokcode1 = it1.code;
-  g.treetokforme1 = it1.forme;
-  g.treesegnum1 = is1.num;
-  g.treesegid1 = is1.id;
-  g.treesegpreal1 = is1.preal;
-  g.treetokkey2 = it2.key;
-  g.treetokcode2 = it2.code;
-  g.treetokforme2 = it2.forme;
-  g.treesegnum2 = is2.num;
-  g.treesegid2 = is2.id;
-  g.treesegpreal2 = is2.preal;
+  IndexSegment is[2];
+  for (int k = 0; k < 2; ++k) {
+    Texte& t = g.textes[k];
+    const IndexToken it = initialiserDbToken(g.stores.get(t.dbtoken));
+    is[k] = initialiserDbSegment(g.stores.get(t.dbsegment));
+    t.treetokkey = it.key;
+    t.treetokcode = it.code;
+    t.treetokforme = it.forme;
+    t.treesegnum = is[k].num;
+    t.treesegid = is[k].id;
+    t.treesegpreal = is[k].preal;
+    t.nbseg = t.nbcar = t.nbtok = 0;
+  }
   etat.formatfile = std::string(format);
   etat.codage = std::string(encodage);
-  g.nbseg1 = g.nbseg2 = g.nbcar1 = g.nbcar2 = g.nbtok1 = g.nbtok2 = 0;
   etat.nbocc1 = etat.nbocc2 = 0;
   etat.nbocc = 0;
   etat.l1 = std::string(suffixe1.substr(1));
@@ -485,7 +477,7 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
     const std::uint32_t nbseg = k == 1 ? nbseg1 : nbseg2;
     const std::uint32_t mots = k == 1 ? l.nbmots1 : l.nbmots2;
     const std::uint32_t nbtok = k == 1 ? nbtok1 : nbtok2;
-    completerDbSegment(g.stores.get(selSeg), k == 1 ? is1 : is2, nbseg, k == 1 ? total1 : total2);
+    completerDbSegment(g.stores.get(selSeg), is[k - 1], nbseg, k == 1 ? total1 : total2);
     if (!saveFromEMS(g, nomSeg, selSeg)) {
       abandonnerChargement(g, n);
       return false;
@@ -493,10 +485,7 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
     ecrireComptesDbToken(g.stores.get(selTok), nbtok, mots);
     db_ferme(g, selTok);
   }
-  g.treetokkey1 = g.treetokcode1 = g.treetokforme1 = nullptr;
-  g.treetokkey2 = g.treetokcode2 = g.treetokforme2 = nullptr;
-  g.treesegnum1 = g.treesegid1 = g.treesegpreal1 = nullptr;
-  g.treesegnum2 = g.treesegid2 = g.treesegpreal2 = nullptr;
+  for (Texte& t : g.textes) t.oublierIndex();
   g.codeaaa.reset();
 
   store::Store& stats = g.stores.get(selStats);
@@ -507,12 +496,11 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
     stats.insertEnd("NbOcc" + suf, k == 1 ? l.nbmots1 : l.nbmots2);
     stats.insertEnd("NbCar" + suf, k == 1 ? nbcar1 : nbcar2);
   }
-  g.nbseg1.reset();
-  g.nbseg2.reset();
-  g.nbcar1.reset();
-  g.nbcar2.reset();
-  g.nbtok1.reset();
-  g.nbtok2.reset();
+  for (Texte& t : g.textes) {
+    t.nbseg.reset();
+    t.nbcar.reset();
+    t.nbtok.reset();
+  }
   resume(g, n.seg1, nbseg1, l.nbmots1, nbtok1);
   resume(g, n.seg2, nbseg2, l.nbmots2, nbtok2);
   return true;
