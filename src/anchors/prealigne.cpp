@@ -66,9 +66,26 @@ void fermerLexique(Globals& g, EtatAncrage& etat) {
 
 // --- Group 2: the stop lists -----------------------------------------------------------
 
+// The stop list of text N (1 or 2): the list shipped for the language of its
+// suffix (".en" reads param/stoplist.en.txt under the program folder) when
+// there is one, else the file the session value StoplistN names. A text of
+// French and one of English so each keep their own list in either order.
+std::string stoplistDuTexte(Globals& g, int n) {
+  const std::string numero = std::to_string(n);
+  const std::string suffixe = g.session.value("Suffixe" + numero);
+  std::string fichier;
+  if (suffixe.size() > 1 && suffixe.front() == '.') {
+    const std::string langue = fichierStoplist(g, "./param/stoplist" + suffixe + ".txt");
+    if (existfileSafe(langue)) fichier = langue;
+  }
+  if (fichier.empty()) fichier = fichierStoplist(g, g.session.value("Stoplist" + numero));
+  writeLog(g, "Mots vides du texte " + numero + " : " + (fichier.empty() ? std::string("aucun") : fichier));
+  return fichier;
+}
+
 void ouvrirStoplist(Globals& g, EtatAncrage& etat) {
-  const std::string liste1 = fichierStoplist(g, g.session.value("Stoplist1"));
-  const std::string liste2 = fichierStoplist(g, g.session.value("Stoplist2"));
+  const std::string liste1 = stoplistDuTexte(g, 1);
+  const std::string liste2 = stoplistDuTexte(g, 2);
   if (!cree(g, kNomStoplist, kDbStoplist, Place::in_ems)) return;
   g.stores.get(kDbStoplist).insertEnd("", std::string("stopword"));
   store::Index& idx = ouvreOuCreeBt(g, kDbStoplist, "index", kLongueurCleStoplist, kNoeudStoplist);
