@@ -2,6 +2,7 @@
 // builder tests its entries, and every match in sentence-long segments.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "lexicon/regex.h"
@@ -64,6 +65,20 @@ void BM_SuitesDansSegments(benchmark::State& st) {
   st.SetItemsProcessed(static_cast<std::int64_t>(st.iterations() * toks.size()));
 }
 BENCHMARK(BM_SuitesDansSegments)->Unit(benchmark::kMillisecond);
+
+// A pattern whose walk has many ways through the same tokens and, with the
+// final b, no match: every way used to be tried again from each point.
+void BM_AlternativesSansIssue(benchmark::State& st) {
+  Globals g;
+  compile(g, "(<a>|<a><a>)+$");
+  listetoken toks(40, Token{{"orth", "a"}});
+  toks.push_back(Token{{"orth", "b"}});
+  for (auto _ : st) {
+    auto r = chercheSuiteToken(g, 1, toks, {}, {}, ancrageDebut(g, 1), ancrageArret(g, 1));
+    if (r) std::abort();
+  }
+}
+BENCHMARK(BM_AlternativesSansIssue)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

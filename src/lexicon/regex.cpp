@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ostream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/tools.h"
@@ -13,10 +14,10 @@ namespace {
 
 // Repetitions are compiled by rewriting them into alternatives, whose text
 // grows with the square of the count and multiplies when counts are nested.
-// When the rewrites of one compilation would exceed this many bytes the
-// compilation fails, instead of exhausting memory and time on a count such as
-// "{100000000}" ("x{125}" alone is about the limit).
-constexpr std::size_t kMaxRepetition = 1 << 13;
+// The rewrites of one compilation may write this many bytes in all (the rule
+// is told in regex.h); past it the compilation fails, instead of exhausting
+// memory and time on a count such as "{100000000}".
+constexpr std::size_t kMaxRepetition = 1 << 16;
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -40,6 +41,50 @@ struct Compilation {
   std::unordered_set<std::uint32_t> etatsTok;
   std::unordered_set<std::uint32_t> etatsCar;
   std::size_t resteRepetition = kMaxRepetition;
+  // The transitions of the store by target state and by (source, target),
+  // each list in insertion order: an empty transition copies those that end
+  // in a state, and a transition is added only when not there yet. Counts
+  // give an automaton thousands of transitions, too many to scan for each.
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> tokVers, carVers;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> tokArc, carArc;
+
+  static std::uint64_t arc(std::uint32_t f, std::uint32_t t) { return (std::uint64_t{f} << 32) | t; }
+
+  explicit Compilation(Globals& gl, std::uint32_t from) : g(gl), etatsTok{from} {
+    if (g.character) etatsCar.insert(from);
+    for (std::size_t k = 0; k < g.transittok.size(); ++k) indexerTok(k);
+    for (std::size_t k = 0; k < g.transitcar.size(); ++k) indexerCar(k);
+  }
+  void indexerTok(std::size_t k) {
+    const TransitTok& t = g.transittok[k];
+    tokVers[t.target].push_back(static_cast<std::uint32_t>(k));
+    tokArc[arc(t.source, t.target)].push_back(static_cast<std::uint32_t>(k));
+  }
+  void indexerCar(std::size_t k) {
+    const TransitCar& t = g.transitcar[k];
+    carVers[t.target].push_back(static_cast<std::uint32_t>(k));
+    carArc[arc(t.source, t.target)].push_back(static_cast<std::uint32_t>(k));
+  }
+  void ajouterTok(TransitTok t) {
+    g.transittok.push_back(std::move(t));
+    indexerTok(g.transittok.size() - 1);
+  }
+  void ajouterCar(TransitCar t) {
+    g.transitcar.push_back(std::move(t));
+    indexerCar(g.transitcar.size() - 1);
+  }
+  bool existeTok(const ListeTrait& tests, std::uint32_t f, std::uint32_t t) const {
+    auto it = tokArc.find(arc(f, t));
+    if (it == tokArc.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](std::uint32_t k) { return g.transittok[k].tests == tests; });
+  }
+  bool existeCar(std::string_view etiquette, std::uint32_t f, std::uint32_t t) const {
+    auto it = carArc.find(arc(f, t));
+    if (it == carArc.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](std::uint32_t k) { return g.transitcar[k].label == etiquette; });
+  }
   std::unordered_set<std::uint32_t>& courants() { return g.character ? etatsCar : etatsTok; }
 };
 
@@ -78,41 +123,32 @@ std::size_t searchcharsansechap(std::string_view s, char ch, std::size_t from) {
   return std::string_view::npos;
 }
 
-void ajoutetransitiontok(Globals& g, const ListeTrait& tests, std::uint32_t f, std::uint32_t t) {
-  TransitTok tr{tests, f, t};
-  if (std::find(g.transittok.begin(), g.transittok.end(), tr) == g.transittok.end())
-    g.transittok.push_back(std::move(tr));
-}
-
-bool existeCar(const Globals& g, std::string_view etiquette, std::uint32_t f, std::uint32_t t) {
-  return std::any_of(g.transitcar.begin(), g.transitcar.end(), [&](const TransitCar& tr) {
-    return tr.source == f && tr.target == t && tr.label == etiquette;
-  });
+void ajoutetransitiontok(Compilation& c, const ListeTrait& tests, std::uint32_t f, std::uint32_t t) {
+  if (!c.existeTok(tests, f, t)) c.ajouterTok({tests, f, t});
 }
 
 void ajoutetransitionvide(Compilation& c, std::uint32_t x, std::uint32_t y);
 
 void ajoutetransitioncar(Compilation& c, std::string_view etiquette, std::uint32_t f,
                          std::uint32_t t) {
-  Globals& g = c.g;
-  if (existeCar(g, etiquette, f, t)) return;
+  if (c.existeCar(etiquette, f, t)) return;
   if (!etiquette.empty() && etiquette[0] == '\\') {
     std::string_view rest = etiquette.substr(1);
     std::string lab = rest == "t" ? "\t" : rest == "n" ? "\n" : rest == "s" ? " " : std::string(rest);
-    if (!existeCar(g, lab, f, t)) g.transitcar.push_back({lab, f, t});
+    if (!c.existeCar(lab, f, t)) c.ajouterCar({lab, f, t});
     return;
   }
   // "any" covers every byte but a line feed.
-  if (etiquette != "\n" && existeCar(g, "any", f, t)) return;
+  if (etiquette != "\n" && c.existeCar("any", f, t)) return;
   if (etiquette == ".") {
-    g.transitcar.push_back({"any", f, t});
+    c.ajouterCar({"any", f, t});
     return;
   }
   if (etiquette.empty()) {
     ajoutetransitionvide(c, f, t);
     return;
   }
-  g.transitcar.push_back({std::string(etiquette), f, t});
+  c.ajouterCar({std::string(etiquette), f, t});
 }
 
 // The store holds no empty transitions: X -> Y is realised by copying the
@@ -120,20 +156,30 @@ void ajoutetransitioncar(Compilation& c, std::string_view etiquette, std::uint32
 void ajoutetransitionvide(Compilation& c, std::uint32_t x, std::uint32_t y) {
   Globals& g = c.g;
   const std::size_t nTok = g.transittok.size();
-  for (std::size_t i = 0; i < nTok; ++i) {
-    if (g.transittok[i].target != x || !c.etatsTok.contains(g.transittok[i].source)) continue;
-    ListeTrait tests = g.transittok[i].tests;
-    ajoutetransitiontok(g, tests, g.transittok[i].source, y);
+  if (auto it = c.tokVers.find(x); it != c.tokVers.end()) {
+    // The list grows while it is read when X is Y; references into the map
+    // stay valid, and the copies made now come after nTok.
+    const std::vector<std::uint32_t>& vers = it->second;
+    for (std::size_t k = 0; k < vers.size() && vers[k] < nTok; ++k) {
+      const TransitTok& tr = g.transittok[vers[k]];
+      if (!c.etatsTok.contains(tr.source)) continue;
+      ListeTrait tests = tr.tests;  // the store may move when the copy is added
+      ajoutetransitiontok(c, tests, tr.source, y);
+    }
   }
   const std::size_t nCar = g.transitcar.size();
-  for (std::size_t i = 0; i < nCar; ++i) {
-    if (g.transitcar[i].target != x || !c.etatsCar.contains(g.transitcar[i].source)) continue;
-    // A copy keeps the stored label as it is: a literal "." or "\" must not
-    // be read again as "any" or as an escape.
-    TransitCar copie{g.transitcar[i].label, g.transitcar[i].source, y};
-    if (!existeCar(g, copie.label, copie.source, y) &&
-        (copie.label == "\n" || !existeCar(g, "any", copie.source, y)))
-      g.transitcar.push_back(std::move(copie));
+  if (auto it = c.carVers.find(x); it != c.carVers.end()) {
+    const std::vector<std::uint32_t>& vers = it->second;
+    for (std::size_t k = 0; k < vers.size() && vers[k] < nCar; ++k) {
+      const TransitCar& tr = g.transitcar[vers[k]];
+      if (!c.etatsCar.contains(tr.source)) continue;
+      // A copy keeps the stored label as it is: a literal "." or "\" must not
+      // be read again as "any" or as an escape.
+      TransitCar copie{tr.label, tr.source, y};
+      if (!c.existeCar(copie.label, copie.source, y) &&
+          (copie.label == "\n" || !c.existeCar("any", copie.source, y)))
+        c.ajouterCar(std::move(copie));
+    }
   }
 }
 
@@ -191,7 +237,7 @@ bool ajoutetransitioncompiletok(Compilation& c, std::string_view inner, std::uin
     if (comma == std::string_view::npos) break;
     pos = comma + 1;
   }
-  c.g.transittok.push_back({std::move(tests), f, t});
+  c.ajouterTok({std::move(tests), f, t});
   return true;
 }
 
@@ -392,8 +438,7 @@ std::string traiterDebutArret(Globals& g, std::string_view pattern, std::uint32_
 
 bool construireAutomate1(Globals& g, std::string_view pattern, std::uint32_t from,
                          std::uint32_t to) {
-  Compilation c{g, {from}, {}};
-  if (g.character) c.etatsCar.insert(from);
+  Compilation c(g, from);
   return construire1(c, pattern, from, to);
 }
 
@@ -497,7 +542,39 @@ struct Cadre {
   std::uint32_t s;
   std::size_t p;
   bool suite = false;  // false: transitions into the final state; true: the others
-  std::size_t i = 0;
+  std::size_t i = 0;   // the next of its transitions to try (a position in Sorties)
+  std::size_t fin = 0;  // the end of its transitions
+};
+
+// The transitions grouped by source state, each group in insertion order: a
+// walk looks at the transitions of one state at a time, and the counts of a
+// pattern may give it thousands of states. A few transitions are simply
+// scanned (walks check the source of each transition they are given).
+struct Sorties {
+  static constexpr std::size_t kDirect = 64;
+  std::size_t n = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ordre;  // (source, index), when grouped
+
+  template <class Transition>
+  void construire(const std::vector<Transition>& tr) {
+    n = tr.size();
+    if (n <= kDirect) return;
+    ordre.resize(n);
+    for (std::size_t k = 0; k < n; ++k) ordre[k] = {tr[k].source, static_cast<std::uint32_t>(k)};
+    std::sort(ordre.begin(), ordre.end());
+  }
+  // Positions [first, last) of the transitions to look at for a walk in s.
+  std::pair<std::size_t, std::size_t> de(std::uint32_t s) const {
+    if (n <= kDirect) return {0, n};
+    auto lo = std::lower_bound(ordre.begin(), ordre.end(), std::pair<std::uint32_t, std::uint32_t>{s, 0});
+    auto hi = lo;
+    while (hi != ordre.end() && hi->first == s) ++hi;
+    return {static_cast<std::size_t>(lo - ordre.begin()), static_cast<std::size_t>(hi - ordre.begin())};
+  }
+  // The transition at a position.
+  std::uint32_t operator[](std::size_t k) const {
+    return n <= kDirect ? static_cast<std::uint32_t>(k) : ordre[k].second;
+  }
 };
 
 struct RechercheCar {
@@ -508,31 +585,39 @@ struct RechercheCar {
   // else, so a value is never walked twice from the same point.
   std::unordered_set<std::uint64_t>& echecs;
   std::vector<Cadre>& pile;
+  const Sorties& sorties;
 
   static std::uint64_t cle(std::uint32_t s, std::size_t p) {
     return (static_cast<std::uint64_t>(s) << 32) | static_cast<std::uint32_t>(p);
   }
 
+  void entrer(std::uint32_t s, std::size_t p) {
+    const auto [de, a] = sorties.de(s);
+    pile.push_back({s, p, false, de, a});
+  }
+
   bool match(std::uint32_t s0, std::size_t p0) {
     pile.clear();
     if (p0 >= v.size() || echecs.contains(cle(s0, p0))) return false;
-    pile.push_back({s0, p0, false, 0});
+    entrer(s0, p0);
     const auto& tr = g.transitcar;
     while (!pile.empty()) {
       Cadre& f = pile.back();
       const char b = v[f.p];
       if (!f.suite) {
         if (!fin || f.p + 1 == v.size())
-          for (const auto& t : tr)
+          for (std::size_t k = f.i; k < f.fin; ++k) {
+            const TransitCar& t = tr[sorties[k]];
             if (t.source == f.s && t.target == 0 && matchcaractere(t.label, b)) return true;
+          }
         f.suite = true;
       }
       bool pousse = false;
-      while (f.i < tr.size()) {
-        const TransitCar& t = tr[f.i++];
+      while (f.i < f.fin) {
+        const TransitCar& t = tr[sorties[f.i++]];
         if (t.source != f.s || !matchcaractere(t.label, b)) continue;
         if (f.p + 1 >= v.size() || echecs.contains(cle(t.target, f.p + 1))) continue;
-        pile.push_back({t.target, f.p + 1, false, 0});  // invalidates f
+        entrer(t.target, f.p + 1);  // invalidates f
         pousse = true;
         break;
       }
@@ -551,11 +636,14 @@ bool cherchechaine(const Globals& g, std::uint32_t start, std::string_view value
   // One thread: the work space of the search is kept from call to call.
   thread_local std::unordered_set<std::uint64_t> echecs;
   thread_local std::vector<Cadre> pile;
+  thread_local Sorties sorties;
   if (echecs.bucket_count() > 1024)
     echecs = {};  // a long value was searched: do not clear its buckets every time
   else
     echecs.clear();
-  RechercheCar r{g, value, ancrageArret(g, start) == "findechaine", echecs, pile};
+  if (value.empty()) return false;
+  sorties.construire(g.transitcar);
+  RechercheCar r{g, value, ancrageArret(g, start) == "findechaine", echecs, pile, sorties};
   const bool partout = ancrageDebut(g, start) == "pasdebutdechaine";
   for (std::size_t p = 0; p < value.size(); ++p) {
     if (r.match(start, p)) return true;
@@ -580,10 +668,21 @@ void lier(Globals& g, const std::string& node, std::string_view id) {
   g.idnum_id.push_back({node, std::string(id)});
 }
 
-bool matchtoken(Globals& g, const Token& tok, const ListeTrait& tests) {
+// A node bound by the walk: its name (in the stored test) and the token's id.
+struct Liaison {
+  const std::string* node;
+  std::string_view id;
+};
+
+// `journal`, when given, receives every binding made, in order, also those of
+// a test list that then fails.
+bool matchtoken(Globals& g, const Token& tok, const ListeTrait& tests,
+                std::vector<Liaison>* journal = nullptr) {
   for (const auto& test : tests) {
     if (test.size() == 1) {
-      lier(g, test[0], tag_valeur(tok, "idNode"));
+      const std::string_view id = tag_valeur(tok, "idNode");
+      lier(g, test[0], id);
+      if (journal) journal->push_back({&test[0], id});
       continue;
     }
     if (test.size() != 2) return false;
@@ -643,52 +742,125 @@ std::vector<listechaine> cherchedependances(const Globals& g, const listedepend&
   return found;
 }
 
+struct CadreTok {
+  std::uint32_t s;
+  std::size_t p;
+  bool suite = false;  // false: transitions into the final state; true: the others
+  std::size_t i = 0;    // the next of its transitions to try (a position in Sorties)
+  std::size_t fin = 0;  // the end of its transitions
+  bool fertile = false;     // a candidate was handed out from here or below
+  std::size_t journal = 0;  // where the bindings made from here begin
+};
+
 struct Marche {
   Globals& g;
   const listetoken& tokens;
   bool fin;
   // Called with the index of the last matched token; true stops the walk.
   const std::function<bool(std::size_t)>& candidat;
-  std::vector<Cadre> pile;
+  std::vector<CadreTok> pile;
+  // Patterns with alternatives or loops reach the same (state, position) by
+  // many ways, and trying each way again is exponential in the length of the
+  // segment. A point from which no candidate came out will give none again
+  // (candidates depend on the position alone, never on the way there), so
+  // it is not walked twice: its only lasting effect, the nodes it bound, is
+  // replayed instead, each node with the last id it got, in the order of
+  // those last bindings, which leaves the bindings exactly as the walk would.
+  // A point that handed out a candidate is walked again, since the acceptor
+  // and the constraints see the bindings of the moment. Points are
+  // remembered only once the walk has entered more of them than the list
+  // has tokens a few times over, so that ordinary patterns pay nothing.
+  std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> echecs;
+  std::vector<Liaison> effets;  // the bindings of the failed points, by range
+  std::vector<Liaison> journal;
+  Sorties sorties;
+  std::size_t entres = 0;
+  bool memoire = false;
+
+  static std::uint64_t cle(std::uint32_t s, std::size_t p) {
+    return (static_cast<std::uint64_t>(p) << 32) | s;
+  }
 
   std::size_t sautBlancs(std::size_t p) const {
     while (p < tokens.size() && tokenBlanc(tokens[p])) ++p;
     return p;
   }
 
+  // Enters the point (s, p): true when it is to be walked, false when it is
+  // known to fail (its bindings are then replayed).
+  bool entrer(std::uint32_t s, std::size_t p) {
+    if (p >= tokens.size()) return false;
+    if (!memoire && ++entres > 4 * tokens.size() + 64) memoire = true;
+    if (auto it = echecs.find(cle(s, p)); it != echecs.end()) {
+      for (std::uint32_t k = 0; k < it->second.second; ++k) {
+        const Liaison& l = effets[it->second.first + k];
+        lier(g, *l.node, l.id);
+        journal.push_back(l);
+      }
+      return false;
+    }
+    const auto [de, a] = sorties.de(s);
+    pile.push_back({s, p, false, de, a, false, journal.size()});
+    return true;
+  }
+
+  // The point on top of the stack is done.
+  void sortir() {
+    const CadreTok f = pile.back();
+    pile.pop_back();
+    if (f.fertile) {
+      if (!pile.empty()) pile.back().fertile = true;
+      return;
+    }
+    // A point on the last token costs one pass over its transitions: not
+    // worth remembering.
+    if (!memoire || f.p + 1 >= tokens.size()) return;
+    // The last binding of each node, in the order of those last bindings;
+    // they stand for the point's bindings in the journal too.
+    const std::size_t debut = effets.size();
+    for (std::size_t k = journal.size(); k-- > f.journal;) {
+      const Liaison& l = journal[k];
+      const bool vu = std::any_of(effets.begin() + static_cast<std::ptrdiff_t>(debut), effets.end(),
+                                  [&](const Liaison& e) { return *e.node == *l.node; });
+      if (!vu) effets.push_back(l);
+    }
+    std::reverse(effets.begin() + static_cast<std::ptrdiff_t>(debut), effets.end());
+    const auto n = static_cast<std::uint32_t>(effets.size() - debut);
+    journal.resize(f.journal);
+    journal.insert(journal.end(), effets.begin() + static_cast<std::ptrdiff_t>(debut), effets.end());
+    echecs.emplace(cle(f.s, f.p), std::pair{static_cast<std::uint32_t>(debut), n});
+  }
+
   // Depth-first, in the order of the transitions; bindings change as tests
   // pass, so each test is run exactly where the walk meets it.
   bool walk(std::uint32_t s0, std::size_t p0) {
     pile.clear();
-    pile.push_back({s0, sautBlancs(p0), false, 0});
+    journal.clear();
+    if (!entrer(s0, sautBlancs(p0))) return false;
     while (!pile.empty()) {
-      Cadre& f = pile.back();
-      if (f.p >= tokens.size()) {
-        pile.pop_back();
-        continue;
-      }
+      CadreTok& f = pile.back();
       const Token& t = tokens[f.p];
       if (!f.suite) {
         if (!fin || f.p + 1 == tokens.size()) {
-          while (f.i < g.transittok.size()) {
-            const TransitTok& tr = g.transittok[f.i++];
-            if (tr.source == f.s && tr.target == 0 && matchtoken(g, t, tr.tests) && candidat(f.p))
-              return true;
+          for (std::size_t k = f.i; k < f.fin; ++k) {
+            const TransitTok& tr = g.transittok[sorties[k]];
+            if (tr.source != f.s || tr.target != 0 || !matchtoken(g, t, tr.tests, &journal)) continue;
+            f.fertile = true;
+            if (candidat(f.p)) return true;
           }
         }
         f.suite = true;
-        f.i = 0;
       }
       bool pousse = false;
-      while (f.i < g.transittok.size()) {
-        const TransitTok& tr = g.transittok[f.i++];
-        if (tr.source != f.s || !matchtoken(g, t, tr.tests)) continue;
-        const std::size_t next = sautBlancs(f.p + 1);
-        pile.push_back({tr.target, next, false, 0});  // invalidates f
-        pousse = true;
-        break;
+      while (f.i < f.fin) {
+        const TransitTok& tr = g.transittok[sorties[f.i++]];
+        if (tr.source != f.s || !matchtoken(g, t, tr.tests, &journal)) continue;
+        if (entrer(tr.target, sautBlancs(f.p + 1))) {  // invalidates f
+          pousse = true;
+          break;
+        }
       }
-      if (!pousse) pile.pop_back();
+      if (!pousse) sortir();
     }
     return false;
   }
@@ -713,7 +885,8 @@ std::optional<SuiteToken> chercheSuiteToken(Globals& g, std::uint32_t start,
     result = std::move(st);
     return true;
   };
-  Marche m{g, tokens, arret == "findechaine", candidat, {}};
+  Marche m{g, tokens, arret == "findechaine", candidat, {}, {}, {}, {}, {}, 0, false};
+  m.sorties.construire(g.transittok);
   for (; from < tokens.size(); ++from) {
     if (m.walk(start, from)) return result;
     if (debut != "pasdebutdechaine") break;

@@ -41,6 +41,14 @@ std::string traiterDebutArret(Globals& g, std::string_view pattern, std::uint32_
 // Fails on a malformed pattern (unclosed group, class or token test, a lone
 // backslash at the end) or a missing counter; what was added before the
 // failure stays in the store.
+//
+// Counts are bounded by the text they are rewritten into: a count {L,H} of an
+// element E becomes the alternatives E written L, L+1 ... H times ({H} is
+// {0,H}), that is |E| x (H(H+1) - L(L-1)) / 2 bytes, plus one bar between
+// alternatives and the two parentheses; counts inside E are rewritten again
+// in every copy. The rewrites of one call may write 65,536 bytes in all; a
+// pattern that needs more fails. So "<a>{208}" and "<a>{1,208}" compile, and
+// "<a>{209}" or "<a>{150}<b>{150}" do not.
 [[nodiscard]] bool construireAutomate1(Globals& g, std::string_view pattern, std::uint32_t from,
                                        std::uint32_t to);
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include "foundation/tools.h"
+
 namespace brivel {
 namespace {
 
@@ -110,13 +112,37 @@ TEST(PatternCompiler, MalformedPatternsFail) {
   g.character = false;
   EXPECT_FALSE(construireAutomate1(g, "<a><b>", 1, 0));
   // Counts whose rewrite would be too long fail rather than eat memory.
-  for (const char* p : {"<a>{100000000}", "<a>{9223372036854775807}", "((<a>{10}){10}){10}",
-                        "<a>{1,200}"}) {
+  for (const char* p : {"<a>{100000000}", "<a>{9223372036854775807}", "((<a>{10}){10}){10}"}) {
     Globals h;
     EXPECT_FALSE(compile(h, p)) << p;
   }
-  Globals k;
-  EXPECT_TRUE(compile(k, "<a>{50}"));
+}
+
+TEST(PatternCompiler, CountsAreBoundedByTheTextTheyRewriteInto) {
+  // <a>{H} writes 3 x H(H+1)/2 bytes, H bars and two parentheses: 65,418
+  // bytes for 208, 66,046 for 209, against 65,536 for a whole pattern.
+  struct Case {
+    const char* pattern;
+    bool compiles;
+  } cases[] = {
+      {"<a>{74}", true},          {"<a>{1,200}", true},  {"<a>{208}", true},
+      {"<a>{1,208}", true},       {"<a>{209}", false},   {"<a>{1,209}", false},
+      {"<orth=/^a{360}$>", true}, {"<orth=/^a{361}$>", false},  // one byte: 65,342 and 65,704
+      {"<a>{150}", true},         {"<a>{150}<b>{150}", false},  // one budget for the pattern
+      {"((<a>{4}){4}){4}", true},
+  };
+  for (const auto& c : cases) {
+    Globals g;
+    EXPECT_EQ(compile(g, c.pattern), c.compiles) << c.pattern;
+  }
+  // What compiles is the rewrite: zero to 208 tokens.
+  Globals g;
+  ASSERT_TRUE(compile(g, "^<x><a>{208}$"));
+  listetoken toks(209, w("a"));
+  toks.front() = w("x");
+  EXPECT_EQ(matches(g, toks).size(), 1u);
+  toks.push_back(w("a"));
+  EXPECT_TRUE(matches(g, toks).empty());
 }
 
 TEST(PatternCompiler, RepetitionsAreRewrittenIntoAlternatives) {
@@ -294,6 +320,131 @@ TEST(PatternMatcher, AcceptorRejectsToGetTheNextCandidate) {
   EXPECT_EQ(r->matched.size(), 2u);
   EXPECT_FALSE(chercheSuiteToken(g, 1, toks, {}, {}, "pasdebutdechaine", "pasfindechaine",
                                  [](const SuiteToken& s) { return s.matched.size() == 3; }));
+}
+
+// The walk by its definition, a plain recursion that tries every way again:
+// candidates in order, and the bindings as each test leaves them.
+struct MarcheParDefinition {
+  const Globals& g;
+  const listetoken& toks;
+  const listedepend& deps;
+  const listedepend& cons;
+  bool fin;
+  std::vector<IdnumId> liaisons;
+  std::vector<std::pair<std::size_t, std::size_t>> candidats;  // first, last token
+  std::vector<std::vector<listechaine>> trouves;
+
+  void lier(const std::string& node, std::string_view id) {
+    std::erase_if(liaisons, [&](const IdnumId& b) { return b.idnum == node; });
+    liaisons.push_back({node, std::string(id)});
+  }
+  bool passe(const Token& t, const ListeTrait& tests) {
+    for (const auto& test : tests) {
+      if (test.size() == 1) {
+        lier(test[0], tag_valeur(t, "idNode"));
+      } else if (!egalSansCasse(tag_valeur(t, test[0]), test[1])) {
+        return false;
+      }
+    }
+    return true;
+  }
+  const IdnumId* liaison(const std::string& node) const {
+    for (const auto& b : liaisons)
+      if (b.idnum == node) return &b;
+    return nullptr;
+  }
+  void candidat(std::size_t from, std::size_t last) {
+    for (const auto& c : cons) {
+      bool tient = false;
+      for (const auto& d : deps) {
+        if (!egalSansCasse(d.first[0], c.first[0])) continue;
+        bool tous = true;
+        for (const auto& node : c.second) {
+          const IdnumId* b = liaison(node);
+          if (!b) return;
+          tous = tous && std::find(d.second.begin(), d.second.end(), b->id) != d.second.end();
+        }
+        tient = tient || tous;
+      }
+      if (!tient) return;
+    }
+    std::vector<listechaine> found;
+    for (const auto& d : deps) {
+      const bool touche = std::any_of(d.second.begin(), d.second.end(), [&](const std::string& id) {
+        return std::any_of(liaisons.begin(), liaisons.end(), [&](const IdnumId& b) { return b.id == id; });
+      });
+      if (!touche) continue;
+      listechaine l{d.first[0]};
+      l.insert(l.end(), d.second.begin(), d.second.end());
+      found.push_back(std::move(l));
+    }
+    candidats.emplace_back(from, last);
+    trouves.push_back(std::move(found));
+  }
+  void marche(std::uint32_t s, std::size_t p, std::size_t from) {
+    while (p < toks.size() && tokenBlanc(toks[p])) ++p;
+    if (p >= toks.size()) return;
+    if (!fin || p + 1 == toks.size())
+      for (const auto& tr : g.transittok)
+        if (tr.source == s && tr.target == 0 && passe(toks[p], tr.tests)) candidat(from, p);
+    for (const auto& tr : g.transittok)
+      if (tr.source == s && passe(toks[p], tr.tests)) marche(tr.target, p + 1, from);
+  }
+  void cherche(std::uint32_t start, bool debut) {
+    for (std::size_t from = 0; from < toks.size(); ++from) {
+      marche(start, from, from);
+      if (debut) break;
+    }
+  }
+};
+
+TEST(PatternMatcher, PointsThatFailAreNotWalkedAgainButLeaveTheSameBindings) {
+  // Alternatives and loops reach a point by many ways; whatever the walk
+  // skips, its candidates, their dependencies and the bindings it leaves
+  // (of paths that failed too) are those of the plain walk.
+  const char* patterns[] = {
+      "(<#1,a>|<a><#2,a>)+<b>",
+      "(<#1,a>|<a><#2,a>)+<b>$",
+      "^(<#1>|<#2><b>)*<a,#3>$",
+      "(<a,#1>|<#2,a>|<b,#1>)+<#3>?<b>$",
+      "(<a>|<a><a>)+<#1,b>",
+  };
+  std::uint32_t etat = 7;
+  auto hasard = [&etat](std::uint32_t n) {
+    etat = etat * 1103515245u + 12345u;
+    return (etat >> 16) % n;
+  };
+  for (const char* pattern : patterns) {
+    for (int k = 0; k < 150; ++k) {
+      Globals g;
+      ASSERT_TRUE(compile(g, pattern)) << pattern;
+      listetoken toks;
+      const std::uint32_t n = hasard(12);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t r = hasard(10);
+        std::string id = std::to_string(i);
+        id.insert(id.begin(), 'n');
+        if (r == 0) toks.push_back(blank());
+        else toks.push_back(Token{{"orth", r < 7 ? "a" : "b"}, {"idNode", id}});
+      }
+      const listedepend deps{{{"R"}, {"n1", "n2"}}, {{"S"}, {"n3"}}};
+      const listedepend cons = k % 2 ? contDependances_listeContraintes("(R,#1,#2)") : listedepend{};
+      g.idnum_id = {{"#9", "x"}, {"#2", "avant"}};  // bindings of an earlier search stay
+      MarcheParDefinition ref{g, toks, deps, cons, ancrageArret(g, 1) == "findechaine", g.idnum_id, {}, {}};
+      ref.cherche(1, ancrageDebut(g, 1) == "debutdechaine");
+      const auto r = toutesSuitesToken(g, 1, toks, deps, cons, ancrageDebut(g, 1), ancrageArret(g, 1));
+      SCOPED_TRACE(std::string(pattern) + " / case " + std::to_string(k));
+      ASSERT_EQ(r.size(), ref.candidats.size());
+      for (std::size_t c = 0; c < r.size(); ++c) {
+        const auto [from, last] = ref.candidats[c];
+        const listetoken attendu(toks.begin() + static_cast<std::ptrdiff_t>(from),
+                                 toks.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        EXPECT_EQ(r[c].matched, attendu);
+        EXPECT_EQ(r[c].found, ref.trouves[c]);
+      }
+      EXPECT_EQ(g.idnum_id, ref.liaisons);
+    }
+  }
 }
 
 // Runs f on a thread with a small stack, so that a walk that spent a call
