@@ -39,6 +39,12 @@ int echecSignale(Globals& g) {
   return kExitFailed;
 }
 
+// Standard error, for the warnings and refusals of the command line.
+platform::TextWriter& erreurs() {
+  static platform::TextWriter err(stderr, platform::LineEnd::lf);
+  return err;
+}
+
 // The first term of a one-record chain of the alignment store, as a reference.
 std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine) {
   std::optional<store::Ref> terme = s.first(chaine);
@@ -81,10 +87,24 @@ int exporterResultat(Globals& g, const Reglages& r) {
 }
 
 int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
+  platform::TextWriter& ecran = g.io.screen();
+  // The usage asked for, and arguments that cannot make a run, are answered
+  // before anything is written: no log, no temp folder, no export.
+  if (demandeUsage(tokens)) {
+    ecrireUsage(ecran);
+    ecran.flush();
+    return kExitHelp;
+  }
+  if (std::optional<std::string> refus = refusLigneCommande(tokens)) {
+    ecran.flush();
+    erreurs().line("brivel: " + *refus);
+    erreurs().flush();
+    return kExitUsage;
+  }
+
   const Instant debut = maintenant();
   openLog(g, kLogFileName, platform::Buffering::full);
   g.io.selectScreen();
-  platform::TextWriter& ecran = g.io.screen();
   ecran.newline();
   ecran.line(kBanner);
   ecran.newline();
@@ -96,7 +116,7 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   // The pipeline builds the table again before aligning.
   if (!creerRepNormale(g)) writeLog(g, "La table de la loi normale n'a pas pu etre construite.");
 
-  std::optional<Reglages> r = lireLigneCommande(tokens, g.session, ecran);
+  std::optional<Reglages> r = lireLigneCommande(tokens, g.session, ecran, erreurs());
   if (!r) {
     ecrireUsage(ecran);
     ecran.flush();

@@ -14,7 +14,8 @@ namespace brivel {
 // Exit statuses of a run.
 inline constexpr int kExitExported = 0;  // the export was written
 inline constexpr int kExitFailed = 1;    // a committed run wrote no export, or an error stopped it
-inline constexpr int kExitUsage = 2;     // the set-up failed: the usage text was printed
+inline constexpr int kExitUsage = 2;     // the command line or the named files were refused
+inline constexpr int kExitHelp = 0;      // the usage text was asked for (-h, -help, --help)
 
 // One run in the current folder on the token list argv[1..]. Store and
 // platform errors that no helper turns into a failure are thrown.

@@ -1,8 +1,12 @@
 #include "driver/options.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <filesystem>
 #include <system_error>
+
+#include "foundation/unicode.h"
 
 namespace brivel {
 
@@ -18,6 +22,14 @@ std::string minuscules(std::string_view s) {
 }
 
 bool finitParSeparateur(std::string_view s) { return !s.empty() && platform::isSeparator(s.back()); }
+
+// A warning or a refusal: on standard error, after what the screen holds, so
+// that a terminal shows the lines in the order they were written.
+void signaler(platform::TextWriter& out, platform::TextWriter& err, std::string_view ligne) {
+  out.flush();
+  err.line(ligne);
+  err.flush();
+}
 
 // Whether two names designate the same existing file (a path written two ways
 // included).
@@ -94,12 +106,164 @@ std::optional<PartiesNom> filenameprefixesuffixe(std::string_view fichier, std::
   return p;
 }
 
-std::string normalizecodage(std::string_view codage) {
-  std::string c = minuscules(codage);
-  if (c == "utf8" || c == "utf-8") return "UTF-8";
-  if (c == "utf16" || c == "utf-16") return "UTF-16";
-  if (c == "iso-latin-1" || c == "iso-8859-1") return "ISO-Latin-1";
-  return "UTF-8";
+std::optional<std::string> normalizecodage(std::string_view codage) {
+  const std::string c = minuscules(codage);
+  if (c == "utf8" || c == "utf-8") return std::string(kUTF8);
+  if (c == "utf16" || c == "utf-16" || c == "utf16le" || c == "utf-16le") return std::string(kUTF16);
+  if (c == "iso-latin-1" || c == "iso-8859-1" || c == "iso8859-1" || c == "iso_8859-1" || c == "latin-1" ||
+      c == "latin1" || c == "l1")
+    return std::string(kISOLatin1);
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// The option table and the checks of the arguments
+
+namespace {
+
+constexpr DefinitionOption kOptions[] = {
+    {"-brivel_dir", SorteValeur::texte, {}},
+    {"-paramfile", SorteValeur::texte, {}},
+    {"-verbose", SorteValeur::ouiNon, {}},
+    {"-format1", SorteValeur::parmi, kFormatsLus},
+    {"-format2", SorteValeur::parmi, kFormatsLus},
+    {"-encoding1", SorteValeur::codage, {}},
+    {"-encoding2", SorteValeur::codage, {}},
+    {"-anchor_points_file", SorteValeur::texte, {}},
+    {"-anchor_points_format", SorteValeur::parmi, "dat|ces"},
+    {"-preal_tag", SorteValeur::texte, {}},
+    {"-container_tag", SorteValeur::texte, {}},
+    {"-id_attr", SorteValeur::texte, {}},
+    {"-segmentation_tag", SorteValeur::texte, {}},
+    {"-tokenization_tag", SorteValeur::texte, {}},
+    {"-internal_segmentation", SorteValeur::entier, {}},
+    {"-export_format", SorteValeur::parmi, kFormatsExport},
+    {"-export_file", SorteValeur::texte, {}},
+    {"-export_encoding", SorteValeur::codageExport, {}},
+    {"-save_dat", SorteValeur::ouiNon, {}},
+};
+
+constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
+constexpr std::string_view kRenvoi = " (brivel -h lists the options)";
+
+bool estAide(std::string_view t) {
+  return std::find(std::begin(kMotsAide), std::end(kMotsAide), t) != std::end(kMotsAide);
+}
+
+bool parmiValeurs(std::string_view valeurs, std::string_view v) {
+  while (!valeurs.empty()) {
+    const std::size_t barre = valeurs.find('|');
+    if (valeurs.substr(0, barre) == v) return true;
+    if (barre == std::string_view::npos) break;
+    valeurs.remove_prefix(barre + 1);
+  }
+  return false;
+}
+
+bool estEntier(std::string_view v) {
+  long n = 0;
+  auto [fin, err] = std::from_chars(v.data(), v.data() + v.size(), n);
+  return !v.empty() && err == std::errc() && fin == v.data() + v.size();
+}
+
+// Why the value of an option is refused; nothing when it is accepted.
+std::optional<std::string> refusValeur(const DefinitionOption& o, std::string_view v) {
+  const std::string dit = std::string(o.nom) + " " + std::string(v);
+  switch (o.sorte) {
+    case SorteValeur::texte:
+      return std::nullopt;
+    case SorteValeur::ouiNon:
+      if (v == "yes" || v == "no") return std::nullopt;
+      return dit + " is not one of yes|no";
+    case SorteValeur::entier:
+      if (estEntier(v)) return std::nullopt;
+      return dit + " is not an integer";
+    case SorteValeur::parmi:
+      if (parmiValeurs(o.valeurs, v)) return std::nullopt;
+      return dit + " is not one of " + std::string(o.valeurs);
+    case SorteValeur::codage:
+      if (normalizecodage(v)) return std::nullopt;
+      return dit + " is not an encoding brivel reads (UTF-8, ISO-Latin-1 or UTF-16)";
+    case SorteValeur::codageExport: {
+      const std::optional<std::string> c = normalizecodage(v);
+      if (c && *c != kUTF16) return std::nullopt;
+      return dit + " is not an encoding brivel writes (UTF-8 or ISO-Latin-1)";
+    }
+  }
+  return std::nullopt;
+}
+
+// The line for a token that names no option, with the right form when it is
+// a known option written with two dashes or with "=".
+std::string refusNom(std::string_view t) {
+  if (t.empty() || t.front() != '-')
+    return "unexpected argument " + std::string(t) + ": options come after FILE1 and FILE2 as -name VALUE" +
+           std::string(kRenvoi);
+  std::string_view nom = t, valeur;
+  bool egal = false;
+  if (const std::size_t e = t.find('='); e != std::string_view::npos) {
+    nom = t.substr(0, e);
+    valeur = t.substr(e + 1);
+    egal = true;
+  }
+  if (nom.starts_with("--")) nom.remove_prefix(1);
+  if ((egal || nom.size() < t.size()) && definitionOption(nom))
+    return "unknown option " + std::string(t) + ": write " + std::string(nom) + " " +
+           (egal ? std::string(valeur) : std::string("VALUE")) + " (one dash, the value as the next argument)";
+  return "unknown option " + std::string(t) + std::string(kRenvoi);
+}
+
+}  // namespace
+
+std::span<const DefinitionOption> optionsLigneCommande() { return kOptions; }
+
+const DefinitionOption* definitionOption(std::string_view nom) {
+  for (const DefinitionOption& o : kOptions)
+    if (o.nom == nom) return &o;
+  return nullptr;
+}
+
+bool demandeUsage(const std::vector<std::string>& tokens) {
+  for (std::size_t i = 0; i < tokens.size() && i < 2; ++i)
+    if (estAide(tokens[i])) return true;
+  // Past FILE1 and FILE2 only where an option name stands, not in a value.
+  for (std::size_t i = 2; i < tokens.size(); i += 2) {
+    if (estAide(tokens[i])) return true;
+    if (!definitionOption(tokens[i])) return false;
+  }
+  return false;
+}
+
+std::optional<std::string> refusLigneCommande(const std::vector<std::string>& tokens) {
+  for (std::size_t i = 0; i < tokens.size() && i < 2; ++i)
+    if (definitionOption(tokens[i]))
+      return "option " + tokens[i] + " in the place of FILE" + std::to_string(i + 1) +
+             ": the two files come first (brivel FILE1 FILE2 [OPTIONS])";
+  std::vector<std::string_view> vus;
+  for (std::size_t i = 2; i < tokens.size(); i += 2) {
+    const DefinitionOption* o = definitionOption(tokens[i]);
+    if (!o) return refusNom(tokens[i]);
+    if (std::find(vus.begin(), vus.end(), o->nom) != vus.end()) return "option " + tokens[i] + " is given twice";
+    vus.push_back(o->nom);
+    if (i + 1 >= tokens.size()) return "option " + tokens[i] + " has no value" + std::string(kRenvoi);
+    if (std::optional<std::string> r = refusValeur(*o, tokens[i + 1])) return r;
+  }
+  const std::vector<std::string> options(tokens.size() > 2 ? tokens.begin() + 2 : tokens.end(), tokens.end());
+  // A format taken from a file's extension must be one that is read: a file
+  // named a.en.text would otherwise be found unreadable only once the run
+  // has started.
+  for (std::size_t k = 0; k < 2 && k < tokens.size(); ++k) {
+    const std::string option = "-format" + std::to_string(k + 1);
+    if (!lireparam("", option, options).empty()) continue;
+    std::optional<std::string> ext = extensionDe(tokens[k]);
+    if (ext && !parmiValeurs(kFormatsLus, *ext))
+      return "the extension of " + tokens[k] + " names no format brivel reads: give " + option + " (" +
+             std::string(kFormatsLus) + ")";
+  }
+  if (!lireparam("", "-anchor_points_file", options).empty() &&
+      lireparam("", "-anchor_points_format", options).empty())
+    return "-anchor_points_file needs -anchor_points_format dat or ces";
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,21 +281,21 @@ std::optional<std::string> defaultparamfile(const Session& session, std::string_
   return *repertoire + "param/param.default.dat";
 }
 
-bool veriffile(std::string_view nom, platform::TextWriter& out) {
+bool veriffile(std::string_view nom, platform::TextWriter& out, platform::TextWriter& err) {
   if (!nom.empty() && !platform::findFiles(nom).empty()) return true;
-  out.line("Abandon : " + std::string(nom) + " introuvable !");
+  signaler(out, err, "Abandon : " + std::string(nom) + " introuvable !");
   out.newline();
   return false;
 }
 
 bool veriffiles(std::string_view file1, std::string_view file2, std::string_view paramFile,
-                std::string_view anchorFile, platform::TextWriter& out) {
+                std::string_view anchorFile, platform::TextWriter& out, platform::TextWriter& err) {
   if (file1 == file2) {
-    out.line("Abandon : source et cible sont identiques");
+    signaler(out, err, "Abandon : source et cible sont identiques");
     return false;
   }
-  if (!veriffile(file1, out) || !veriffile(file2, out) || !veriffile(paramFile, out)) return false;
-  if (!anchorFile.empty() && !veriffile(anchorFile, out)) return false;
+  if (!veriffile(file1, out, err) || !veriffile(file2, out, err) || !veriffile(paramFile, out, err)) return false;
+  if (!anchorFile.empty() && !veriffile(anchorFile, out, err)) return false;
   return true;
 }
 
@@ -139,20 +303,21 @@ bool veriffiles(std::string_view file1, std::string_view file2, std::string_view
 // The whole command line
 
 std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens, Session& session,
-                                          platform::TextWriter& out) {
+                                          platform::TextWriter& out, platform::TextWriter& err) {
   Reglages r;
   r.file1 = tokens.size() > 0 ? tokens[0] : std::string();
   r.file2 = tokens.size() > 1 ? tokens[1] : std::string();
   const std::vector<std::string> options(tokens.size() > 2 ? tokens.begin() + 2 : tokens.end(), tokens.end());
   const auto opt = [&](std::string_view nom, std::string_view defaut) { return lireparam(defaut, nom, options); };
+  const auto donne = [&](std::string_view nom) { return std::find(options.begin(), options.end(), nom) != options.end(); };
 
   const char* const avertissement = " -> File names should be NAME.LANG.EXT (eg. bovary.en.txt & bovary.fr.txt)";
   std::optional<PartiesNom> p1 = filenameprefixesuffixe(r.file1, "1");
   if (!p1) return std::nullopt;
-  if (p1->langueParDefaut) out.line(r.file1 + avertissement);
+  if (p1->langueParDefaut) signaler(out, err, r.file1 + avertissement);
   std::optional<PartiesNom> p2 = filenameprefixesuffixe(r.file2, "2");
   if (!p2) return std::nullopt;
-  if (p2->langueParDefaut) out.line(r.file2 + avertissement);
+  if (p2->langueParDefaut) signaler(out, err, r.file2 + avertissement);
   r.parties1 = *p1;
   r.parties2 = *p2;
 
@@ -171,12 +336,18 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
       defaultparamfile(session, r.brivelDir, r.parties1.langue, r.parties2.langue, out);
   if (!parDefaut) return std::nullopt;
 
+  // The values have passed refusLigneCommande: the encodings have a name.
+  const auto codage = [&](std::string_view nom) {
+    return normalizecodage(opt(nom, kUTF8)).value_or(std::string(kUTF8));
+  };
   r.paramFile = opt("-paramfile", *parDefaut);
   r.verbose = opt("-verbose", "no");
   r.format1 = opt("-format1", r.parties1.ext);
   r.format2 = opt("-format2", r.parties2.ext);
-  r.encoding1 = normalizecodage(opt("-encoding1", "UTF-8"));
-  r.encoding2 = normalizecodage(opt("-encoding2", "UTF-8"));
+  r.encoding1 = codage("-encoding1");
+  r.encoding2 = codage("-encoding2");
+  r.encoding1Donne = donne("-encoding1");
+  r.encoding2Donne = donne("-encoding2");
   r.anchorPointsFile = opt("-anchor_points_file", "");
   r.anchorPointsFormat = opt("-anchor_points_format", "");
   r.prealTag = opt("-preal_tag", "");
@@ -188,26 +359,19 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   r.exportFormat = opt("-export_format", "cesalign");
   r.exportFile = opt("-export_file", r.parties1.nom + "." + r.parties1.langue + "-" + r.parties2.langue + "." +
                                          r.exportFormat);
-  // The export is written in UTF-8 or ISO-Latin-1 only; any other encoding
-  // would give a file that no reader of the export can take.
-  std::string exportEncoding = opt("-export_encoding", "UTF-8");
-  r.exportEncoding = normalizecodage(exportEncoding);
-  if (r.exportEncoding != "UTF-8" && r.exportEncoding != "ISO-Latin-1") {
-    out.line("Abandon : codage d'export " + exportEncoding + " non pris en charge (UTF-8 ou ISO-Latin-1)");
-    return std::nullopt;
-  }
+  r.exportEncoding = codage("-export_encoding");
   r.saveDat = opt("-save_dat", "no");
 
   r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
 
   out.line("Verification");
-  if (!veriffiles(r.file1, r.file2, r.paramFile, r.anchorPointsFile, out)) return std::nullopt;
+  if (!veriffiles(r.file1, r.file2, r.paramFile, r.anchorPointsFile, out, err)) return std::nullopt;
 
   // The export must never overwrite one of the texts it is made from.
   for (const std::string* pattern : {&r.file1, &r.file2})
     for (const platform::FoundFile& f : platform::findFiles(*pattern))
       if (memeFichier(f.path, r.exportFile)) {
-        out.line("Abandon : le fichier d'export " + r.exportFile + " est un des fichiers d'entree");
+        signaler(out, err, "Abandon : le fichier d'export " + r.exportFile + " est un des fichiers d'entree");
         return std::nullopt;
       }
   return r;

@@ -4,10 +4,12 @@
 // their defaults, the name parts of the two file names, the checks of the
 // named files, the settings echo and the usage text.
 //
-// Everything here prints to the writer it is given (the current output, the
-// screen in a run) and nothing goes to the log.
+// Everything here prints to the writers it is given, the screen for the
+// echo and the usage and standard error for warnings and refusals; nothing
+// goes to the log.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,9 +65,57 @@ std::optional<std::string> extensionDe(std::string_view nom);
 // language part. Fails when the name has no extension at all.
 [[nodiscard]] std::optional<PartiesNom> filenameprefixesuffixe(std::string_view fichier, std::string_view numero);
 
-// "UTF-8", "UTF-16" or "ISO-Latin-1" for the names a user may type (case
-// does not count); any other text, "" included, gives "UTF-8".
-std::string normalizecodage(std::string_view codage);
+// "UTF-8", "UTF-16" or "ISO-Latin-1" for the names a user may type for them,
+// case not counting: utf-8 and utf8; utf-16, utf16, utf-16le and utf16le
+// (UTF-16 is read little-endian unless a byte-order mark says otherwise);
+// iso-latin-1, iso-8859-1, iso8859-1, iso_8859-1, latin-1, latin1 and l1.
+// Nothing for any other name: a text is never read, nor an export written, in
+// an encoding other than the one asked for.
+[[nodiscard]] std::optional<std::string> normalizecodage(std::string_view codage);
+
+// ---------------------------------------------------------------------------
+// The options. Every option takes one value, written after it as the next
+// argument ("-name VALUE"); what the value may be is the option's kind. A
+// new option is one more row of the table (optionsLigneCommande) and one
+// lookup in lireLigneCommande.
+
+enum class SorteValeur : unsigned char {
+  texte,         // any text: a file, folder or element name
+  ouiNon,        // "yes" or "no", exactly
+  entier,        // a decimal integer (a leading "-" allowed)
+  parmi,         // one of the values listed, exactly
+  codage,        // an input encoding, by a name normalizecodage knows
+  codageExport,  // UTF-8 or ISO-Latin-1, by a name normalizecodage knows
+};
+
+struct DefinitionOption {
+  std::string_view nom;  // with its dash: "-export_format"
+  SorteValeur sorte;
+  std::string_view valeurs;  // parmi: the accepted values, joined by '|'
+};
+
+// The options in the order in which the command line is read.
+std::span<const DefinitionOption> optionsLigneCommande();
+// The row of an option name, or nullptr.
+const DefinitionOption* definitionOption(std::string_view nom);
+
+// The formats a text is read in: the values of -format1 and -format2, and
+// the extensions that stand for them.
+inline constexpr std::string_view kFormatsLus = "txt|ces|html|dat|ttg|txs|xip|xml";
+// The export formats: the values of -export_format.
+inline constexpr std::string_view kFormatsExport = "cesalign|html|tmx|full_tmx|txt|txt12|txt_corr|corresp";
+
+// Whether the arguments ask for the usage text: -h, -help or --help in the
+// place of FILE1, of FILE2 or of an option.
+[[nodiscard]] bool demandeUsage(const std::vector<std::string>& tokens);
+
+// Checks the arguments before anything is opened or read: every option name
+// and value, an option given twice, the format a file's extension stands
+// for when no -format option names one, an anchor file without its format.
+// The line that refuses them (for standard error, without the program's
+// name), or nothing when they are sound. Files and their existence are
+// checked later, by lireLigneCommande.
+[[nodiscard]] std::optional<std::string> refusLigneCommande(const std::vector<std::string>& tokens);
 
 // ---------------------------------------------------------------------------
 // Settings of one run.
@@ -80,8 +130,12 @@ struct Reglages {
   std::string verbose;
   std::string format1;
   std::string format2;
-  std::string encoding1;  // normalised
-  std::string encoding2;  // normalised
+  std::string encoding1;  // normalised; "UTF-8" when not given
+  std::string encoding2;  // normalised; "UTF-8" when not given
+  // -encoding1 or -encoding2 was given: without it, a byte-order mark at the
+  // start of a file decides its encoding (UTF-8 when there is none).
+  bool encoding1Donne = false;
+  bool encoding2Donne = false;
   std::string anchorPointsFile;
   std::string anchorPointsFormat;
   std::string prealTag;
@@ -108,20 +162,22 @@ struct Reglages {
                                                           platform::TextWriter& out);
 
 // Whether at least one regular file matches the name (a plain name or a
-// pattern); prints the abandon line when none does.
-[[nodiscard]] bool veriffile(std::string_view nom, platform::TextWriter& out);
+// pattern); prints the abandon line on `err` (and an empty line on `out`)
+// when none does.
+[[nodiscard]] bool veriffile(std::string_view nom, platform::TextWriter& out, platform::TextWriter& err);
 // The checks of the named files, in order; fails on the first problem after
 // printing its line.
 [[nodiscard]] bool veriffiles(std::string_view file1, std::string_view file2, std::string_view paramFile,
-                              std::string_view anchorFile, platform::TextWriter& out);
+                              std::string_view anchorFile, platform::TextWriter& out, platform::TextWriter& err);
 
-// Reads the token list argv[1..] into the settings, in the fixed order of
-// lookups, printing the warnings, "Verification" and the check lines. The
-// session value RepertoireBrivel is replaced by the -brivel_dir value (with a
-// final '/' added when it lacks a separator). Fails when the set-up must stop
-// (the caller then prints the usage text).
+// Reads the token list argv[1..], which refusLigneCommande has passed, into
+// the settings, in the fixed order of lookups: "Verification" goes to `out`,
+// the warnings and the line of a failed check to `err`. The session value
+// RepertoireBrivel is replaced by the -brivel_dir value (with a final '/'
+// added when it lacks a separator). Fails when the set-up must stop (the
+// caller then prints the usage text).
 [[nodiscard]] std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens, Session& session,
-                                                        platform::TextWriter& out);
+                                                        platform::TextWriter& out, platform::TextWriter& err);
 
 // The nine-line settings echo.
 void ecrireReglages(const Reglages& r, platform::TextWriter& out);

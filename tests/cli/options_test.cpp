@@ -107,14 +107,120 @@ TEST(Filenameprefixesuffixe, Table) {
 TEST(Normalizecodage, Table) {
   struct Case {
     const char* in;
-    const char* out;
+    const char* out;  // nullptr: refused
   } cases[] = {
-      {"utf8", "UTF-8"},          {"UTF-8", "UTF-8"},         {"Utf-8", "UTF-8"},
-      {"utf16", "UTF-16"},        {"UTF-16", "UTF-16"},       {"iso-latin-1", "ISO-Latin-1"},
-      {"ISO-8859-1", "ISO-Latin-1"}, {"iso-8859-1", "ISO-Latin-1"}, {"latin1", "UTF-8"},
-      {"", "UTF-8"},              {"utf-16le", "UTF-8"},      {" utf8", "UTF-8"},
+      {"utf8", "UTF-8"},           {"UTF-8", "UTF-8"},           {"Utf-8", "UTF-8"},
+      {"utf16", "UTF-16"},         {"UTF-16", "UTF-16"},         {"utf-16le", "UTF-16"},
+      {"UTF16LE", "UTF-16"},       {"iso-latin-1", "ISO-Latin-1"}, {"ISO-8859-1", "ISO-Latin-1"},
+      {"iso8859-1", "ISO-Latin-1"}, {"ISO_8859-1", "ISO-Latin-1"}, {"latin1", "ISO-Latin-1"},
+      {"Latin-1", "ISO-Latin-1"},  {"l1", "ISO-Latin-1"},
+      // Never read or written as something else: other names are refused.
+      {"", nullptr},               {" utf8", nullptr},           {"KOI8", nullptr},
+      {"koi8-r", nullptr},         {"cp1252", nullptr},          {"windows-1252", nullptr},
+      {"utf-16be", nullptr},       {"ascii", nullptr},           {"iso-8859-15", nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(normalizecodage(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    std::optional<std::string> got = normalizecodage(c.in);
+    if (c.out) {
+      EXPECT_EQ(got, std::optional<std::string>(c.out)) << c.in;
+    } else {
+      EXPECT_FALSE(got) << c.in << " gave " << got.value_or("");
+    }
+  }
+}
+
+// The arguments are refused, or not, before anything is opened: the line says
+// what is wrong and, for a known option in another form, the right form.
+TEST(RefusLigneCommande, Table) {
+  struct Case {
+    Tokens tokens;
+    const char* refus;  // nullptr: accepted
+  } cases[] = {
+      {{}, nullptr},  // no files: the reading of the command line fails later, with the usage
+      {{"a.en.txt", "a.fr.txt"}, nullptr},
+      {{"a.en.txt", "a.fr.txt", "-verbose", "yes", "-save_dat", "no", "-export_format", "tmx", "-encoding1",
+        "latin1", "-encoding2", "utf16", "-export_encoding", "iso-8859-1", "-internal_segmentation", "-1",
+        "-anchor_points_file", "x.ces", "-anchor_points_format", "ces", "-export_file", "-odd name-"},
+       nullptr},
+      {{"a.en.TXT", "a.fr.txt", "-format1", "txt"}, nullptr},  // the option names the format
+      {{"a.en.txt", "a.fr.txt", "-bogus", "yes"}, "unknown option -bogus (brivel -h lists the options)"},
+      {{"a.en.txt", "a.fr.txt", "--export_format", "tmx"},
+       "unknown option --export_format: write -export_format VALUE (one dash, the value as the next argument)"},
+      {{"a.en.txt", "a.fr.txt", "-export_format=tmx"},
+       "unknown option -export_format=tmx: write -export_format tmx (one dash, the value as the next argument)"},
+      {{"a.en.txt", "a.fr.txt", "--verbose=yes"},
+       "unknown option --verbose=yes: write -verbose yes (one dash, the value as the next argument)"},
+      {{"a.en.txt", "a.fr.txt", "--bogus"}, "unknown option --bogus (brivel -h lists the options)"},
+      {{"a.en.txt", "a.fr.txt", "-Verbose", "yes"}, "unknown option -Verbose (brivel -h lists the options)"},
+      {{"a.en.txt", "a.fr.txt", "b.de.txt"},
+       "unexpected argument b.de.txt: options come after FILE1 and FILE2 as -name VALUE (brivel -h lists the "
+       "options)"},
+      {{"-export_format", "tmx", "a.en.txt", "a.fr.txt"},
+       "option -export_format in the place of FILE1: the two files come first (brivel FILE1 FILE2 [OPTIONS])"},
+      {{"a.en.txt", "a.fr.txt", "-verbose"}, "option -verbose has no value (brivel -h lists the options)"},
+      {{"a.en.txt", "a.fr.txt", "-format1", "-format2", "txt"},
+       "-format1 -format2 is not one of txt|ces|html|dat|ttg|txs|xip|xml"},
+      {{"a.en.txt", "a.fr.txt", "-format1", "txt", "-format1", "txt"}, "option -format1 is given twice"},
+      {{"a.en.txt", "a.fr.txt", "-verbose", "YES"}, "-verbose YES is not one of yes|no"},
+      {{"a.en.txt", "a.fr.txt", "-save_dat", "1"}, "-save_dat 1 is not one of yes|no"},
+      {{"a.en.txt", "a.fr.txt", "-format2", "tmx"}, "-format2 tmx is not one of txt|ces|html|dat|ttg|txs|xip|xml"},
+      {{"a.en.txt", "a.fr.txt", "-export_format", "docx"},
+       "-export_format docx is not one of cesalign|html|tmx|full_tmx|txt|txt12|txt_corr|corresp"},
+      {{"a.en.txt", "a.fr.txt", "-export_format", "TMX"},
+       "-export_format TMX is not one of cesalign|html|tmx|full_tmx|txt|txt12|txt_corr|corresp"},
+      {{"a.en.txt", "a.fr.txt", "-anchor_points_format", "xml"}, "-anchor_points_format xml is not one of dat|ces"},
+      {{"a.en.txt", "a.fr.txt", "-encoding1", "KOI8"},
+       "-encoding1 KOI8 is not an encoding brivel reads (UTF-8, ISO-Latin-1 or UTF-16)"},
+      {{"a.en.txt", "a.fr.txt", "-encoding2", ""},
+       "-encoding2  is not an encoding brivel reads (UTF-8, ISO-Latin-1 or UTF-16)"},
+      {{"a.en.txt", "a.fr.txt", "-export_encoding", "UTF-16"},
+       "-export_encoding UTF-16 is not an encoding brivel writes (UTF-8 or ISO-Latin-1)"},
+      {{"a.en.txt", "a.fr.txt", "-export_encoding", "cp1252"},
+       "-export_encoding cp1252 is not an encoding brivel writes (UTF-8 or ISO-Latin-1)"},
+      {{"a.en.txt", "a.fr.txt", "-internal_segmentation", "yes"}, "-internal_segmentation yes is not an integer"},
+      {{"a.en.txt", "a.fr.txt", "-anchor_points_file", "x.ces"},
+       "-anchor_points_file needs -anchor_points_format dat or ces"},
+      {{"a.en.text", "a.fr.txt"},
+       "the extension of a.en.text names no format brivel reads: give -format1 (txt|ces|html|dat|ttg|txs|xip|xml)"},
+      {{"a.en.txt", "a.fr.docx"},
+       "the extension of a.fr.docx names no format brivel reads: give -format2 (txt|ces|html|dat|ttg|txs|xip|xml)"},
+  };
+  for (const auto& c : cases) {
+    std::optional<std::string> got = refusLigneCommande(c.tokens);
+    std::string args;
+    for (const auto& t : c.tokens) args += "[" + t + "]";
+    if (c.refus) {
+      EXPECT_EQ(got, std::optional<std::string>(c.refus)) << args;
+    } else {
+      EXPECT_FALSE(got) << args << ": " << got.value_or("");
+    }
+  }
+}
+
+TEST(DemandeUsage, HelpInTheFilesOrAnOptionPlace) {
+  EXPECT_TRUE(demandeUsage({"-h"}));
+  EXPECT_TRUE(demandeUsage({"--help"}));
+  EXPECT_TRUE(demandeUsage({"a.en.txt", "-help"}));
+  EXPECT_TRUE(demandeUsage({"a.en.txt", "a.fr.txt", "-verbose", "yes", "-h"}));
+  EXPECT_FALSE(demandeUsage({}));
+  EXPECT_FALSE(demandeUsage({"a.en.txt", "a.fr.txt"}));
+  // A value is not an option place: this names an export file.
+  EXPECT_FALSE(demandeUsage({"a.en.txt", "a.fr.txt", "-export_file", "-h"}));
+  EXPECT_FALSE(demandeUsage({"a.en.txt", "a.fr.txt", "-H"}));
+}
+
+// Every option of the table is one the command line reads, in the order of
+// its lookups; a new row needs only its lookup.
+TEST(OptionsLigneCommande, TheNineteenOptions) {
+  std::vector<std::string> noms;
+  for (const DefinitionOption& o : optionsLigneCommande()) noms.emplace_back(o.nom);
+  EXPECT_EQ(noms, (Tokens{"-brivel_dir", "-paramfile", "-verbose", "-format1", "-format2", "-encoding1",
+                          "-encoding2", "-anchor_points_file", "-anchor_points_format", "-preal_tag",
+                          "-container_tag", "-id_attr", "-segmentation_tag", "-tokenization_tag",
+                          "-internal_segmentation", "-export_format", "-export_file", "-export_encoding",
+                          "-save_dat"}));
+  EXPECT_EQ(definitionOption("-export_format")->valeurs, kFormatsExport);
+  EXPECT_EQ(definitionOption("export_format"), nullptr);
 }
 
 // The reading of a whole command line, in a scratch folder holding the files
@@ -128,14 +234,17 @@ class CommandLine : public ::testing::Test {
     touch("bd/param/param.default.dat");
     session.append("RepertoireBrivel", "bd/");
     writer.captureInto(&screen);
+    errWriter.captureInto(&err);
   }
   static void touch(const std::string& f) { std::ofstream(f) << "x\n"; }
-  std::optional<Reglages> read(Tokens t) { return lireLigneCommande(t, session, writer); }
+  std::optional<Reglages> read(Tokens t) { return lireLigneCommande(t, session, writer, errWriter); }
 
   test::ScratchDir dir;
   Session session;
   std::string screen;
+  std::string err;
   platform::TextWriter writer;
+  platform::TextWriter errWriter;
 };
 
 TEST_F(CommandLine, DefaultsOfEveryOption) {
@@ -151,6 +260,9 @@ TEST_F(CommandLine, DefaultsOfEveryOption) {
   EXPECT_EQ(r->format2, "txt");
   EXPECT_EQ(r->encoding1, "UTF-8");
   EXPECT_EQ(r->encoding2, "UTF-8");
+  EXPECT_FALSE(r->encoding1Donne);  // a byte-order mark may decide
+  EXPECT_FALSE(r->encoding2Donne);
+  EXPECT_EQ(err, "");
   EXPECT_EQ(r->anchorPointsFile, "");
   EXPECT_EQ(r->anchorPointsFormat, "");
   EXPECT_EQ(r->prealTag, "");
@@ -192,7 +304,7 @@ TEST_F(CommandLine, EveryOptionGiven) {
                  "-anchor_points_file", "anchors.dat", "-anchor_points_format", "dat", "-preal_tag", "p",
                  "-container_tag", "body", "-id_attr", "n", "-segmentation_tag", "seg", "-tokenization_tag", "t",
                  "-internal_segmentation", "1", "-export_format", "tmx", "-export_file", "out.tmx",
-                 "-export_encoding", "iso-latin-1", "-save_dat", "yes", "-unknown", "z"});
+                 "-export_encoding", "iso-latin-1", "-save_dat", "yes"});
   ASSERT_TRUE(r) << screen;
   EXPECT_EQ(screen, "Verification\n");  // param.en.fr.dat exists under -brivel_dir
   // A folder typed without its final separator gets one.
@@ -204,6 +316,8 @@ TEST_F(CommandLine, EveryOptionGiven) {
   EXPECT_EQ(r->format2, "html");
   EXPECT_EQ(r->encoding1, "ISO-Latin-1");
   EXPECT_EQ(r->encoding2, "UTF-16");
+  EXPECT_TRUE(r->encoding1Donne);
+  EXPECT_TRUE(r->encoding2Donne);
   EXPECT_EQ(r->listeXml, (Tokens{"body", "seg", "n", "1", "t"}));
   EXPECT_EQ(r->exportFile, "out.tmx");
   EXPECT_EQ(r->exportEncoding, "ISO-Latin-1");
@@ -225,48 +339,45 @@ TEST_F(CommandLine, NoLanguagePartWarnsAndNumbersTheExport) {
   touch("bovary.txt");
   auto r = read({"bovary.txt", "a.fr.txt", "-paramfile", "bd/param/param.default.dat"});
   ASSERT_TRUE(r) << screen;
-  EXPECT_EQ(screen.substr(0, screen.find('\n') + 1),
-            "bovary.txt -> File names should be NAME.LANG.EXT (eg. bovary.en.txt & bovary.fr.txt)\n");
+  // A warning: on standard error.
+  EXPECT_EQ(err, "bovary.txt -> File names should be NAME.LANG.EXT (eg. bovary.en.txt & bovary.fr.txt)\n");
   EXPECT_NE(screen.find("param.1.fr.dat non trouve"), std::string::npos);
   EXPECT_EQ(r->exportFile, "bovary.1-fr.cesalign");
 }
 
 TEST_F(CommandLine, SetUpFailures) {
+  const std::string note =
+      "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n";
   struct Case {
     Tokens tokens;
     std::string screen;
+    std::string err;  // the one line of the refusal
   } cases[] = {
-      {{}, ""},                                // FILE1 "" has no extension
-      {{"a.en.txt"}, ""},                      // nor has FILE2 ""
-      {{"a.en.txt", "noext"}, ""},
+      {{}, "", ""},                                // FILE1 "" has no extension
+      {{"a.en.txt"}, "", ""},                      // nor has FILE2 ""
+      {{"a.en.txt", "noext"}, "", ""},
       {{"a.en.txt", "a.en.txt"},
        "Fichier de parametre bd/param/param.en.en.dat non trouve. Utilisation des parametres par defaut.\n"
-       "Verification\nAbandon : source et cible sont identiques\n"},
-      {{"a.en.txt", "b.fr.txt"},
-       "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n"
-       "Verification\nAbandon : b.fr.txt introuvable !\n\n"},
-      {{"a.en.txt", "a.fr.txt", "-paramfile", "nope.dat"},
-       "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n"
-       "Verification\nAbandon : nope.dat introuvable !\n\n"},
-      {{"a.en.txt", "a.fr.txt", "-anchor_points_file", "nope.ces"},
-       "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n"
-       "Verification\nAbandon : nope.ces introuvable !\n\n"},
-      {{"a.en.txt", "a.fr.txt", "-export_encoding", "utf-16"},
-       "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n"
-       "Abandon : codage d'export utf-16 non pris en charge (UTF-8 ou ISO-Latin-1)\n"},
-      {{"a.en.txt", "a.fr.txt", "-export_file", "./a.fr.txt"},
-       "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n"
-       "Verification\nAbandon : le fichier d'export ./a.fr.txt est un des fichiers d'entree\n"},
-      {{"*.en.txt", "a.fr.txt", "-export_file", ".\\a.en.txt"},
-       "Fichier de parametre bd/param/param.en.fr.dat non trouve. Utilisation des parametres par defaut.\n"
-       "Verification\nAbandon : le fichier d'export .\\a.en.txt est un des fichiers d'entree\n"},
+       "Verification\n",
+       "Abandon : source et cible sont identiques\n"},
+      {{"a.en.txt", "b.fr.txt"}, note + "Verification\n\n", "Abandon : b.fr.txt introuvable !\n"},
+      {{"a.en.txt", "a.fr.txt", "-paramfile", "nope.dat"}, note + "Verification\n\n",
+       "Abandon : nope.dat introuvable !\n"},
+      {{"a.en.txt", "a.fr.txt", "-anchor_points_file", "nope.ces", "-anchor_points_format", "ces"},
+       note + "Verification\n\n", "Abandon : nope.ces introuvable !\n"},
+      {{"a.en.txt", "a.fr.txt", "-export_file", "./a.fr.txt"}, note + "Verification\n",
+       "Abandon : le fichier d'export ./a.fr.txt est un des fichiers d'entree\n"},
+      {{"*.en.txt", "a.fr.txt", "-export_file", ".\\a.en.txt"}, note + "Verification\n",
+       "Abandon : le fichier d'export .\\a.en.txt est un des fichiers d'entree\n"},
   };
   for (const auto& c : cases) {
     screen.clear();
+    err.clear();
     session.clear();
     session.append("RepertoireBrivel", "bd/");
     EXPECT_FALSE(read(c.tokens)) << screen;
     EXPECT_EQ(screen, c.screen);
+    EXPECT_EQ(err, c.err);
   }
 }
 
@@ -287,7 +398,8 @@ TEST_F(CommandLine, PatternsAndDifferentSpellingsPassTheChecks) {
   // The default parameter file is looked for even when -paramfile is given.
   EXPECT_EQ(screen,
             "Fichier de parametre bd/param/param.de.fr.dat non trouve. Utilisation des parametres par defaut.\n"
-            "Verification\nAbandon : *.de.txt introuvable !\n\n");
+            "Verification\n\n");
+  EXPECT_EQ(err, "Abandon : *.de.txt introuvable !\n");
   // A folder is not a file.
   std::filesystem::create_directories("d.en.txt");
   screen.clear();

@@ -32,13 +32,6 @@ std::string usageText() {
   return s;
 }
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::size_t count(const std::string& hay, const std::string& needle) {
@@ -47,26 +40,7 @@ std::size_t count(const std::string& hay, const std::string& needle) {
   return n;
 }
 
-// The binary with standard output and standard error kept apart.
-struct SplitRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-SplitRun runSplit(const std::vector<std::string>& args) {
-  std::string cmd = test::shellQuote(test::brivelExe().string());
-  for (const auto& a : args) {
-    cmd += ' ';
-    cmd += test::shellQuote(a);
-  }
-  cmd += " >out.txt 2>err.txt </dev/null";
-  int st = std::system(cmd.c_str());
-  SplitRun s;
-  s.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  s.out = readFile("out.txt");
-  s.err = readFile("err.txt");
-  return s;
-}
+using test::runBrivelSplit;
 
 TEST(Run, NoArgumentPrintsBannerAndUsage) {
   ScratchDir dir;
@@ -100,17 +74,6 @@ TEST(Run, MissingFileIsNamedOnce) {
   EXPECT_EQ(count(r.out, "USAGE : "), 1u);
 }
 
-TEST(Run, UnsupportedExportEncodingFailsTheSetUp) {
-  ScratchDir dir;
-  writeFile("a.en.txt", "One.\n");
-  writeFile("a.fr.txt", "Un.\n");
-  auto r = runBrivel({"a.en.txt", "a.fr.txt", "-export_encoding", "UTF16"});
-  EXPECT_EQ(r.status, kExitUsage);
-  EXPECT_NE(r.out.find("Abandon : codage d'export UTF16 non pris en charge (UTF-8 ou ISO-Latin-1)\n" + usageText()),
-            std::string::npos)
-      << r.out;
-}
-
 // Empty texts never align: the committed run ends without export, whatever
 // stages are built.
 TEST(Run, CommittedRunWithoutExportFailsWithOneLine) {
@@ -118,7 +81,7 @@ TEST(Run, CommittedRunWithoutExportFailsWithOneLine) {
   writeFile("my text.en.txt", "");  // a quoted name with a blank stays one token
   writeFile("my text.fr.txt", "");
   writeFile("p.dat", "");
-  auto r = runSplit({"my text.en.txt", "my text.fr.txt", "-paramfile", "p.dat", "-export_format", "txt"});
+  auto r = runBrivelSplit({"my text.en.txt", "my text.fr.txt", "-paramfile", "p.dat", "-export_format", "txt"});
   EXPECT_EQ(r.status, kExitFailed);
   EXPECT_EQ(r.out.find("USAGE"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Verification\n"
@@ -145,7 +108,7 @@ TEST(Run, ShippedParameterFileServesByDefault) {
   ScratchDir dir;
   writeFile("a.en.txt", "");
   writeFile("a.fr.txt", "");
-  auto r = runSplit({"a.en.txt", "a.fr.txt"});
+  auto r = runBrivelSplit({"a.en.txt", "a.fr.txt"});
   EXPECT_EQ(r.status, kExitFailed) << r.out;
   EXPECT_EQ(r.out.find("USAGE"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Output FILE : a.en-fr.cesalign   format : cesalign   encoding : UTF-8\n"), std::string::npos)
@@ -157,14 +120,14 @@ TEST(Run, VerboseEchoesTheLogOnlyForYes) {
   writeFile("a.en.txt", "");
   writeFile("a.fr.txt", "");
   writeFile("p.dat", "");
-  auto quiet = runSplit({"a.en.txt", "a.fr.txt", "-paramfile", "p.dat", "-verbose", "YES"});
+  auto quiet = runBrivelSplit({"a.en.txt", "a.fr.txt", "-paramfile", "p.dat", "-verbose", "no"});
   std::string log = test::logText();
   ASSERT_FALSE(log.empty());
   // The last log line is the one of the step that failed.
   std::string last = log.substr(0, log.size() - 1);
   last = last.substr(last.rfind('\n') + 1);
   EXPECT_EQ(quiet.out.find(last), std::string::npos);
-  auto loud = runSplit({"a.en.txt", "a.fr.txt", "-paramfile", "p.dat", "-verbose", "yes"});
+  auto loud = runBrivelSplit({"a.en.txt", "a.fr.txt", "-paramfile", "p.dat", "-verbose", "yes"});
   EXPECT_NE(loud.out.find(last), std::string::npos) << loud.out;
   // Each run truncates the log.
   EXPECT_EQ(test::logText(), log);

@@ -71,25 +71,7 @@ inline std::string prefixeDuRun() {
   return trouve;
 }
 
-struct RunSepare {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-inline RunSepare lancer(const std::vector<std::string>& args) {
-  std::string cmd = shellQuote(brivelExe().string());
-  for (const auto& a : args) {
-    cmd += ' ';
-    cmd += shellQuote(a);
-  }
-  cmd += " >run.out 2>run.err </dev/null";
-  int st = std::system(cmd.c_str());
-  RunSepare r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = lire("run.out");
-  r.err = lire("run.err");
-  return r;
-}
+using RunSepare = SplitRun;
+inline RunSepare lancer(const std::vector<std::string>& args) { return runBrivelSplit(args); }
 
 }  // namespace brivel::test

@@ -81,22 +81,19 @@ TEST(PipelineRun, ADatAnchorFileBecomesTheAnchorStore) {
   EXPECT_EQ(log.find("Etapes 1-4"), std::string::npos) << log;  // no extraction follows
 }
 
-TEST(PipelineRun, AnUnknownAnchorFormatStopsThePipeline) {
+// An anchor format other than dat and ces is refused with the command line,
+// before anything is read or written.
+TEST(PipelineRun, AnUnknownAnchorFormatIsRefusedBeforeTheRun) {
   ScratchDir dir;
   fs::copy_file(echantillon("en"), "l.en.txt");
   fs::copy_file(echantillon("fr"), "l.fr.txt");
   ecrire("anchors.dat", "x");
   for (const char* format : {"DAT", "tmx", ""}) {
-    fs::remove_all("temp");
     RunSepare r = lancer({"l.en.txt", "l.fr.txt", "-anchor_points_format", format, "-anchor_points_file", "anchors.dat"});
-    EXPECT_EQ(r.status, kExitFailed) << format;
-    EXPECT_EQ(lignesDe(r.err), 1u) << r.err;
-    const std::string log = logText();
-    EXPECT_NE(log.find("Format de fichier de points d'ancrage inconnu : " + std::string(format) + " (dat ou ces)"),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("Etape 6"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(prefixeDuRun() + "_Ancrage.dat"));
+    EXPECT_EQ(r.status, kExitUsage) << format;
+    EXPECT_EQ(r.err, "brivel: -anchor_points_format " + std::string(format) + " is not one of dat|ces\n");
+    EXPECT_FALSE(fs::exists("temp"));
+    EXPECT_FALSE(fs::exists("brivel.log"));
     EXPECT_FALSE(fs::exists("l.en-fr.cesalign"));
   }
 }

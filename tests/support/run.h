@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -50,6 +53,35 @@ inline RunResult runBrivel(const std::vector<std::string>& args, const std::stri
   int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// The binary with standard output and standard error kept apart (through
+// files of the current folder: out.txt and err.txt).
+struct SplitRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline SplitRun runBrivelSplit(const std::vector<std::string>& args) {
+  std::string cmd = shellQuote(brivelExe().string());
+  for (const auto& a : args) {
+    cmd += ' ';
+    cmd += shellQuote(a);
+  }
+  cmd += " >out.txt 2>err.txt </dev/null";
+  const int st = std::system(cmd.c_str());
+  SplitRun s;
+  s.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  const auto slurp = [](const char* f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  s.out = slurp("out.txt");
+  s.err = slurp("err.txt");
+  std::remove("out.txt");
+  std::remove("err.txt");
+  return s;
 }
 
 }  // namespace brivel::test
