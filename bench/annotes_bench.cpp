@@ -105,14 +105,15 @@ void lecture(benchmark::State& state, Forme f, const char* format) {
     std::ofstream out(fichier, std::ios::binary);
     out << texte;
   }
-  brivel::Globals g;
+  brivel::EtatFondation g;
+  const brivel::ParametresAlignement p;
   brivel::openLog(g);
   g.path = "./temp/1-0-0-0";
   if (!brivel::cree(g, brivel::fichierStats, brivel::selStats, brivel::Place::in_file)) state.SkipWithError("stats");
   std::size_t segments = 0;
   for (auto _ : state) {
-    brivel::EtatEntree e;
-    bool ok = brivel::lireDocument(g, e, {fichier}, format, "UTF-8", ".en", "orth", {"", "", "", "0", ""}, "");
+    brivel::EtatLecture e;
+    bool ok = brivel::lireDocument(g, p, e, {fichier}, format, "UTF-8", ".en", "orth", {"", "", "", "0", ""}, "");
     if (!ok) state.SkipWithError("reading failed");
     segments = std::stoul(brivel::chercheStatsInt(g, "NbSeg.en"));
   }

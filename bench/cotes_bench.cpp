@@ -38,35 +38,36 @@ std::string livre() {
 
 // Text 1 read through the recorders and reopened as dbsegment1/dbtoken1.
 struct Livre {
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
   Livre() {
     openLog(g);
     EtatEntree e;
     store::Store& tok = g.stores.create(kDbToken, "_Token1.dat", store::Place::in_ems);
     IndexToken it = initialiserDbToken(tok);
-    g.treetokkey = it.key;
-    g.treetokcode = it.code;
-    g.treetokforme = it.forme;
+    e.treetokkey = it.key;
+    e.treetokcode = it.code;
+    e.treetokforme = it.forme;
     store::Store& seg = g.stores.create(kDbSegment, "_Segment1.dat", store::Place::in_ems);
     IndexSegment is = initialiserDbSegment(seg);
-    g.treesegnum = is.num;
-    g.treesegid = is.id;
-    g.treesegpreal = is.preal;
-    g.nbseg = 0;
-    g.codeaaa = kPremierCode;
+    e.treesegnum = is.num;
+    e.treesegid = is.id;
+    e.treesegpreal = is.preal;
+    e.nbseg = 0;
+    e.codeaaa = kPremierCode;
     e.nbs = e.nbocc = e.nbcar = e.nbtok = 0;
     e.listetagcleindex2 = listechaine{"orth"};
     assertParamSegParDefaut(e);
     enregistrerlisteseg(g, e, bloc_listeSegment(e, livre()));
-    completerDbSegment(seg, is, *g.nbseg, *e.nbocc);
+    completerDbSegment(seg, is, *e.nbseg, *e.nbocc);
     completerDbToken(g, e, *e.nbtok, *e.nbocc);
     g.stores.close(kDbToken);
     g.stores.close(kDbSegment);
     store::Store& t1 = g.stores.open("dbtoken1", "_Token1.dat", store::Place::in_ems);
-    g.treetokkey1 = ouvrirIndexToken(t1).key;
+    textes[0].treetokkey = ouvrirIndexToken(t1).key;
     store::Store& s1 = g.stores.open("dbsegment1", "_Segment1.dat", store::Place::in_ems);
-    g.treesegnum1 = ouvrirIndexSegment(s1).num;
-    n = *g.nbseg;
+    textes[0].treesegnum = ouvrirIndexSegment(s1).num;
+    n = *e.nbseg;
   }
   ~Livre() { closeLog(g); }
   std::uint32_t n = 0;
@@ -80,7 +81,8 @@ Livre& livreOuvert() {
 void BM_RefsNbCar_OneSegment(benchmark::State& st) {
   Livre& l = livreOuvert();
   for (auto _ : st)
-    for (std::uint32_t k = 1; k <= l.n; ++k) benchmark::DoNotOptimize(listeNumSeg_listeRefTokNbCar(l.g, {k}, 1));
+    for (std::uint32_t k = 1; k <= l.n; ++k)
+      benchmark::DoNotOptimize(listeNumSeg_listeRefTokNbCar(l.g, l.textes, {k}, 1));
   st.SetItemsProcessed(st.iterations() * l.n);
 }
 BENCHMARK(BM_RefsNbCar_OneSegment)->Unit(benchmark::kMillisecond);
@@ -89,7 +91,7 @@ void BM_RefsNbCar_TwoSegments(benchmark::State& st) {
   Livre& l = livreOuvert();
   for (auto _ : st)
     for (std::uint32_t k = 1; k < l.n; ++k)
-      benchmark::DoNotOptimize(listeNumSeg_listeRefTokNbCar(l.g, {k, k + 1}, 1));
+      benchmark::DoNotOptimize(listeNumSeg_listeRefTokNbCar(l.g, l.textes, {k, k + 1}, 1));
   st.SetItemsProcessed(st.iterations() * (l.n - 1));
 }
 BENCHMARK(BM_RefsNbCar_TwoSegments)->Unit(benchmark::kMillisecond);
@@ -99,7 +101,7 @@ void BM_RefsNbCar_FullReadBaseline(benchmark::State& st) {
   const store::Store& s = l.g.stores.get("dbsegment1");
   for (auto _ : st)
     for (std::uint32_t k = 1; k <= l.n; ++k) {
-      auto r = l.g.treesegnum1->search(cleNumSegment(k));
+      auto r = l.textes[0].treesegnum->search(cleNumSegment(k));
       cellsegment c = s.read<cellsegment>(*r);
       benchmark::DoNotOptimize(c.tokenRefs.data());
     }
@@ -112,8 +114,8 @@ void BM_IdsAndText_OneSegment(benchmark::State& st) {
   const store::Store& s = l.g.stores.get("dbsegment1");
   for (auto _ : st)
     for (std::uint32_t k = 1; k <= l.n; ++k) {
-      benchmark::DoNotOptimize(listeNumSeg_concatListeID(l.g, s, *l.g.treesegnum1, {k}));
-      benchmark::DoNotOptimize(listeNumSeg_concatForme(l.g, s, *l.g.treesegnum1, {k}));
+      benchmark::DoNotOptimize(listeNumSeg_concatListeID(l.g, s, *l.textes[0].treesegnum, {k}));
+      benchmark::DoNotOptimize(listeNumSeg_concatForme(l.g, s, *l.textes[0].treesegnum, {k}));
     }
   st.SetItemsProcessed(st.iterations() * l.n);
 }
@@ -124,7 +126,7 @@ void BM_Text_FullReadBaseline(benchmark::State& st) {
   const store::Store& s = l.g.stores.get("dbsegment1");
   for (auto _ : st)
     for (std::uint32_t k = 1; k <= l.n; ++k) {
-      auto r = l.g.treesegnum1->search(cleNumSegment(k));
+      auto r = l.textes[0].treesegnum->search(cleNumSegment(k));
       benchmark::DoNotOptimize(listeToken_concatForme(s.read<cellsegment>(*r).tokens));
     }
   st.SetItemsProcessed(st.iterations() * l.n);
@@ -137,7 +139,7 @@ void BM_Text_WholeBookAsOneSide(benchmark::State& st) {
   const store::Store& s = l.g.stores.get("dbsegment1");
   listeentier cote;
   for (std::uint32_t k = 1; k <= l.n; ++k) cote.push_back(k);
-  for (auto _ : st) benchmark::DoNotOptimize(listeNumSeg_concatForme(l.g, s, *l.g.treesegnum1, cote));
+  for (auto _ : st) benchmark::DoNotOptimize(listeNumSeg_concatForme(l.g, s, *l.textes[0].treesegnum, cote));
   st.SetItemsProcessed(st.iterations() * l.n);
 }
 BENCHMARK(BM_Text_WholeBookAsOneSide)->Unit(benchmark::kMillisecond);

@@ -61,20 +61,20 @@ const std::vector<std::string>& paragraphes() {
 void lireLivre(benchmark::State& state, bool writeEach) {
   std::int64_t occurrences = 0;
   for (auto _ : state) {
-    brivel::Globals g;
+    brivel::EtatFondation g;
     brivel::EtatEntree e;
     brivel::store::Store& tok = g.stores.create(brivel::kDbToken, "t", brivel::store::Place::in_ems);
     brivel::IndexToken it = brivel::initialiserDbToken(tok);
     brivel::store::Store& seg = g.stores.create(brivel::kDbSegment, "s", brivel::store::Place::in_ems);
     brivel::IndexSegment is = brivel::initialiserDbSegment(seg);
-    g.treetokkey = it.key;
-    g.treetokcode = it.code;
-    g.treetokforme = it.forme;
-    g.treesegnum = is.num;
-    g.treesegid = is.id;
-    g.treesegpreal = is.preal;
-    g.nbseg = 0;
-    g.codeaaa = brivel::kPremierCode;
+    e.treetokkey = it.key;
+    e.treetokcode = it.code;
+    e.treetokforme = it.forme;
+    e.treesegnum = is.num;
+    e.treesegid = is.id;
+    e.treesegpreal = is.preal;
+    e.nbseg = 0;
+    e.codeaaa = brivel::kPremierCode;
     e.nbs = e.nbocc = e.nbcar = e.nbtok = 0;
     e.listetagcleindex2 = brivel::listechaine{"orth"};
     brivel::assertParamSegParDefaut(e);
@@ -89,10 +89,10 @@ void lireLivre(benchmark::State& state, bool writeEach) {
         brivel::ecrireTypesEnCours(g, e);
       }
     }
-    brivel::completerDbSegment(seg, is, *g.nbseg, *brivel::nbcarounbocc(g, e));
+    brivel::completerDbSegment(seg, is, *e.nbseg, *brivel::nbcarounbocc(e));
     brivel::completerDbToken(g, e, *e.nbtok, *e.nbocc);
     occurrences = *e.nbocc;
-    state.counters["segments"] = *g.nbseg;
+    state.counters["segments"] = *e.nbseg;
     state.counters["types"] = *e.nbtok;
   }
   state.counters["occurrences"] = static_cast<double>(occurrences);

@@ -81,15 +81,16 @@ void lecture(benchmark::State& state, const char* format, bool lignes = false) {
   const std::string texte = html ? (lignes ? pageLignes() : pageHtml()) : source;
   const std::string fichier = html ? "book.en.html" : "book.en.xml";
   std::ofstream(fichier, std::ios::binary) << texte;
-  brivel::Globals g;
+  brivel::EtatFondation g;
+  const brivel::ParametresAlignement p;
   brivel::openLog(g);
   g.session.append("RepertoireBrivel", BRIVEL_SOURCE_DIR "/");
   g.path = "./temp/1-0-0-0";
   if (!brivel::cree(g, brivel::fichierStats, brivel::selStats, brivel::Place::in_file)) state.SkipWithError("stats");
   std::size_t segments = 0;
   for (auto _ : state) {
-    brivel::EtatEntree e;
-    if (!brivel::lireDocument(g, e, {fichier}, format, "UTF-8", ".en", "orth", {"", "s", "", "0", "w"}, ""))
+    brivel::EtatLecture e;
+    if (!brivel::lireDocument(g, p, e, {fichier}, format, "UTF-8", ".en", "orth", {"", "s", "", "0", "w"}, ""))
       state.SkipWithError("reading failed");
     segments = std::stoul(brivel::chercheStatsInt(g, "NbSeg.en"));
   }

@@ -43,14 +43,15 @@ void lecture(benchmark::State& state, bool utf16) {
     std::ofstream out("book.en.txt", std::ios::binary);
     out << (utf16 ? std::string("\xFF\xFE") + brivel::strUTF82StrUni(texte) : texte);
   }
-  brivel::Globals g;
+  brivel::EtatFondation g;
+  const brivel::ParametresAlignement p;
   brivel::openLog(g);
   g.path = "./temp/1-0-0-0";
   if (!brivel::cree(g, brivel::fichierStats, brivel::selStats, brivel::Place::in_file)) state.SkipWithError("stats");
   std::size_t segments = 0;
   for (auto _ : state) {
-    brivel::EtatEntree e;
-    bool ok = brivel::lireDocument(g, e, {"book.en.txt"}, "txt", utf16 ? "UTF-16" : "UTF-8", ".en", "orth",
+    brivel::EtatLecture e;
+    bool ok = brivel::lireDocument(g, p, e, {"book.en.txt"}, "txt", utf16 ? "UTF-16" : "UTF-8", ".en", "orth",
                                    {"", "", "", "0", ""}, "");
     if (!ok) state.SkipWithError("reading failed");
     segments = std::stoul(brivel::chercheStatsInt(g, "NbSeg.en"));

@@ -66,8 +66,9 @@ struct Livre {
     fs::remove_all(dossier, ec);
   }
   bool lire(int cote, const std::string& suffixe) {
-    EtatEntree e;
-    if (!lireDocument(g, e, {"livre" + suffixe + ".txt"}, "txt", "UTF-8", suffixe, "orth", {"", "s", "", "0", "w"}, ""))
+    EtatLecture e;
+    if (!lireDocument(g, g, e, {"livre" + suffixe + ".txt"}, "txt", "UTF-8", suffixe, "orth", {"", "s", "", "0", "w"},
+                      ""))
       return false;
     const std::string c = std::to_string(cote);
     store::Store& seg = g.stores.openReadOnly("dbsegment" + c, *g.path + "_Segment" + suffixe + ".dat",

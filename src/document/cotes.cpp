@@ -135,14 +135,14 @@ class Parcours {
   std::uint32_t dernier_ = 0;
 };
 
-void logCleAbsente(Globals& g, std::uint32_t n) {
+void logCleAbsente(EtatFondation& g, std::uint32_t n) {
   std::string m = "La cle ";
   m += num_key(n, 8);
   m += " n'a pas ete trouvee. Le format du fichier comporte des incoherences.";
   writeLog(g, m);
 }
 
-void logIdAbsent(Globals& g, std::string_view reste) {
+void logIdAbsent(EtatFondation& g, std::string_view reste) {
   std::string m = "Format ID incorrect ou ID non trouvee pour ";
   m += reste;
   writeLog(g, m);
@@ -154,9 +154,9 @@ struct StoresTexte {
   store::Index* num = nullptr;
   store::Index* cle = nullptr;  // token key index (the join record)
 };
-std::optional<StoresTexte> texteDe(Globals& g, std::uint8_t texte) {
+std::optional<StoresTexte> texteDe(EtatFondation& g, const Textes& textes, std::uint8_t texte) {
   if (texte != 1 && texte != 2) return std::nullopt;
-  const Texte& t = g.textes[texte - 1];
+  const Texte& t = textes[texte - 1];
   if (!t.treesegnum) return std::nullopt;
   return StoresTexte{&g.stores.get(t.dbsegment), t.treesegnum, t.treetokkey};
 }
@@ -173,11 +173,11 @@ struct CoteLu {
   std::string ids;
   std::uint32_t nbCar = 0;
 };
-std::optional<CoteLu> lireCote(Globals& g, const listeentier& cote, std::uint8_t texte, bool joint, bool ids,
-                               bool blancFinal) {
+std::optional<CoteLu> lireCote(EtatFondation& g, const Textes& textes, const listeentier& cote, std::uint8_t texte,
+                               bool joint, bool ids, bool blancFinal) {
   CoteLu out;
   if (cote.empty()) return out;
-  auto t = texteDe(g, texte);
+  auto t = texteDe(g, textes, texte);
   if (!t) return std::nullopt;
   Ref jointure;
   if (joint && cote.size() > 1) {
@@ -204,7 +204,7 @@ std::optional<CoteLu> lireCote(Globals& g, const listeentier& cote, std::uint8_t
 
 // The side as one string, missing segments logged and skipped.
 template <class F>
-std::string joindreJournalise(Globals& g, store::Index& numIndex, const listeentier& cote,
+std::string joindreJournalise(EtatFondation& g, store::Index& numIndex, const listeentier& cote,
                               std::string_view separateur, F&& ajoute) {
   std::string out;
   Parcours p(numIndex);
@@ -249,27 +249,30 @@ std::string_view formeDuType(const store::Store& tok, Ref ref) {
 
 // --- Sides through a text selector ---------------------------------------------------
 
-std::optional<RefsIds> listeNumSeg_listeRefTok(Globals& g, const listeentier& cote, std::uint8_t texte) {
-  auto c = lireCote(g, cote, texte, /*joint=*/true, /*ids=*/true, /*blancFinal=*/false);
+std::optional<RefsIds> listeNumSeg_listeRefTok(EtatFondation& g, const Textes& textes, const listeentier& cote,
+                                               std::uint8_t texte) {
+  auto c = lireCote(g, textes, cote, texte, /*joint=*/true, /*ids=*/true, /*blancFinal=*/false);
   if (!c) return std::nullopt;
   return RefsIds{std::move(c->refs), std::move(c->ids)};
 }
 
-std::optional<RefsIds> listeNumSeg_listeRefTok2(Globals& g, const listeentier& cote, std::uint8_t texte) {
-  auto c = lireCote(g, cote, texte, /*joint=*/false, /*ids=*/true, /*blancFinal=*/true);
+std::optional<RefsIds> listeNumSeg_listeRefTok2(EtatFondation& g, const Textes& textes, const listeentier& cote,
+                                                std::uint8_t texte) {
+  auto c = lireCote(g, textes, cote, texte, /*joint=*/false, /*ids=*/true, /*blancFinal=*/true);
   if (!c) return std::nullopt;
   return RefsIds{std::move(c->refs), std::move(c->ids)};
 }
 
-std::optional<RefsNbCar> listeNumSeg_listeRefTokNbCar(Globals& g, const listeentier& cote, std::uint8_t texte) {
-  auto c = lireCote(g, cote, texte, /*joint=*/true, /*ids=*/false, /*blancFinal=*/false);
+std::optional<RefsNbCar> listeNumSeg_listeRefTokNbCar(EtatFondation& g, const Textes& textes, const listeentier& cote,
+                                                      std::uint8_t texte) {
+  auto c = lireCote(g, textes, cote, texte, /*joint=*/true, /*ids=*/false, /*blancFinal=*/false);
   if (!c) return std::nullopt;
   return RefsNbCar{std::move(c->refs), c->nbCar};
 }
 
 // --- Sides through a segment store and its number index ------------------------------
 
-std::string listeNumSeg_concatListeID(Globals& g, const store::Store& seg, store::Index& numIndex,
+std::string listeNumSeg_concatListeID(EtatFondation& g, const store::Store& seg, store::Index& numIndex,
                                       const listeentier& cote) {
   return joindreJournalise(g, numIndex, cote, " ",
                            [&](Ref r, std::string& out) { out += lireSegment(seg, r, champId).id; });
@@ -292,7 +295,7 @@ std::optional<std::string> listeNumSeg_concatListeIDNum(const store::Store& seg,
   return out;
 }
 
-std::string listeNumSeg_concatForme(Globals& g, const store::Store& seg, store::Index& numIndex,
+std::string listeNumSeg_concatForme(EtatFondation& g, const store::Store& seg, store::Index& numIndex,
                                     const listeentier& cote) {
   return joindreJournalise(g, numIndex, cote, kJointure,
                            [&](Ref r, std::string& out) { lireSegment(seg, r, champTexte, nullptr, nullptr, &out); });
@@ -327,7 +330,7 @@ std::optional<listetoken> listeNumSeg_listeTokenSep(const store::Store& seg, sto
 
 // --- Ids back to numbers ---------------------------------------------------------------
 
-listeentier concatListeID_listeNumSeg(Globals& g, const store::Store& seg, store::Index& idIndex,
+listeentier concatListeID_listeNumSeg(EtatFondation& g, const store::Store& seg, store::Index& idIndex,
                                       std::string_view texte) {
   static const listechaine blanc{" "};
   listeentier out;
@@ -352,7 +355,7 @@ listeentier concatListeID_listeNumSeg(Globals& g, const store::Store& seg, store
   }
 }
 
-listeentier listeID_listeNumSeg(Globals& g, const store::Store& seg, store::Index& idIndex,
+listeentier listeID_listeNumSeg(EtatFondation& g, const store::Store& seg, store::Index& idIndex,
                                 const listechaine& ids) {
   listeentier out;
   for (std::size_t i = 0; i < ids.size(); ++i) {

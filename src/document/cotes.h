@@ -24,7 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "document/texte.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
 #include "foundation/token.h"
@@ -33,8 +34,9 @@ namespace brivel {
 
 // --- Sides through a text selector -----------------------------------------------
 //
-// Selector 1 reads dbsegment1 through treesegnum1 and the join reference
-// through treetokkey1; selector 2 the same stores of text 2. They fail on a
+// Selector 1 reads the segment store of text 1 through its number index and
+// the join reference through its token key index; selector 2 the same stores
+// of text 2. They fail on a
 // missing segment, a missing join record (index handle or " ¤ " key), or a
 // selector other than 1 or 2 — except for the empty side, which gives empty
 // results whatever the selector.
@@ -46,12 +48,12 @@ struct RefsIds {
 };
 // The segments' token references with the join reference between two
 // segments; the ids joined by one blank.
-[[nodiscard]] std::optional<RefsIds> listeNumSeg_listeRefTok(Globals& g, const listeentier& cote,
-                                                             std::uint8_t texte);
+[[nodiscard]] std::optional<RefsIds> listeNumSeg_listeRefTok(EtatFondation& g, const Textes& textes,
+                                                             const listeentier& cote, std::uint8_t texte);
 // The references appended with no join reference; every id followed by one
 // blank (the last one too).
-[[nodiscard]] std::optional<RefsIds> listeNumSeg_listeRefTok2(Globals& g, const listeentier& cote,
-                                                              std::uint8_t texte);
+[[nodiscard]] std::optional<RefsIds> listeNumSeg_listeRefTok2(EtatFondation& g, const Textes& textes,
+                                                              const listeentier& cote, std::uint8_t texte);
 
 struct RefsNbCar {
   listeref refs;
@@ -61,8 +63,8 @@ struct RefsNbCar {
   friend bool operator==(const RefsNbCar&, const RefsNbCar&) = default;
 };
 // The references as listeNumSeg_listeRefTok gives them, and the character count.
-[[nodiscard]] std::optional<RefsNbCar> listeNumSeg_listeRefTokNbCar(Globals& g, const listeentier& cote,
-                                                                    std::uint8_t texte);
+[[nodiscard]] std::optional<RefsNbCar> listeNumSeg_listeRefTokNbCar(EtatFondation& g, const Textes& textes,
+                                                                    const listeentier& cote, std::uint8_t texte);
 
 // --- Sides through a segment store and its number index --------------------------
 
@@ -70,7 +72,7 @@ struct RefsNbCar {
 // 8-digit key + " n'a pas ete trouvee. Le format du fichier comporte des
 // incoherences.") and skipped; the blank after a found segment depends on
 // its place in the side, so a missing last segment leaves a final blank.
-std::string listeNumSeg_concatListeID(Globals& g, const store::Store& seg, store::Index& numIndex,
+std::string listeNumSeg_concatListeID(EtatFondation& g, const store::Store& seg, store::Index& numIndex,
                                       const listeentier& cote);
 // Each segment as id + " (" + number + ")", joined by one blank; fails on a
 // missing segment (without a log line).
@@ -79,7 +81,7 @@ std::string listeNumSeg_concatListeID(Globals& g, const store::Store& seg, store
                                                                       const listeentier& cote);
 // The segments' texts (listeToken_concatForme of their tokens) joined by
 // " ¤ "; a missing segment is logged and skipped like in the ids.
-std::string listeNumSeg_concatForme(Globals& g, const store::Store& seg, store::Index& numIndex,
+std::string listeNumSeg_concatForme(EtatFondation& g, const store::Store& seg, store::Index& numIndex,
                                     const listeentier& cote);
 // The segments' token lists with the join token between two of them; fails
 // on a missing segment.
@@ -113,11 +115,11 @@ struct TokensDeps {
 // blank ends an id). At an id the index does not hold, logs "Format ID
 // incorrect ou ID non trouvee pour " + the rest of the text from the spacing
 // before it, and keeps the numbers found so far.
-listeentier concatListeID_listeNumSeg(Globals& g, const store::Store& seg, store::Index& idIndex,
+listeentier concatListeID_listeNumSeg(EtatFondation& g, const store::Store& seg, store::Index& idIndex,
                                       std::string_view texte);
 // The numbers of a list of ids; at the first unknown id, logs the same
 // message with that id and all after it glued together, and stops there.
-listeentier listeID_listeNumSeg(Globals& g, const store::Store& seg, store::Index& idIndex,
+listeentier listeID_listeNumSeg(EtatFondation& g, const store::Store& seg, store::Index& idIndex,
                                 const listechaine& ids);
 
 // --- Token references to forms (token store) ------------------------------------------

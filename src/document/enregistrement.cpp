@@ -68,14 +68,14 @@ bool estFormeBalise(std::string_view f) { return !f.empty() && f.front() == '<' 
 
 // The in-memory types of the current token store, started afresh when the
 // store changed (a new document).
-TypesEnCours& typesDe(const Globals& g, EtatEntree& etat, store::Store& s) {
+TypesEnCours& typesDe(EtatEntree& etat, store::Store& s) {
   if (!etat.typesencours) etat.typesencours = std::make_shared<TypesEnCours>();
   TypesEnCours& t = *etat.typesencours;
-  if (t.store != &s || t.keyIndex != g.treetokkey) {
+  if (t.store != &s || t.keyIndex != etat.treetokkey) {
     exiger(t.modifies.empty(), "the types of the previous token store were never written");
     t = TypesEnCours{};
     t.store = &s;
-    t.keyIndex = g.treetokkey;
+    t.keyIndex = etat.treetokkey;
   }
   return t;
 }
@@ -88,12 +88,12 @@ celltoken versRecord(const TypesEnCours::Type& t) {
 
 // The slot of the type of `key`: from memory, else from the store (a type
 // recorded before these types were started), else a new type.
-std::uint32_t typeDeCle(Globals& g, EtatEntree& etat, TypesEnCours& types, std::string_view forme,
+std::uint32_t typeDeCle(EtatFondation& g, EtatEntree& etat, TypesEnCours& types, std::string_view forme,
                         std::string_view key) {
   if (auto it = types.parCle.find(key); it != types.parCle.end()) return it->second;
   store::Store& s = *types.store;
-  exiger(g.treetokkey && g.treetokcode && g.treetokforme, "the token store indexes are not set");
-  store::Index& ix = *g.treetokkey;
+  exiger(etat.treetokkey && etat.treetokcode && etat.treetokforme, "the token store indexes are not set");
+  store::Index& ix = *etat.treetokkey;
   // Every entry under the cut key is compared on its full key, so that long
   // words sharing their first key-length bytes stay apart (and a word " ¤ "
   // never lands on the sentinel, whose key is empty).
@@ -107,13 +107,13 @@ std::uint32_t typeDeCle(Globals& g, EtatEntree& etat, TypesEnCours& types, std::
     t.occurrences.assign(c.occurrences.rbegin(), c.occurrences.rend());
     return types.ajouter(std::move(t));
   }
-  std::string code = codeCourant(g.codeaaa).value_or(std::string());
-  if (!code.empty()) (void)nextCode(g, g.codeaaa);
+  std::string code = codeCourant(etat.codeaaa).value_or(std::string());
+  if (!code.empty()) (void)nextCode(g, etat.codeaaa);
   celltoken c{std::string(forme), std::string(key), code, 0, {}};
   store::Ref ref = s.insertFront("", c);
   ix.insert(key, ref);
-  if (!code.empty()) g.treetokcode->insert(code, ref);
-  g.treetokforme->insert(forme, ref);
+  if (!code.empty()) etat.treetokcode->insert(code, ref);
+  etat.treetokforme->insert(forme, ref);
   ++compteur(etat.nbtok);
   return types.ajouter(TypesEnCours::Type{ref, std::move(c.forme), std::move(c.key), std::move(code), 0, {}, false});
 }
@@ -179,14 +179,14 @@ void inserermarquepreal(EtatEntree& etat, std::string_view forme) {
   if (membreLC(minusculesAscii(forme), *etat.listebalisepreal)) etat.marquepreal = true;
 }
 
-store::Ref token_ref(Globals& g, EtatEntree& etat, std::string_view forme, std::string_view key) {
-  TypesEnCours& types = typesDe(g, etat, g.stores.get(kDbToken));
+store::Ref token_ref(EtatFondation& g, EtatEntree& etat, std::string_view forme, std::string_view key) {
+  TypesEnCours& types = typesDe(etat, g.stores.get(kDbToken));
   return types.types[typeDeCle(g, etat, types, forme, key)].ref;
 }
 
-listeref majdbtoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std::uint32_t num) {
+listeref majdbtoken(EtatFondation& g, EtatEntree& etat, const listetoken& tokens, std::uint32_t num) {
   listeref refs;
-  if (g.notoken) return refs;
+  if (etat.notoken) return refs;
   refs.reserve(tokens.size());
   TypesEnCours* types = nullptr;
   static const listechaine aucunAttribut;
@@ -196,7 +196,7 @@ listeref majdbtoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std:
   std::string buf;
   for (const Token& t : tokens) {
     if (estBalise(t)) continue;
-    if (!types) types = &typesDe(g, etat, g.stores.get(kDbToken));
+    if (!types) types = &typesDe(etat, g.stores.get(kDbToken));
     std::string_view forme = tag_valeur(t, "orth");
     std::string_view key = cleEstForme ? forme : cleDe(attributs, t, buf);
     inserermarquepreal(etat, forme);
@@ -207,7 +207,7 @@ listeref majdbtoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std:
   return refs;
 }
 
-void ecrireTypesEnCours(Globals& g, EtatEntree& etat) {
+void ecrireTypesEnCours(EtatFondation& g, EtatEntree& etat) {
   if (!etat.typesencours) return;
   TypesEnCours& types = *etat.typesencours;
   if (types.modifies.empty()) return;
@@ -221,7 +221,7 @@ void ecrireTypesEnCours(Globals& g, EtatEntree& etat) {
   types.modifies.clear();
 }
 
-void completerDbToken(Globals& g, EtatEntree& etat, std::uint32_t nbTok, std::uint32_t nbOcc) {
+void completerDbToken(EtatFondation& g, EtatEntree& etat, std::uint32_t nbTok, std::uint32_t nbOcc) {
   ecrireTypesEnCours(g, etat);
   ecrireComptesDbToken(g.stores.get(kDbToken), nbTok, nbOcc);
   // The store is complete: its types are no longer kept (a later document's
@@ -242,8 +242,8 @@ std::optional<celltoken> typeEnCours(const EtatEntree& etat, store::Ref ref) {
 namespace {
 
 // A sentence cut from text: Length counts its spacings and forms.
-void enregistrerPhrase(Globals& g, EtatEntree& etat, std::string id, const listechaine& phrase) {
-  std::uint32_t num = ++compteur(g.nbseg);
+void enregistrerPhrase(EtatFondation& g, EtatEntree& etat, std::string id, const listechaine& phrase) {
+  std::uint32_t num = ++compteur(etat.nbseg);
   auto length = static_cast<std::uint32_t>(phrase.size());
   std::optional<TokensEtPos> tp = listeforme_listetoken(etat, phrase, 0);
   exiger(tp.has_value(), "a sentence is an even list of spacings and forms, read with the occurrence counter set");
@@ -251,9 +251,9 @@ void enregistrerPhrase(Globals& g, EtatEntree& etat, std::string id, const liste
   majdbsegment(g, etat, num, std::move(id), std::move(tp->tokens), tp->pos, length, std::move(refs), {});
 }
 
-void enregistrerTokens(Globals& g, EtatEntree& etat, std::string id, const listetoken& tokens,
+void enregistrerTokens(EtatFondation& g, EtatEntree& etat, std::string id, const listetoken& tokens,
                        const listedepend& deps) {
-  std::uint32_t num = ++compteur(g.nbseg);
+  std::uint32_t num = ++compteur(etat.nbseg);
   NbTokNbCar n = listetoken_nbtoknbcar(tokens);
   listeref refs = majdbtoken(g, etat, tokens, num);
   majdbsegment(g, etat, num, std::move(id), tokens, n.nbCar, n.nbTok, std::move(refs), deps);
@@ -272,7 +272,7 @@ bool estSeparateur(const EtatEntree& etat, const Token& t) {
 
 }  // namespace
 
-void enregistrerlisteseg(Globals& g, EtatEntree& etat, const std::vector<listechaine>& phrases) {
+void enregistrerlisteseg(EtatFondation& g, EtatEntree& etat, const std::vector<listechaine>& phrases) {
   for (const listechaine& phrase : phrases) {
     if (phrase.empty()) continue;
     ++compteur(etat.nbs);
@@ -280,12 +280,12 @@ void enregistrerlisteseg(Globals& g, EtatEntree& etat, const std::vector<listech
   }
 }
 
-void enregistrerlistetoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std::string_view texte,
+void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, const listetoken& tokens, std::string_view texte,
                            std::string_view id, const listedepend& deps) {
   if (tokens.empty() && deps.empty() && etat.segmentationinterne) {
     enregistrerlisteseginterne(g, etat, id, 1, bloc_listeSegment(etat, texte));
   } else if (tokens.empty()) {
-    std::uint32_t num = ++compteur(g.nbseg);
+    std::uint32_t num = ++compteur(etat.nbseg);
     listechaine formes = chaine_listeforme(etat, texte);
     auto n = static_cast<std::uint32_t>(formes.size() / 2);
     std::optional<TokensEtPos> tp = listeforme_listetoken(etat, formes, 0);
@@ -299,7 +299,7 @@ void enregistrerlistetoken(Globals& g, EtatEntree& etat, const listetoken& token
   }
 }
 
-void enregistrerlisteseginterne(Globals& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
+void enregistrerlisteseginterne(EtatFondation& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
                                 const std::vector<listechaine>& phrases) {
   std::uint32_t k = premier;
   for (const listechaine& phrase : phrases) {
@@ -309,7 +309,7 @@ void enregistrerlisteseginterne(Globals& g, EtatEntree& etat, std::string_view i
   }
 }
 
-void enregistrerlistelistetoken(Globals& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
+void enregistrerlistelistetoken(EtatFondation& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
                                 const std::vector<listetoken>& pieces) {
   std::uint32_t k = premier;
   for (const listetoken& piece : pieces) {
@@ -342,33 +342,33 @@ NbTokNbCar listetoken_nbtoknbcar(const listetoken& tokens) {
   return n;
 }
 
-void majdbsegment(Globals& g, EtatEntree& etat, std::uint32_t num, std::string id, listetoken tokens,
+void majdbsegment(EtatFondation& g, EtatEntree& etat, std::uint32_t num, std::string id, listetoken tokens,
                   std::uint32_t nbCar, std::uint32_t length, listeref tokenRefs, listedepend deps) {
   compteur(etat.nbcar) += nbCar;
-  std::optional<std::uint32_t> pos = nbcarounbocc(g, etat);
+  std::optional<std::uint32_t> pos = nbcarounbocc(etat);
   exiger(pos.has_value(), "the running length of the document is not set");
-  exiger(g.treesegnum && g.treesegid, "the segment store indexes are not set");
+  exiger(etat.treesegnum && etat.treesegid, "the segment store indexes are not set");
   std::string cle = cleNumSegment(num);
   store::Ref r = g.stores.get(kDbSegment)
                      .insertEnd("", cellsegment{id, num, *pos, std::move(tokens), nbCar, length,
                                                 std::move(tokenRefs), std::move(deps)});
-  g.treesegnum->insert(cle, r);
-  g.treesegid->insert(id, r);
+  etat.treesegnum->insert(cle, r);
+  etat.treesegid->insert(id, r);
   // A segment-only store has no pre-alignment index: the mark is used up all
   // the same, so that it never drifts to a later segment.
   if (etat.marquepreal) {
     etat.marquepreal = false;
-    if (g.treesegpreal) g.treesegpreal->insert(cle, r);
+    if (etat.treesegpreal) etat.treesegpreal->insert(cle, r);
   }
 }
 
-std::optional<std::uint32_t> nbcarounbocc(const Globals& g, const EtatEntree& etat) {
-  return g.longueurencar == 1 ? etat.nbcar : etat.nbocc;
+std::optional<std::uint32_t> nbcarounbocc(const EtatEntree& etat) {
+  return etat.longueurencar == 1 ? etat.nbcar : etat.nbocc;
 }
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> nbcarounbocc12(const Globals& g, const EtatEntree& etat) {
-  const auto& a = g.longueurencar == 1 ? g.nbcar1 : etat.nbocc1;
-  const auto& b = g.longueurencar == 1 ? g.nbcar2 : etat.nbocc2;
+std::optional<std::pair<std::uint32_t, std::uint32_t>> nbcarounbocc12(const Textes& textes, const EtatEntree& etat) {
+  const auto& a = etat.longueurencar == 1 ? textes[0].nbcar : etat.nbocc1;
+  const auto& b = etat.longueurencar == 1 ? textes[1].nbcar : etat.nbocc2;
   if (!a || !b) return std::nullopt;
   return std::pair{*a, *b};
 }

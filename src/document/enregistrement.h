@@ -29,7 +29,8 @@
 
 #include "document/etat_entree.h"
 #include "document/stores.h"
-#include "foundation/globals.h"
+#include "document/texte.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "foundation/token.h"
 
@@ -63,18 +64,18 @@ void inserermarquepreal(EtatEntree& etat, std::string_view forme);
 // chain, the three indexes, nbtok + 1) when absent. Keys cut alike by the
 // index stay distinct types. Once the codes have run out, new types get none
 // and are not entered in the code index.
-store::Ref token_ref(Globals& g, EtatEntree& etat, std::string_view forme, std::string_view key);
+store::Ref token_ref(EtatFondation& g, EtatEntree& etat, std::string_view forme, std::string_view key);
 
 // Records the occurrences of the word tokens of segment num and gives the
 // references of their types in token order (markup tokens have none). With
 // `notoken` set nothing is recorded and the list is empty.
-listeref majdbtoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std::uint32_t num);
+listeref majdbtoken(EtatFondation& g, EtatEntree& etat, const listetoken& tokens, std::uint32_t num);
 
 // Writes the types changed since the last call to the token store.
-void ecrireTypesEnCours(Globals& g, EtatEntree& etat);
+void ecrireTypesEnCours(EtatFondation& g, EtatEntree& etat);
 // ecrireTypesEnCours, then the counts chains "NbTok" and "NbOcc"; the types
 // are then no longer kept in memory.
-void completerDbToken(Globals& g, EtatEntree& etat, std::uint32_t nbTok, std::uint32_t nbOcc);
+void completerDbToken(EtatFondation& g, EtatEntree& etat, std::uint32_t nbTok, std::uint32_t nbOcc);
 
 // The types recorded so far, as the token store will hold them after
 // ecrireTypesEnCours (nothing when the reference is not a type of the
@@ -84,20 +85,20 @@ void completerDbToken(Globals& g, EtatEntree& etat, std::uint32_t nbTok, std::ui
 // --- Segments ------------------------------------------------------------------
 
 // Records every non-empty sentence of a block of plain text (ids "s" + nbs).
-void enregistrerlisteseg(Globals& g, EtatEntree& etat, const std::vector<listechaine>& phrases);
+void enregistrerlisteseg(EtatFondation& g, EtatEntree& etat, const std::vector<listechaine>& phrases);
 
 // Records one tagged segment, given by its tokens or (tokens empty) its raw
 // text; with internal segmentation and no dependencies it is first cut into
 // sentences or pieces, recorded as id-1, id-2...
-void enregistrerlistetoken(Globals& g, EtatEntree& etat, const listetoken& tokens, std::string_view texte,
+void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, const listetoken& tokens, std::string_view texte,
                            std::string_view id, const listedepend& deps);
 
 // The sentences cut from the raw text of one tagged segment, ids
 // idBase + "-" + k from k = premier (empty sentences spend no number).
-void enregistrerlisteseginterne(Globals& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
+void enregistrerlisteseginterne(EtatFondation& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
                                 const std::vector<listechaine>& phrases);
 // The same for the pieces cut from a token list.
-void enregistrerlistelistetoken(Globals& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
+void enregistrerlistelistetoken(EtatFondation& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
                                 const std::vector<listetoken>& pieces);
 
 // The first piece of a token list (through its first separator token) and
@@ -117,15 +118,15 @@ NbTokNbCar listetoken_nbtoknbcar(const listetoken& tokens);
 // Appends one segment record (CumulPos after adding nbCar to nbcar) and its
 // keys; a pending pre-alignment mark is consumed and enters the segment in
 // the pre-alignment index.
-void majdbsegment(Globals& g, EtatEntree& etat, std::uint32_t num, std::string id, listetoken tokens,
+void majdbsegment(EtatFondation& g, EtatEntree& etat, std::uint32_t num, std::string id, listetoken tokens,
                   std::uint32_t nbCar, std::uint32_t length, listeref tokenRefs, listedepend deps);
 
 // The running length of the document: nbcar when longueurencar is 1, else
 // nbocc; nothing when the entry read is absent.
-[[nodiscard]] std::optional<std::uint32_t> nbcarounbocc(const Globals& g, const EtatEntree& etat);
-// The same for the two sides of a bitext: nbcar1/nbcar2 (global) or
-// nbocc1/nbocc2 (reader state).
-[[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> nbcarounbocc12(const Globals& g,
-                                                                                   const EtatEntree& etat);
+[[nodiscard]] std::optional<std::uint32_t> nbcarounbocc(const EtatEntree& etat);
+// The same for the two sides of a bitext: the character counts of the two
+// texts or nbocc1/nbocc2 (reader state).
+[[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> nbcarounbocc12(const Textes& textes,
+                                                                                    const EtatEntree& etat);
 
 }  // namespace brivel

@@ -68,7 +68,7 @@ std::string calcid(const EtatEntree& e, std::string_view attr, const std::option
 
 }  // namespace
 
-bool incnbseg(Globals& g) { return avancer(g.nbseg, 1); }
+bool incnbseg(EtatEntree& e) { return avancer(e.nbseg, 1); }
 bool incnbs(EtatEntree& e) { return avancer(e.nbs, 1); }
 bool incnbtok(EtatEntree& e) { return avancer(e.nbtok, 1); }
 bool incnbocc(EtatEntree& e) { return avancer(e.nbocc, 1); }

@@ -1,10 +1,11 @@
 #pragma once
 
-// The input module's own state: the document being read, its counters, its
-// reading parameters and what a reader collects between an opening and a
-// closing tag. Shared by the reading driver, the format readers, the
-// recorders and the alignment-file readers; kept apart from the global state
-// and reset (a fresh value) before each of the two texts of a run.
+// The input module's own state: the document being read with the stores it
+// is written into, its counters, its reading parameters and what a reader
+// collects between an opening and a closing tag. Shared by the reading
+// driver, the format readers, the recorders and the alignment-file readers,
+// and reset (a fresh value) before each of the two texts of a run; the
+// readers add the read buffer of their character input (readers/lecture.h).
 //
 // An entry that holds at most one value is a std::optional (empty: no
 // value), an index handle a pointer (nullptr: absent); a flag is a bool;
@@ -20,10 +21,10 @@
 #include <vector>
 
 #include "document/segmentation.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
-#include "foundation/token.h"
 #include "foundation/store.h"
+#include "foundation/token.h"
 
 namespace brivel {
 
@@ -32,6 +33,25 @@ namespace brivel {
 struct TypesEnCours;
 
 struct EtatEntree {
+  // The stores of the document being read, set before its first unit and
+  // cleared after it: the index handles of its token store ("index1" key,
+  // "index2" code, "index3" form) and of its segment store ("index1" number,
+  // "index2" id, "index3" pre-alignment marks).
+  store::Index* treetokkey = nullptr;
+  store::Index* treetokcode = nullptr;
+  store::Index* treetokforme = nullptr;
+  store::Index* treesegnum = nullptr;
+  store::Index* treesegid = nullptr;
+  store::Index* treesegpreal = nullptr;
+  std::optional<std::uint32_t> nbseg;  // segments recorded
+  // The code the next new token type receives (foundation/codes.h).
+  std::optional<std::string> codeaaa;
+  bool notoken = false;  // the segment store is built without its token store
+  // The run's parameter LongueurEnCar while the text is read: 1 makes the
+  // running positions of the segments count characters, anything else (and
+  // none, as before the parameters are loaded) word-token occurrences.
+  std::optional<std::int32_t> longueurencar;
+
   // Segmentation parameters of the text being read (the entries separepara,
   // listeseparateurs, listeabreviations, listeespacements,
   // listeseparateursnum, always set or removed together).
@@ -135,7 +155,7 @@ void reinitialiser(EtatEntree& etat);
 [[nodiscard]] bool notext(const EtatEntree& e);
 
 // Counter steps; false (and no change) when the counter is empty.
-[[nodiscard]] bool incnbseg(Globals& g);  // the global segment number
+[[nodiscard]] bool incnbseg(EtatEntree& e);  // the number of the next segment
 [[nodiscard]] bool incnbs(EtatEntree& e);
 [[nodiscard]] bool incnbtok(EtatEntree& e);
 [[nodiscard]] bool incnbocc(EtatEntree& e);

@@ -84,7 +84,7 @@ listechaine listecarechap_listecar(const listechaine& items) {
   return out;
 }
 
-std::unique_ptr<std::istream> openfileparamsegment(Globals& g, const std::string& fichierLangue,
+std::unique_ptr<std::istream> openfileparamsegment(EtatFondation& g, const std::string& fichierLangue,
                                                    const std::string& fichierDefaut) {
   for (const std::string* f : {&fichierLangue, &fichierDefaut}) {
     if (platform::fileExists(*f)) {
@@ -98,7 +98,7 @@ std::unique_ptr<std::istream> openfileparamsegment(Globals& g, const std::string
   return nullptr;
 }
 
-std::optional<ParamSegmentation> lireFichierParamSegmentation(Globals& g, std::istream& in) {
+std::optional<ParamSegmentation> lireFichierParamSegmentation(EtatFondation& g, std::istream& in) {
   static constexpr std::string_view kCles[] = {"separePara", "listeSeparateurs", "listeAbreviations",
                                                "listeEspacements", "listeSeparateursNum"};
   std::string valeurs[5];
@@ -130,7 +130,7 @@ std::optional<ParamSegmentation> lireFichierParamSegmentation(Globals& g, std::i
                            split(valeurs[4], ' '));
 }
 
-void lireparamsegmentation(EtatEntree& etat, Globals& g, std::string_view suffixe) {
+void lireparamsegmentation(EtatEntree& etat, EtatFondation& g, std::string_view suffixe) {
   std::optional<ParamSegmentation> lus;
   if (const std::string* repertoire = g.session.find("RepertoireBrivel")) {
     const std::string dossier = *repertoire + "param/";

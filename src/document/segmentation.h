@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 
 
@@ -69,19 +69,19 @@ listechaine listecarechap_listecar(const listechaine& items);
 
 // Opens the first of the two files that exists; when neither does, logs the
 // warning and opens nothing.
-[[nodiscard]] std::unique_ptr<std::istream> openfileparamsegment(Globals& g, const std::string& fichierLangue,
-                                                                const std::string& fichierDefaut);
+[[nodiscard]] std::unique_ptr<std::istream> openfileparamsegment(EtatFondation& g, const std::string& fichierLangue,
+                                                                 const std::string& fichierDefaut);
 
 // Parses a parameter file; nothing when a line is missing or a key line is
 // malformed. Logs the "listeSeparateurs:" line as soon as that list is read.
-[[nodiscard]] std::optional<ParamSegmentation> lireFichierParamSegmentation(Globals& g, std::istream& in);
+[[nodiscard]] std::optional<ParamSegmentation> lireFichierParamSegmentation(EtatFondation& g, std::istream& in);
 
 // Sets the parameters of the text of this suffix (".en", "1"...): from the
 // language file, else the default file, else the built-in values. The folder
 // is the session value RepertoireBrivel, joined to "param/..." directly (it
 // ends with its separator). Always succeeds; the log says which fallback
 // was taken.
-void lireparamsegmentation(EtatEntree& etat, Globals& g, std::string_view suffixe);
+void lireparamsegmentation(EtatEntree& etat, EtatFondation& g, std::string_view suffixe);
 
 // Sets the built-in values / removes the values.
 void assertParamSegParDefaut(EtatEntree& etat);

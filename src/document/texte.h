@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/stores.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
 
@@ -54,5 +55,11 @@ struct Texte {
 
 // Text 1 and text 2, at indexes 0 and 1.
 using Textes = std::array<Texte, 2>;
+
+// The two texts of a run before anything is read: the selectors of their
+// stores, nothing else.
+inline Textes nouveauxTextes() {
+  return {Texte{.dbtoken = kDbToken1, .dbsegment = kDbSegment1}, Texte{.dbtoken = kDbToken2, .dbsegment = kDbSegment2}};
+}
 
 }  // namespace brivel

@@ -129,16 +129,16 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
 
   const Instant debutLecture = maintenant();
   {
-    EtatEntree etat;
+    EtatLecture etat;
     writeLog(g, "Lecture de " + n1);
-    if (!lireDocument(g, etat, fichiers.texte1, format1, encoding1, suffixe1, kCleIndex, listeXml, prealTag))
+    if (!lireDocument(g, g, etat, fichiers.texte1, format1, encoding1, suffixe1, kCleIndex, listeXml, prealTag))
       return arret("the reading of " + std::string(file1) + " failed");
   }
   flushLog(g);
   {
-    EtatEntree etat;
+    EtatLecture etat;
     writeLog(g, "Lecture de " + n2);
-    if (!lireDocument(g, etat, fichiers.texte2, format2, encoding2, suffixe2, kCleIndex, listeXml, prealTag))
+    if (!lireDocument(g, g, etat, fichiers.texte2, format2, encoding2, suffixe2, kCleIndex, listeXml, prealTag))
       return arret("the reading of " + std::string(file2) + " failed");
   }
   db_ferme(g, selStats);

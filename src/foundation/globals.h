@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "config/parametres.h"
-#include "document/stores.h"
 #include "document/texte.h"
 #include "foundation/etat.h"
 #include "foundation/store.h"
@@ -89,21 +88,6 @@ struct DistanceTransit {
   double value = 0.0;
 };
 
-// The read buffer of the character input: the text of the current input,
-// decoded to UTF-8, of which the first `pos` bytes are consumed. The input is
-// read and decoded whole on the first need (books are read in one go, and a
-// UTF-16 stream is then never cut inside a unit); consuming only moves `pos`.
-struct TamponLecture {
-  std::string texte;
-  std::size_t pos = 0;
-  bool complet = false;  // the current input has been read to its end
-  // The current input is no usable text (binary, cut short): its document
-  // is refused rather than aligned from a part of it.
-  bool illisible = false;
-  std::string_view reste() const { return std::string_view(texte).substr(pos); }
-  std::size_t taille() const { return texte.size() - pos; }
-};
-
 // ---------------------------------------------------------------------------
 
 struct Globals : EtatFondation, ParametresAlignement {
@@ -112,17 +96,8 @@ struct Globals : EtatFondation, ParametresAlignement {
   Globals(const Globals&) = delete;
   Globals& operator=(const Globals&) = delete;
 
-  // --- Index handles of the document being read -------------------------
-  store::Index* treetokkey = nullptr;    // "index1" (key) of the token store
-  store::Index* treetokcode = nullptr;   // "index2" (code)
-  store::Index* treetokforme = nullptr;  // "index3" (form)
-  store::Index* treesegnum = nullptr;    // "index1" (number) of the segment store
-  store::Index* treesegid = nullptr;     // "index2" (id)
-  store::Index* treesegpreal = nullptr;  // "index3" (pre-alignment marks)
-
   // Text 1 and text 2.
-  Textes textes{Texte{.dbtoken = kDbToken1, .dbsegment = kDbSegment1},
-                Texte{.dbtoken = kDbToken2, .dbsegment = kDbSegment2}};
+  Textes textes = nouveauxTextes();
   // The entries of the two texts by their former names, until every stage
   // reads them through `textes`.
   store::Index*& treetokkey1 = textes[0].treetokkey;
@@ -168,7 +143,6 @@ struct Globals : EtatFondation, ParametresAlignement {
   std::optional<double> spos2;
 
   // --- Counters ----------------------------------------------------------
-  std::optional<std::uint32_t> nbseg;
   std::optional<std::uint32_t> nbpos1;
   std::optional<std::uint32_t> nbpos2;
   std::optional<std::uint32_t> nbtrans;
@@ -180,8 +154,6 @@ struct Globals : EtatFondation, ParametresAlignement {
 
   // --- Run state ----------------------------------------------------------
   std::optional<std::vector<std::string>> listelangues;
-  std::optional<TamponLecture> tampon;  // read buffer of the character input
-  bool notoken = false;               // segment store built without tokens
 
   // The length-ratio parameters were found unusable and the run was told so
   // once (the defaults 1.18 and 4.0 are used).
@@ -208,7 +180,6 @@ struct Globals : EtatFondation, ParametresAlignement {
   std::optional<std::uint32_t> numrepeat5;
 
   // --- Token code counters (three characters each) --------------------------
-  std::optional<std::string> codeaaa;
   std::optional<std::string> codeaaa1;
   std::optional<std::string> codeaaa2;
 

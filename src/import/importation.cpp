@@ -56,13 +56,13 @@ std::string prefixeDocument(std::string_view doc) {
 }
 
 // The failure road: nothing of the store remains.
-void abandonner(Globals& g, EtatEntree& etat, std::string_view image) {
+void abandonner(Globals& g, EtatLecture& etat, std::string_view image) {
   writeLog(g, kEchec);
   sautConsole(g);
   // Told on the screen whatever the verbosity: the run goes on without the
   // anchor file, and the user must know it.
   if (!g.logModule.verbose) g.io.screen().line("Echec de l'importation du fichier d'alignement.");
-  g.tampon.reset();
+  etat.tampon.reset();
   etat.erreurposition = false;
   g.compte.reset();
   g.refprecedente.reset();
@@ -79,7 +79,7 @@ void abandonner(Globals& g, EtatEntree& etat, std::string_view image) {
 
 // --- Link writers ---------------------------------------------------------------
 
-std::optional<std::string> niemeelt(Globals& g, EtatEntree& etat, const listechaine& liste, std::uint32_t n) {
+std::optional<std::string> niemeelt(Globals& g, EtatLecture& etat, const listechaine& liste, std::uint32_t n) {
   if (n == 0 || n > liste.size()) {
     writeLog(g, "Importation impossible : redefinissez les positions.");
     etat.erreurposition = true;
@@ -216,7 +216,7 @@ listeentier strlisteid_listenumseg(Globals& g, std::string_view prefixe, std::st
   }
 }
 
-bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& element, const std::string& attributs) {
+bool traiterbalisecesalign(Globals& g, EtatLecture& etat, const std::string& element, const std::string& attributs) {
   if (element == "linkgrp") {
     const std::string de = valeurAttributCes(attributs, "fromDoc");
     const std::string vers = valeurAttributCes(attributs, "toDoc");
@@ -249,11 +249,11 @@ bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& elem
 
 std::optional<std::uint32_t> importerAlignement(Globals& g, std::string_view fichier, std::string_view fichierStore,
                                                 std::string_view type, int pos1, int pos2, int bordures) {
-  EtatEntree etat;
+  EtatLecture etat;
   return importerAlignement(g, etat, fichier, fichierStore, type, pos1, pos2, bordures);
 }
 
-std::optional<std::uint32_t> importerAlignement(Globals& g, EtatEntree& etat, std::string_view fichier,
+std::optional<std::uint32_t> importerAlignement(Globals& g, EtatLecture& etat, std::string_view fichier,
                                                 std::string_view fichierStore, std::string_view type, int pos1,
                                                 int pos2, int bordures) {
   if (g.stores.isOpen(kDbAlignement) || !platform::fileExists(fichier)) {
@@ -286,10 +286,14 @@ std::optional<std::uint32_t> importerAlignement(Globals& g, EtatEntree& etat, st
   if (lu) {
     g.file_ouverts.emplace_back(kEntreeAlignement);
     etat.codage = std::string(kUTF8);
-    g.tampon.emplace();
+    etat.tampon.emplace();
     g.io.selectInput(kEntreeAlignement);
     lu = ajoutdebut(g, etat, bordures);
-    if (lu) lireBalises(g, etat, EtapeTexte::simple, traiterbalisecesalign);
+    if (lu)
+      lireBalises(g, etat, EtapeTexte::simple,
+                  [&g](EtatFondation&, EtatLecture& e, const std::string& element, const std::string& attributs) {
+                    return traiterbalisecesalign(g, e, element, attributs);
+                  });
     if (lu && !etat.erreurposition) lu = ajoutfin(g, etat, bordures);
     g.io.selectKeyboard();
     file_ferme(g, kEntreeAlignement);
@@ -306,7 +310,7 @@ std::optional<std::uint32_t> importerAlignement(Globals& g, EtatEntree& etat, st
 
   writeLog(g, "Lecture terminee. " + std::to_string(compte));
   sautConsole(g);
-  g.tampon.reset();
+  etat.tampon.reset();
   etat.codage.reset();
   g.treeal1 = nullptr;
   g.treeal2 = nullptr;

@@ -20,6 +20,7 @@
 #include "foundation/globals.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
+#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -36,9 +37,9 @@ namespace brivel {
                                                              int pos1, int pos2, int bordures);
 // The same with the input state of the caller, whose `docsourcecible` (the id
 // prefixes of the last linkGrp) stays in force for a later file.
-[[nodiscard]] std::optional<std::uint32_t> importerAlignement(Globals& g, EtatEntree& etat, std::string_view fichier,
-                                                             std::string_view fichierStore, std::string_view type,
-                                                             int pos1, int pos2, int bordures);
+[[nodiscard]] std::optional<std::uint32_t> importerAlignement(Globals& g, EtatLecture& etat, std::string_view fichier,
+                                                              std::string_view fichierStore, std::string_view type,
+                                                              int pos1, int pos2, int bordures);
 
 // --- Link writers (the link store open on `dbalignement`) -------------------
 
@@ -60,14 +61,14 @@ void avertissementbinomeincorrect(Globals& g, const EtatEntree& etat, const list
                                   const listeentier& segsJ);
 // The n-th (from 1) element; out of range it logs the position error, sets
 // `erreurposition` and gives nothing.
-[[nodiscard]] std::optional<std::string> niemeelt(Globals& g, EtatEntree& etat, const listechaine& liste,
+[[nodiscard]] std::optional<std::string> niemeelt(Globals& g, EtatLecture& etat, const listechaine& liste,
                                                   std::uint32_t n);
 
 // --- cesAlign reader ----------------------------------------------------------
 
 // One tag of a cesAlign file: linkGrp sets the id prefixes, link is written.
 // Fails (ending the reading) when a link's targets lack a part the positions ask for.
-[[nodiscard]] bool traiterbalisecesalign(Globals& g, EtatEntree& etat, const std::string& element,
+[[nodiscard]] bool traiterbalisecesalign(Globals& g, EtatLecture& etat, const std::string& element,
                                          const std::string& attributs);
 // The segment numbers of the blank-separated ids of one side; the ids from the
 // first one not found on are dropped (with a log line, and counted in

@@ -93,7 +93,7 @@ void parametresDe(EtatEntree& etat, LectureTmx& l, int k) {
 }
 
 // One segment of text k from the text of a piece.
-void ecrireSegment(Globals& g, EtatEntree& etat, LectureTmx& l, int k, std::string_view texte) {
+void ecrireSegment(Globals& g, EtatLecture& etat, LectureTmx& l, int k, std::string_view texte) {
   parametresDe(etat, l, k);
   const listechaine formes = listesegment_segmentunifie(bloc_listeSegment(etat, texte));
   std::optional<std::uint32_t>& nbseg = k == 1 ? g.nbseg1 : g.nbseg2;
@@ -110,7 +110,7 @@ void ecrireSegment(Globals& g, EtatEntree& etat, LectureTmx& l, int k, std::stri
   std::uint32_t& mots = k == 1 ? l.nbmots1 : l.nbmots2;
   for (const Token& t : tp->tokens)
     if (!estBalise(t)) ++mots;
-  const std::optional<std::pair<std::uint32_t, std::uint32_t>> longueurs = nbcarounbocc12(g, etat);
+  const std::optional<std::pair<std::uint32_t, std::uint32_t>> longueurs = nbcarounbocc12(g.textes, etat);
   assert(longueurs);
   const std::uint32_t cumul = k == 1 ? longueurs->first : longueurs->second;
 
@@ -125,7 +125,7 @@ void ecrireSegment(Globals& g, EtatEntree& etat, LectureTmx& l, int k, std::stri
 }
 
 // The end of a seg: its segments, when its variant is in the language of a text.
-void finSeg(Globals& g, EtatEntree& etat, LectureTmx& l) {
+void finSeg(Globals& g, EtatLecture& etat, LectureTmx& l) {
   l.dansSeg = false;
   l.natif = 0;
   const int k = coteDeLangue(etat, *etat.lang);
@@ -144,7 +144,7 @@ void finSeg(Globals& g, EtatEntree& etat, LectureTmx& l) {
 }
 
 // The link of the unit being read.
-bool fermerUnite(Globals& g, EtatEntree& etat) {
+bool fermerUnite(Globals& g, EtatLecture& etat) {
   if (!etat.xtargets) return true;
   auto [ids1, ids2] = std::move(*etat.xtargets);
   etat.xtargets.reset();
@@ -184,7 +184,7 @@ listechaine listesegment_segmentunifie(std::vector<listechaine>&& phrases) {
   return out;
 }
 
-bool traiterbalisetmx(Globals& g, EtatEntree& etat, LectureTmx& l, const std::string& element,
+bool traiterbalisetmx(Globals& g, EtatLecture& etat, LectureTmx& l, const std::string& element,
                       const std::string& attributs) {
   if (element == "tu") {
     // A unit that no end tag closed keeps its segments linked.
@@ -236,7 +236,7 @@ bool traiterbalisetmx(Globals& g, EtatEntree& etat, LectureTmx& l, const std::st
   return true;
 }
 
-bool liretmx(Globals& g, EtatEntree& etat, LectureTmx& l) {
+bool liretmx(Globals& g, EtatLecture& etat, LectureTmx& l) {
   for (;;) {
     std::optional<std::string> texte = lirejusqua(g, etat, "<");
     if (!texte) break;
@@ -269,12 +269,12 @@ bool liretmx(Globals& g, EtatEntree& etat, LectureTmx& l) {
     // Loaded, the part read would pass for the whole memory.
     writeLog(g, "Lecture impossible : le fichier " + etat.fichier.value_or("") +
                     " est coupe avant sa fin (element tmx non ferme) ; texte refuse.");
-    if (g.tampon) g.tampon->illisible = true;
+    if (etat.tampon) etat.tampon->illisible = true;
   }
   return fermerUnite(g, etat);
 }
 
-bool lirefichiersalignements(Globals& g, EtatEntree& etat, LectureTmx& l, const listechaine& fichiers) {
+bool lirefichiersalignements(Globals& g, EtatLecture& etat, LectureTmx& l, const listechaine& fichiers) {
   for (const std::string& f : fichiers) {
     bool ouvert = false;
     if (platform::fileExists(f)) {
@@ -295,7 +295,7 @@ bool lirefichiersalignements(Globals& g, EtatEntree& etat, LectureTmx& l, const 
     etat.name = compactname(nomCourt(f));
     etat.fichier = f;
     g.io.selectInput(kEntreeBitexte);
-    g.tampon.emplace();
+    etat.tampon.emplace();
     l.racineOuverte = l.racineFermee = false;
     bool lu = true;
     if (etat.formatfile && *etat.formatfile == "tmx") {
@@ -304,8 +304,8 @@ bool lirefichiersalignements(Globals& g, EtatEntree& etat, LectureTmx& l, const 
       writeLog(g, "Lecture impossible : le format " + etat.formatfile.value_or("") +
                       " ne donne pas les deux textes d'un alignement.");
     }
-    const bool lisible = !g.tampon->illisible;
-    g.tampon.reset();
+    const bool lisible = !etat.tampon->illisible;
+    etat.tampon.reset();
     g.io.selectKeyboard();
     etat.name.reset();
     etat.fichier.reset();
@@ -336,7 +336,6 @@ void abandonnerChargement(Globals& g, const StoresBitexte& n) {
   for (Texte& t : g.textes) t.oublierIndex();
   g.compte.reset();
   g.refprecedente.reset();
-  g.codeaaa.reset();
   for (Texte& t : g.textes) {
     t.nbseg.reset();
     t.nbcar.reset();
@@ -371,7 +370,8 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
       return false;
     }
 
-  EtatEntree etat;
+  EtatLecture etat;
+  etat.longueurencar = g.longueurencar;
   setplusieursfichiers(etat, fichiers);
   writeLogLC(g, {"Extraction de ", concatListeChaineSep(fichiers, " "), " en format ", std::string(format)});
 
@@ -417,7 +417,7 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
   etat.nbocc = 0;
   etat.l1 = std::string(suffixe1.substr(1));
   etat.l2 = std::string(suffixe2.substr(1));
-  g.codeaaa = kPremierCode;
+  etat.codeaaa = kPremierCode;
 
   // Each text is cut into sentences under its own language's rules.
   LectureTmx l;
@@ -452,7 +452,7 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
   g.io.screen().newline();
 
   const std::uint32_t nbseg1 = *g.nbseg1, nbseg2 = *g.nbseg2;
-  const auto [total1, total2] = nbcarounbocc12(g, etat).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
+  const auto [total1, total2] = nbcarounbocc12(g.textes, etat).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
   const std::uint32_t nbcar1 = *g.nbcar1, nbcar2 = *g.nbcar2;
   const std::uint32_t nbtok1 = *g.nbtok1, nbtok2 = *g.nbtok2;
 
@@ -486,7 +486,7 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
     db_ferme(g, selTok);
   }
   for (Texte& t : g.textes) t.oublierIndex();
-  g.codeaaa.reset();
+  etat.codeaaa.reset();
 
   store::Store& stats = g.stores.get(selStats);
   for (int k = 1; k <= 2; ++k) {

@@ -22,6 +22,7 @@
 #include "document/segmentation.h"
 #include "foundation/globals.h"
 #include "foundation/listtypes.h"
+#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -47,19 +48,18 @@ listechaine listesegment_segmentunifie(std::vector<listechaine>&& phrases);  // 
 
 // One tag of a TMX file. Fails only when a segment or a link cannot be
 // written (the stores or their state missing: a caller's bug).
-[[nodiscard]] bool traiterbalisetmx(Globals& g, EtatEntree& etat, LectureTmx& l, const std::string& element,
+[[nodiscard]] bool traiterbalisetmx(Globals& g, EtatLecture& etat, LectureTmx& l, const std::string& element,
                                     const std::string& attributs);
 
 // Reads the current input as TMX to its end. A unit that no </tu> closes
 // still gets its link. Fails when a tag handler failed. A file whose <tmx>
 // element is never closed was cut short: it is logged and marked unusable.
-[[nodiscard]] bool liretmx(Globals& g, EtatEntree& etat, LectureTmx& l);
+[[nodiscard]] bool liretmx(Globals& g, EtatLecture& etat, LectureTmx& l);
 
 // Reads every file in order with the format and encoding of etat; a file
 // that cannot be opened is logged and skipped. Fails when a reading step
 // failed or a file proved no usable text.
-[[nodiscard]] bool lirefichiersalignements(Globals& g, EtatEntree& etat, LectureTmx& l,
-                                           const listechaine& fichiers);
+[[nodiscard]] bool lirefichiersalignements(Globals& g, EtatLecture& etat, LectureTmx& l, const listechaine& fichiers);
 
 // Loads an aligned bitext: fichiers read in format (only "tmx" holds both
 // texts and their links) and encoding ("UTF-8", "UTF-16", "ISO-Latin-1"),

@@ -17,7 +17,7 @@ namespace brivel {
 
 namespace {
 
-using Traiteur = void (*)(Globals&, EtatEntree&, const BaliseAnnotee&);
+using Traiteur = void (*)(EtatFondation&, EtatLecture&, const BaliseAnnotee&);
 using Ouvert = bool (*)(const EtatEntree&);
 
 bool espace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -43,7 +43,7 @@ BaliseAnnotee decouper(std::string_view contenu) {
 // piece of text is kept (cumulerTexte), so that inline elements cut nothing
 // out of a form or a sentence; outside, only the last piece is pending.
 // Comments, declarations and processing instructions are passed over whole.
-void lireAnnote(Globals& g, EtatEntree& etat, Ouvert ouvert, Traiteur traiteur) {
+void lireAnnote(EtatFondation& g, EtatLecture& etat, Ouvert ouvert, Traiteur traiteur) {
   (void)readFileEntities(g, entityTablePath(g));
   for (;;) {
     std::optional<std::string> texte = lirejusqua(g, etat, "<");
@@ -74,26 +74,26 @@ void lireAnnote(Globals& g, EtatEntree& etat, Ouvert ouvert, Traiteur traiteur) 
 }
 
 // The value of an attribute with its entities decoded; "" when absent.
-std::string attribut(const Globals& g, const std::string& attributs, std::string_view nom) {
+std::string attribut(const EtatFondation& g, const std::string& attributs, std::string_view nom) {
   std::optional<std::string> v = valeurAttribut(attributs, nom);
   return v ? decoderEntites(g, *v) : std::string();
 }
 
 // The id given to an element: its "id" attribute, else its "xml:id".
-std::string idAttribut(const Globals& g, const std::string& attributs) {
+std::string idAttribut(const EtatFondation& g, const std::string& attributs) {
   std::optional<std::string> v = valeurAttribut(attributs, "id");
   if (!v) v = valeurAttribut(attributs, "xml:id");
   return v ? decoderEntites(g, *v) : std::string();
 }
 
 // The pending text, taken whole and decoded.
-std::string texteEnCours(const Globals& g, EtatEntree& etat) { return decoderEntites(g, prendreTexte(etat)); }
+std::string texteEnCours(const EtatFondation& g, EtatLecture& etat) { return decoderEntites(g, prendreTexte(etat)); }
 
-void ignorer(Globals& g, const BaliseAnnotee& b) {
+void ignorer(EtatFondation& g, const BaliseAnnotee& b) {
   writeLog(g, "Balise <" + b.element + "> ignoree : aucun element ouvert");
 }
 
-void logFinDeFichier(Globals& g, const std::string& id) {
+void logFinDeFichier(EtatFondation& g, const std::string& id) {
   writeLog(g, "Fin de fichier avant la fin du segment " + id + " : segment enregistre tel quel");
 }
 
@@ -110,7 +110,7 @@ void viderToken(EtatEntree& etat) {
 
 // Text that a segment of tokens holds outside its token elements is cut
 // into tokens of its own, in place, so that no word of it is lost.
-void tokensHorsElements(Globals& g, EtatEntree& etat) {
+void tokensHorsElements(EtatFondation& g, EtatLecture& etat) {
   const std::string texte = texteEnCours(g, etat);
   if (texte.empty() || !etat.listetok) return;
   std::optional<TokensEtPos> tp = listeforme_listetoken(etat, chaine_listeforme(etat, texte), 0);
@@ -120,7 +120,7 @@ void tokensHorsElements(Globals& g, EtatEntree& etat) {
 
 // Records the open segment: its tokens in reading order, or its text when
 // it has none (the document store then cuts the text into tokens).
-void fermerSegment(Globals& g, EtatEntree& etat) {
+void fermerSegment(EtatFondation& g, EtatLecture& etat) {
   if (etat.listetok && !etat.listetok->empty()) tokensHorsElements(g, etat);
   const std::string texte = texteEnCours(g, etat);
   const std::string id = std::move(*etat.idseg);
@@ -132,13 +132,13 @@ void fermerSegment(Globals& g, EtatEntree& etat) {
 }
 
 // Before a token element: the segment's text since the last token.
-void avantToken(Globals& g, EtatEntree& etat) {
+void avantToken(EtatFondation& g, EtatLecture& etat) {
   if (etat.idseg) tokensHorsElements(g, etat);
   else (void)retracttext(etat);
 }
 
 // Opens a segment at its "s" tag. The text before it is not part of it.
-void ouvrirSegment(Globals& g, EtatEntree& etat, const std::string& attributs) {
+void ouvrirSegment(EtatFondation& g, EtatLecture& etat, const std::string& attributs) {
   (void)retracttext(etat);
   (void)incnbs(etat);
   std::string id = calcidseg(etat, idAttribut(g, attributs));
@@ -148,7 +148,7 @@ void ouvrirSegment(Globals& g, EtatEntree& etat, const std::string& attributs) {
   viderToken(etat);
 }
 
-void finSegments(Globals& g, EtatEntree& etat, void (*fermerToken)(Globals&, EtatEntree&)) {
+void finSegments(EtatFondation& g, EtatLecture& etat, void (*fermerToken)(EtatFondation&, EtatLecture&)) {
   if (etat.idseg) {
     logFinDeFichier(g, *etat.idseg);
     fermerToken(g, etat);
@@ -167,7 +167,7 @@ bool ouvertTxs(const EtatEntree& etat) { return etat.idseg || etat.attrval; }
 // The open token, when it has a form, joins its segment: ["orth", form]
 // followed by its attribute items. A token without text gives none (a form
 // of no length would count as a word).
-void fermerTokenTxs(Globals& g, EtatEntree& etat) {
+void fermerTokenTxs(EtatFondation& g, EtatLecture& etat) {
   if (!etat.attrval) return;
   const Token items = std::move(*etat.attrval);
   etat.attrval.reset();
@@ -187,7 +187,7 @@ bool ouvertCes(const EtatEntree& etat) { return etat.idseg || etat.idtok; }
 // The open token joins its segment: its form is the text of its "orth"
 // element, else its own text; "base", "ctag" and "msd" follow when the token
 // has those elements.
-void fermerTokenCes(Globals& g, EtatEntree& etat) {
+void fermerTokenCes(EtatFondation& g, EtatLecture& etat) {
   if (!etat.idtok) return;
   const std::string id = std::move(*etat.idtok);
   etat.idtok.reset();
@@ -243,7 +243,7 @@ void viderUnite(EtatEntree& etat) {
 }
 
 // Records the open unit as one segment, its dependencies newest first.
-void fermerUnite(Globals& g, EtatEntree& etat, bool finDeFichier) {
+void fermerUnite(EtatFondation& g, EtatLecture& etat, bool finDeFichier) {
   fermerDependance(etat);
   listetoken tokens = std::move(*etat.listetok);
   listedepend deps = etat.listedep ? std::move(*etat.listedep) : listedepend{};
@@ -262,7 +262,7 @@ void addfeature(listechaine& features, const std::string& f) {
   if (std::find(features.begin(), features.end(), f) == features.end()) features.push_back(f);
 }
 
-void traiterbalisetxs(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
+void traiterbalisetxs(EtatFondation& g, EtatLecture& etat, const BaliseAnnotee& b) {
   const std::string& e = b.element;
   if (e == "s") {
     // A segment left open ends where the next one begins.
@@ -304,7 +304,7 @@ void traiterbalisetxs(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
   }
 }
 
-void traiterbaliseces(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
+void traiterbaliseces(EtatFondation& g, EtatLecture& etat, const BaliseAnnotee& b) {
   const std::string& e = b.element;
   if (e == "s") {
     if (etat.idseg) {
@@ -337,7 +337,7 @@ void traiterbaliseces(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
   }
 }
 
-void traiterbalisexip(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
+void traiterbalisexip(EtatFondation& g, EtatLecture& etat, const BaliseAnnotee& b) {
   const std::string& e = b.element;
   if (e == "lunit") {
     // A unit left open ends where the next one begins.
@@ -404,14 +404,14 @@ void traiterbalisexip(Globals& g, EtatEntree& etat, const BaliseAnnotee& b) {
   }
 }
 
-void liretxs(Globals& g, EtatEntree& etat) { lireAnnote(g, etat, ouvertTxs, traiterbalisetxs); }
-void lireces(Globals& g, EtatEntree& etat) { lireAnnote(g, etat, ouvertCes, traiterbaliseces); }
-void lirexip(Globals& g, EtatEntree& etat) { lireAnnote(g, etat, ouvertXip, traiterbalisexip); }
+void liretxs(EtatFondation& g, EtatLecture& etat) { lireAnnote(g, etat, ouvertTxs, traiterbalisetxs); }
+void lireces(EtatFondation& g, EtatLecture& etat) { lireAnnote(g, etat, ouvertCes, traiterbaliseces); }
+void lirexip(EtatFondation& g, EtatLecture& etat) { lireAnnote(g, etat, ouvertXip, traiterbalisexip); }
 
-void fintxs(Globals& g, EtatEntree& etat) { finSegments(g, etat, fermerTokenTxs); }
-void finces(Globals& g, EtatEntree& etat) { finSegments(g, etat, fermerTokenCes); }
+void fintxs(EtatFondation& g, EtatLecture& etat) { finSegments(g, etat, fermerTokenTxs); }
+void finces(EtatFondation& g, EtatLecture& etat) { finSegments(g, etat, fermerTokenCes); }
 
-void finxip(Globals& g, EtatEntree& etat) {
+void finxip(EtatFondation& g, EtatLecture& etat) {
   if (etat.listetok) fermerUnite(g, etat, true);
   viderUnite(etat);
 }

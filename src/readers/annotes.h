@@ -24,7 +24,8 @@
 #include <string>
 
 #include "document/etat_entree.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
+#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -39,20 +40,20 @@ struct BaliseAnnotee {
 
 // The tag handlers. Each handles one tag of its format and never ends the
 // reading.
-void traiterbalisetxs(Globals& g, EtatEntree& etat, const BaliseAnnotee& b);
-void traiterbaliseces(Globals& g, EtatEntree& etat, const BaliseAnnotee& b);
-void traiterbalisexip(Globals& g, EtatEntree& etat, const BaliseAnnotee& b);
+void traiterbalisetxs(EtatFondation& g, EtatLecture& etat, const BaliseAnnotee& b);
+void traiterbaliseces(EtatFondation& g, EtatLecture& etat, const BaliseAnnotee& b);
+void traiterbalisexip(EtatFondation& g, EtatLecture& etat, const BaliseAnnotee& b);
 
 // The reading loops of one file of each format.
-void liretxs(Globals& g, EtatEntree& etat);
-void lireces(Globals& g, EtatEntree& etat);
-void lirexip(Globals& g, EtatEntree& etat);
+void liretxs(EtatFondation& g, EtatLecture& etat);
+void lireces(EtatFondation& g, EtatLecture& etat);
+void lirexip(EtatFondation& g, EtatLecture& etat);
 
 // End of a file of each format: a segment left open recorded (with a log
 // line), the reader state cleared.
-void fintxs(Globals& g, EtatEntree& etat);
-void finces(Globals& g, EtatEntree& etat);
-void finxip(Globals& g, EtatEntree& etat);
+void fintxs(EtatFondation& g, EtatLecture& etat);
+void finces(EtatFondation& g, EtatLecture& etat);
+void finxip(EtatFondation& g, EtatLecture& etat);
 
 // The features list with f appended, unless it holds f already.
 void addfeature(listechaine& features, const std::string& f);

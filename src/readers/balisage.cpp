@@ -69,7 +69,7 @@ bool finDeNom(char c) { return estBlanc(c) || c == '=' || c == '/' || c == '>'; 
 
 }  // namespace
 
-std::string decoderEntites(const Globals& g, std::string_view text) {
+std::string decoderEntites(const EtatFondation& g, std::string_view text) {
   if (text.find('&') == std::string_view::npos) return std::string(text);
   const EntityTable* table = g.treedbentities ? &*g.treedbentities : nullptr;
   std::string out;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "document/etat_entree.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
@@ -21,7 +21,7 @@ namespace brivel {
 // decimal "&#N;" and hexadecimal "&#xH;" references always, other names
 // through the loaded entity table (kept as written when it has none). One
 // pass: "&amp;lt;" gives "&lt;".
-std::string decoderEntites(const Globals& g, std::string_view text);
+std::string decoderEntites(const EtatFondation& g, std::string_view text);
 
 // The value of the attribute named nom (whole name, ASCII case ignored) in
 // the attribute text of a tag, between double or single quotes; with an

@@ -14,16 +14,16 @@ namespace {
 constexpr std::string_view kImage = "segment";
 constexpr std::string_view kInput = "input";
 
-// Leaves the global and reader state as they were found, also when reading
+// Leaves the run and reader state as they were found, also when reading
 // throws (a file that cannot be opened, a store error).
-class EtatLecture {
+class Nettoyage {
  public:
-  EtatLecture(Globals& g, EtatEntree& e) : g_(g), e_(e) {}
-  ~EtatLecture() {
-    g_.notoken = false;
-    g_.treesegnum = nullptr;
-    g_.treesegid = nullptr;
-    g_.nbseg.reset();
+  Nettoyage(EtatFondation& g, EtatLecture& e) : g_(g), e_(e) {}
+  ~Nettoyage() {
+    e_.notoken = false;
+    e_.treesegnum = nullptr;
+    e_.treesegid = nullptr;
+    e_.nbseg.reset();
     e_.formatfile.reset();
     e_.codage.reset();
     e_.nbs.reset();
@@ -37,22 +37,22 @@ class EtatLecture {
     if (g_.stores.isOpen(kDbSegment)) g_.stores.close(kDbSegment);
     if (g_.stores.imageExists(kImage)) (void)g_.stores.remove(kImage, store::Place::in_ems);
   }
-  EtatLecture(const EtatLecture&) = delete;
-  EtatLecture& operator=(const EtatLecture&) = delete;
+  Nettoyage(const Nettoyage&) = delete;
+  Nettoyage& operator=(const Nettoyage&) = delete;
 
  private:
-  Globals& g_;
-  EtatEntree& e_;
+  EtatFondation& g_;
+  EtatLecture& e_;
 };
 
 }  // namespace
 
-std::optional<UniteBalise> lireBalise(Globals& g, EtatEntree& etat) { return lirebaliseoutexte(g, etat); }
+std::optional<UniteBalise> lireBalise(EtatFondation& g, EtatLecture& etat) { return lirebaliseoutexte(g, etat); }
 
-void testLireBalise(Globals& g, EtatEntree& etat) {
-  g.tampon = TamponLecture{"ceci est un <orth contenu1 contenu2> test", 0, true};
+void testLireBalise(EtatFondation& g, EtatLecture& etat) {
+  etat.tampon = TamponLecture{"ceci est un <orth contenu1 contenu2> test", 0, true};
   auto b = lireBalise(g, etat);
-  g.tampon.reset();
+  etat.tampon.reset();
   if (!b) return;
   std::string ligne = b->texte;
   ligne += '\t';
@@ -62,18 +62,18 @@ void testLireBalise(Globals& g, EtatEntree& etat) {
   g.io.writeLine(ligne);
 }
 
-void creerDbSegment(Globals& g, EtatEntree& etat, std::string_view fichier, std::string_view format,
+void creerDbSegment(EtatFondation& g, EtatLecture& etat, std::string_view fichier, std::string_view format,
                     std::string_view fichierStore) {
-  EtatLecture nettoyage(g, etat);
-  g.notoken = true;
+  Nettoyage nettoyage(g, etat);
+  etat.notoken = true;
   store::Store& s = g.stores.create(kDbSegment, kImage, store::Place::in_ems);
   store::Index& num = s.createIndex(kIndexSegNum.nom, kIndexSegNum.keyLength, kIndexSegNum.nodeSize);
   store::Index& id = s.createIndex(kIndexSegId.nom, kIndexSegId.keyLength, kIndexSegId.nodeSize);
-  g.treesegnum = &num;
-  g.treesegid = &id;
+  etat.treesegnum = &num;
+  etat.treesegid = &id;
   etat.formatfile = std::string(format);
   etat.codage = std::string("UTF-8");
-  g.nbseg = 0;
+  etat.nbseg = 0;
   etat.nbs = 0;
   etat.nbocc = 0;
   etat.nbcar = 0;
@@ -85,7 +85,7 @@ void creerDbSegment(Globals& g, EtatEntree& etat, std::string_view fichier, std:
   g.io.selectKeyboard();
   g.io.close(kInput);
 
-  const std::uint32_t n = g.nbseg.value_or(0);
+  const std::uint32_t n = etat.nbseg.value_or(0);
   cellsegment debut = sentinelleDebut();
   store::Ref r = s.insertFront("", debut);
   num.insert(cleNumSegment(0), r);
@@ -99,8 +99,8 @@ void creerDbSegment(Globals& g, EtatEntree& etat, std::string_view fichier, std:
   g.io.selectScreen();
   g.io.newline();
 
-  g.treesegnum = nullptr;
-  g.treesegid = nullptr;
+  etat.treesegnum = nullptr;
+  etat.treesegid = nullptr;
   g.stores.close(kDbSegment);
   g.stores.saveImage(kImage, fichierStore);
 }

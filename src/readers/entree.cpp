@@ -13,9 +13,9 @@ namespace brivel {
 
 namespace {
 
-TamponLecture& tamponDe(Globals& g) {
-  if (!g.tampon) g.tampon.emplace();
-  return *g.tampon;
+TamponLecture& tamponDe(EtatLecture& etat) {
+  if (!etat.tampon) etat.tampon.emplace();
+  return *etat.tampon;
 }
 
 char minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -67,8 +67,8 @@ std::optional<std::string> decoderEntree(std::string_view codage, std::string_vi
   return std::move(d->texte);
 }
 
-bool readnchar(Globals& g, const EtatEntree& etat, std::size_t need) {
-  TamponLecture& t = tamponDe(g);
+bool readnchar(EtatFondation& g, EtatLecture& etat, std::size_t need) {
+  TamponLecture& t = tamponDe(etat);
   if (t.taille() >= need || t.complet) return true;
   t.complet = true;
   std::string octets = g.io.readRest();
@@ -101,27 +101,27 @@ bool readnchar(Globals& g, const EtatEntree& etat, std::size_t need) {
   return true;
 }
 
-std::optional<std::string_view> voirnchar(Globals& g, const EtatEntree& etat, std::size_t n) {
+std::optional<std::string_view> voirnchar(EtatFondation& g, EtatLecture& etat, std::size_t n) {
   if (!readnchar(g, etat, n)) return std::nullopt;
-  const TamponLecture& t = *g.tampon;
+  const TamponLecture& t = *etat.tampon;
   if (t.taille() < n) return std::nullopt;
   return t.reste().substr(0, n);
 }
 
-bool lirenchar(Globals& g, const EtatEntree& etat, std::size_t n) {
+bool lirenchar(EtatFondation& g, EtatLecture& etat, std::size_t n) {
   if (!readnchar(g, etat, n)) return false;
-  TamponLecture& t = *g.tampon;
+  TamponLecture& t = *etat.tampon;
   if (t.taille() < n) return false;
   t.pos += n;
   return true;
 }
 
-std::optional<std::string> lirejusqua(Globals& g, EtatEntree& etat, std::string_view delim) {
+std::optional<std::string> lirejusqua(EtatFondation& g, EtatLecture& etat, std::string_view delim) {
   etat.lu.reset();
   if (delim.empty()) return std::string();
   // The delimiter may lie anywhere ahead: the whole input is needed.
   if (!readnchar(g, etat, SIZE_MAX)) return std::nullopt;
-  TamponLecture& t = *g.tampon;
+  TamponLecture& t = *etat.tampon;
   std::size_t p = chercheSansCasse(t.texte, t.pos, delim);
   if (p == std::string_view::npos) {
     etat.lu = std::string(t.reste());
@@ -133,12 +133,12 @@ std::optional<std::string> lirejusqua(Globals& g, EtatEntree& etat, std::string_
   return texte;
 }
 
-bool finentree(Globals& g, const EtatEntree& etat) {
+bool finentree(EtatFondation& g, EtatLecture& etat) {
   if (!readnchar(g, etat, 1)) return true;
-  return g.tampon->taille() == 0;
+  return etat.tampon->taille() == 0;
 }
 
-std::optional<UniteBalise> lirebaliseoutexte(Globals& g, EtatEntree& etat) {
+std::optional<UniteBalise> lirebaliseoutexte(EtatFondation& g, EtatLecture& etat) {
   std::optional<std::string> texte = lirejusqua(g, etat, "<");
   if (!texte) return std::nullopt;
   std::optional<std::string> contenu = lirejusqua(g, etat, ">");

@@ -39,7 +39,7 @@ std::vector<std::string> couper(std::string_view s, char sep) {
 }
 
 // Drops the tag-class store of an html file.
-void fermerClasses(Globals& g, EtatEntree& etat) {
+void fermerClasses(EtatFondation& g, EtatLecture& etat) {
   etat.indexpardefaut = nullptr;
   db_ferme(g, kDbBalises);
   (void)g.stores.remove(kNomDbBalises, store::Place::in_ems);
@@ -47,7 +47,7 @@ void fermerClasses(Globals& g, EtatEntree& etat) {
 
 // Loads the tag classes; nothing (and no store left behind) when the file is
 // missing or malformed.
-std::optional<IndexClasses> chargerClasses(Globals& g, EtatEntree& etat) {
+std::optional<IndexClasses> chargerClasses(EtatFondation& g, EtatLecture& etat) {
   fermerClasses(g, etat);
   if (!cree(g, kNomDbBalises, kDbBalises, Place::in_ems)) return std::nullopt;
   store::Store& s = g.stores.get(kDbBalises);
@@ -93,15 +93,15 @@ std::optional<IndexClasses> chargerClasses(Globals& g, EtatEntree& etat) {
   return ix;
 }
 
-void ecrireStructure(Globals& g, EtatEntree& etat, const std::string& balises) {
+void ecrireStructure(EtatFondation& g, EtatLecture& etat, const std::string& balises) {
   if (!etat.treedbstructure) return;
   store::Store& s = g.stores.get(kDbStructure);
   const store::Ref r = s.insertEnd("", balises);
-  etat.treedbstructure->insert(num_key(g.nbseg.value_or(0) + 1, 8), r);
+  etat.treedbstructure->insert(num_key(etat.nbseg.value_or(0) + 1, 8), r);
 }
 
 // Steps of a boundary tag that end the current chunk.
-void finirChunk(Globals& g, EtatEntree& etat) {
+void finirChunk(EtatFondation& g, EtatLecture& etat) {
   const std::string t = retracttext(etat);
   std::string c = etat.concattext ? std::move(*etat.concattext) : std::string();
   etat.concattext.reset();
@@ -126,7 +126,7 @@ void ajouterInterne(EtatEntree& etat, std::string element) {
   majblank(etat, t);
 }
 
-void malforme(Globals& g, const std::string& nom, const std::string& attributs) {
+void malforme(EtatFondation& g, const std::string& nom, const std::string& attributs) {
   writeLog(g, "Fichier malforme : pas de balise fermante pour " + balise(nom, attributs));
 }
 
@@ -195,7 +195,7 @@ std::size_t compteouvrante(std::string_view ouvrante, std::string_view texte) {
   return n;
 }
 
-std::optional<std::string> lirejusquafermante(Globals& g, EtatEntree& etat, std::string_view ouvrante,
+std::optional<std::string> lirejusquafermante(EtatFondation& g, EtatLecture& etat, std::string_view ouvrante,
                                               std::string_view fermante) {
   std::string contenu;
   for (std::size_t profondeur = 1; profondeur > 0;) {
@@ -208,7 +208,7 @@ std::optional<std::string> lirejusquafermante(Globals& g, EtatEntree& etat, std:
   return contenu;
 }
 
-bool traiterbalisexml(Globals& g, EtatEntree& etat, const IndexClasses& ix, const std::string& nom,
+bool traiterbalisexml(EtatFondation& g, EtatLecture& etat, const IndexClasses& ix, const std::string& nom,
                       const std::string& attributs) {
   const bool fermante = !nom.empty() && nom[0] == '/';
   // Classes tried in the order boundary, opaque, inline element, inline tag.
@@ -302,7 +302,7 @@ void groupesegmentsvides(std::vector<listechaine>& segments) {
   segments.back().insert(segments.back().end(), dernier.begin(), dernier.end());
 }
 
-void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk) {
+void enregistrertexte(EtatFondation& g, EtatLecture& etat, const std::string& chunk) {
   if (!etat.notext) {
     writeLog(g, "Texte traite : " + chunk + "\n");
     std::string p = etat.balisesext ? std::move(*etat.balisesext) : std::string();
@@ -325,7 +325,7 @@ void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk) {
     return;
   }
   // Markup only: it lies between two segments.
-  const std::uint32_t n = g.nbseg.value_or(0);
+  const std::uint32_t n = etat.nbseg.value_or(0);
   const listechaine formes = chaine_listeforme(etat, chunk);
   etat.baliseinterne.clear();
   if (formes.empty()) return;
@@ -349,7 +349,7 @@ void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk) {
   *etat.balisesext += texte;
 }
 
-void lirehtml(Globals& g, EtatEntree& etat) {
+void lirehtml(EtatFondation& g, EtatLecture& etat) {
   std::optional<IndexClasses> ix = chargerClasses(g, etat);
   if (!ix) return;
   for (;;) {
@@ -361,7 +361,7 @@ void lirehtml(Globals& g, EtatEntree& etat) {
   }
 }
 
-void finhtml(Globals& g, EtatEntree& etat) {
+void finhtml(EtatFondation& g, EtatLecture& etat) {
   // Text that no boundary tag closed before the end of the file is still a
   // chunk of the document.
   if (etat.indexpardefaut && (etat.text || (etat.concattext && !etat.concattext->empty()))) finirChunk(g, etat);

@@ -22,9 +22,10 @@
 #include <vector>
 
 #include "document/etat_entree.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
+#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -49,17 +50,17 @@ std::size_t compteouvrante(std::string_view ouvrante, std::string_view texte);
 // Reads the input up to the closing tag that balances the element whose
 // opening tag has just been read (nested openings counted); the content,
 // closing tags written as fermante. Fails when the input ends first.
-[[nodiscard]] std::optional<std::string> lirejusquafermante(Globals& g, EtatEntree& etat,
+[[nodiscard]] std::optional<std::string> lirejusquafermante(EtatFondation& g, EtatLecture& etat,
                                                             std::string_view ouvrante, std::string_view fermante);
 
 // One tag by its class; fails when an element of class 3 or 4 has no closing
 // tag (the reading ends).
-[[nodiscard]] bool traiterbalisexml(Globals& g, EtatEntree& etat, const IndexClasses& ix, const std::string& nom,
+[[nodiscard]] bool traiterbalisexml(EtatFondation& g, EtatLecture& etat, const IndexClasses& ix, const std::string& nom,
                                     const std::string& attributs);
 
 // Records a text chunk (its segments, after the pending markup is written to
 // the structure store), or moves a chunk without text to the pending markup.
-void enregistrertexte(Globals& g, EtatEntree& etat, const std::string& chunk);
+void enregistrertexte(EtatFondation& g, EtatLecture& etat, const std::string& chunk);
 
 // The markup tokens ([tag, text], [esp, spacing]) of a chunk without text,
 // which lies between two segments, made balanced on their own: the inline
@@ -84,7 +85,7 @@ void groupesegmentsvides(std::vector<listechaine>& segments);
 
 // The reading loop of one "html" file (tag classes set up first), and the
 // end-of-file write of the pending markup.
-void lirehtml(Globals& g, EtatEntree& etat);
-void finhtml(Globals& g, EtatEntree& etat);
+void lirehtml(EtatFondation& g, EtatLecture& etat);
+void finhtml(EtatFondation& g, EtatLecture& etat);
 
 }  // namespace brivel

@@ -29,14 +29,14 @@ std::string sansExtension(std::string_view nom) {
   return std::string(p == std::string_view::npos ? nom : nom.substr(0, p));
 }
 
-void journalResume(Globals& g, std::string_view nom, std::uint32_t nbSeg, std::uint32_t nbOcc,
+void journalResume(EtatFondation& g, std::string_view nom, std::uint32_t nbSeg, std::uint32_t nbOcc,
                    std::uint32_t nbTok) {
   writeLogLC(g, {std::string(nom), " : ", std::to_string(nbSeg), " phrases, ", std::to_string(nbOcc),
                  " occurrences, ", std::to_string(nbTok), " tokens."});
   g.io.screen().newline();
 }
 
-void ajouterStats(Globals& g, std::string_view suffixe, std::uint32_t nbSeg, std::uint32_t nbTok,
+void ajouterStats(EtatFondation& g, std::string_view suffixe, std::uint32_t nbSeg, std::uint32_t nbTok,
                   std::uint32_t nbOcc, std::optional<std::uint32_t> nbCar) {
   store::Store& s = g.stores.get(selStats);
   const std::string suf(suffixe);
@@ -50,9 +50,9 @@ void ajouterStats(Globals& g, std::string_view suffixe, std::uint32_t nbSeg, std
 // file. Nothing (after a log line) when the store cannot be opened; a missing
 // chain gives nothing as well.
 template <std::size_t N>
-std::optional<std::array<std::uint32_t, N>> lireComptes(Globals& g, const std::string& fichier,
-                                                       std::string_view selecteur,
-                                                       const std::array<std::string_view, N>& chaines) {
+std::optional<std::array<std::uint32_t, N>> lireComptes(EtatFondation& g, const std::string& fichier,
+                                                        std::string_view selecteur,
+                                                        const std::array<std::string_view, N>& chaines) {
   store::Store* s = nullptr;
   try {
     s = &g.stores.openReadOnly(selecteur, fichier, store::Place::in_file, /*acceptInvalid=*/true);
@@ -83,7 +83,7 @@ std::optional<std::array<std::uint32_t, N>> lireComptes(Globals& g, const std::s
 }
 
 // A stored pair, or a stored segment store without its token store.
-bool lireDocumentDat(Globals& g, const std::string& fichier, std::string_view suffixe) {
+bool lireDocumentDat(EtatFondation& g, const std::string& fichier, std::string_view suffixe) {
   const std::string tokF = nomTokenDeSegment(fichier);
   const std::string nomF = platform::namePart(fichier);
   if (tokF != fichier && existfileSafe(fichier) && existfileSafe(tokF)) {
@@ -122,11 +122,11 @@ bool lireDocumentDat(Globals& g, const std::string& fichier, std::string_view su
   return true;
 }
 
-void viderEntrees(Globals& g, EtatEntree& etat) {
-  g.treetokkey = g.treetokcode = g.treetokforme = nullptr;
-  g.treesegnum = g.treesegid = g.treesegpreal = nullptr;
-  g.codeaaa.reset();
-  g.nbseg.reset();
+void viderEntrees(EtatFondation& g, EtatLecture& etat) {
+  etat.treetokkey = etat.treetokcode = etat.treetokforme = nullptr;
+  etat.treesegnum = etat.treesegid = etat.treesegpreal = nullptr;
+  etat.codeaaa.reset();
+  etat.nbseg.reset();
   etat.formatfile.reset();
   etat.codage.reset();
   etat.plusieursfichiers = false;
@@ -134,7 +134,7 @@ void viderEntrees(Globals& g, EtatEntree& etat) {
 
 // Reads the files into new stores and completes them (the reading proper,
 // once the reading parameters are set).
-bool lireEtEnregistrer(Globals& g, EtatEntree& etat, const listechaine& fichiers, std::string_view format,
+bool lireEtEnregistrer(EtatFondation& g, EtatLecture& etat, const listechaine& fichiers, std::string_view format,
                        std::string_view encodage, std::string_view suffixe) {
   const std::string nomTok = nomDbToken(suffixe);
   const std::string nomSeg = nomDbSegment(suffixe);
@@ -143,25 +143,25 @@ bool lireEtEnregistrer(Globals& g, EtatEntree& etat, const listechaine& fichiers
   if (!cree(g, nomSeg, kDbSegment, Place::in_ems)) return false;
   IndexSegment is = initialiserDbSegment(g.stores.get(kDbSegment));
 
-  g.treetokkey = it.key;
-  g.treetokcode = it.code;
-  g.treetokforme = it.forme;
-  g.treesegnum = is.num;
-  g.treesegid = is.id;
-  g.treesegpreal = is.preal;
+  etat.treetokkey = it.key;
+  etat.treetokcode = it.code;
+  etat.treetokforme = it.forme;
+  etat.treesegnum = is.num;
+  etat.treesegid = is.id;
+  etat.treesegpreal = is.preal;
   etat.formatfile = std::string(format);
   etat.codage = std::string(encodage);
-  g.nbseg = 0;
+  etat.nbseg = 0;
   etat.nbs = etat.nbocc = etat.nbcar = etat.nbtok = 0;
-  g.codeaaa = kPremierCode;
+  etat.codeaaa = kPremierCode;
 
   const bool lisibles = lirefichiers(g, etat, fichiers);
 
   // A text read in part is refused as one without segments: aligned, it
   // would give an export that looks whole.
-  const std::uint32_t n = lisibles ? g.nbseg.value_or(0) : 0;
+  const std::uint32_t n = lisibles ? etat.nbseg.value_or(0) : 0;
   viderEntrees(g, etat);
-  const std::uint32_t total = nbcarounbocc(g, etat).value_or(0);
+  const std::uint32_t total = nbcarounbocc(etat).value_or(0);
   const std::uint32_t nbTok = etat.nbtok.value_or(0);
   const std::uint32_t nbOcc = etat.nbocc.value_or(0);
   const std::uint32_t nbCar = etat.nbcar.value_or(0);
@@ -228,7 +228,7 @@ std::string nomTokenDeSegment(std::string_view fichierSegment) {
   return std::string(fichierSegment);
 }
 
-bool lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers) {
+bool lirefichiers(EtatFondation& g, EtatLecture& etat, const listechaine& fichiers) {
   for (const std::string& f : fichiers) {
     bool ouvert = false;
     if (platform::fileExists(f)) {
@@ -243,7 +243,7 @@ bool lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers) {
       continue;
     }
     g.file_ouverts.emplace_back(kInput);
-    const std::uint32_t premier = g.nbseg.value_or(0) + 1;
+    const std::uint32_t premier = etat.nbseg.value_or(0) + 1;
     g.stores.get(kDbSegment).insertEnd(kChaineNomDeFichier, listechaine{platform::namePart(f), std::to_string(premier)});
     etat.name = compactname(nomCourt(f));
     etat.fichier = f;
@@ -258,7 +258,7 @@ bool lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers) {
   return true;
 }
 
-bool verifiernbseg(Globals& g, EtatEntree& etat, std::uint32_t nbSeg, std::uint32_t nbOcc,
+bool verifiernbseg(EtatFondation& g, EtatLecture& etat, std::uint32_t nbSeg, std::uint32_t nbOcc,
                    std::string_view nomImage) {
   if (nbSeg > 1 && nbOcc > 1) return true;
   writeLog(g, kRefus);
@@ -269,10 +269,11 @@ bool verifiernbseg(Globals& g, EtatEntree& etat, std::uint32_t nbSeg, std::uint3
   return false;
 }
 
-bool lireDocument(Globals& g, EtatEntree& etat, const listechaine& fichiers, std::string_view format,
-                  std::string_view encodage, std::string_view suffixe, std::string_view specCle,
-                  const listechaine& parametresXml, std::string_view balisesPreal) {
+bool lireDocument(EtatFondation& g, const ParametresAlignement& p, EtatLecture& etat, const listechaine& fichiers,
+                  std::string_view format, std::string_view encodage, std::string_view suffixe,
+                  std::string_view specCle, const listechaine& parametresXml, std::string_view balisesPreal) {
   reinitialiser(etat);
+  etat.longueurencar = p.longueurencar;
   if (format == "dat") {
     if (fichiers.size() >= 2) {
       writeLog(g, "Operation annulee, vous ne pouvez integrer au projet plus d'un fichier au format dat.");

@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "config/parametres.h"
 #include "document/etat_entree.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
+#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -25,11 +27,13 @@ std::string nomDbStructure(std::string_view suffixe);  // "_Structure" + suffix 
 // "ISO-Latin-1" or "UTF-16"; suffixe: the text's suffix (".en", "1"...);
 // specCle: the index-key attributes ("orth"); parametresXml: container tags,
 // segmentation tag, id attribute, internal segmentation, token tag;
-// balisesPreal: pre-alignment element names separated by blanks.
-// The reader state is emptied first, so that each text starts clean.
-[[nodiscard]] bool lireDocument(Globals& g, EtatEntree& etat, const listechaine& fichiers,
-                                std::string_view format, std::string_view encodage, std::string_view suffixe,
-                                std::string_view specCle, const listechaine& parametresXml,
+// balisesPreal: pre-alignment element names separated by blanks; p: the
+// run's parameters, of which LongueurEnCar says what the running positions
+// of the segments count. The reader state is emptied first, so that each
+// text starts clean.
+[[nodiscard]] bool lireDocument(EtatFondation& g, const ParametresAlignement& p, EtatLecture& etat,
+                                const listechaine& fichiers, std::string_view format, std::string_view encodage,
+                                std::string_view suffixe, std::string_view specCle, const listechaine& parametresXml,
                                 std::string_view balisesPreal);
 
 // Two or more files set `plusieursfichiers` (ids then carry the file name).
@@ -40,7 +44,7 @@ void setplusieursfichiers(EtatEntree& etat, const listechaine& fichiers);
 // number]; a file that cannot be opened is logged and skipped. Fails, at the
 // first file that proves no usable text (binary, cut short), without reading
 // the others: the text is to be refused whole.
-[[nodiscard]] bool lirefichiers(Globals& g, EtatEntree& etat, const listechaine& fichiers);
+[[nodiscard]] bool lirefichiers(EtatFondation& g, EtatLecture& etat, const listechaine& fichiers);
 
 // The name when shorter than 32 bytes, else its first 14 bytes, ".." and its
 // last 15.
@@ -52,7 +56,7 @@ std::string nomCourt(std::string_view fichier);
 // Succeeds when both counts exceed 1. Otherwise logs "Fichier vide ou
 // illisible !", closes the document's stores, deletes the memory image
 // nomImage (when given) and fails.
-[[nodiscard]] bool verifiernbseg(Globals& g, EtatEntree& etat, std::uint32_t nbSeg, std::uint32_t nbOcc,
+[[nodiscard]] bool verifiernbseg(EtatFondation& g, EtatLecture& etat, std::uint32_t nbSeg, std::uint32_t nbOcc,
                                  std::string_view nomImage);
 
 // The token store that belongs to a stored segment store: the first

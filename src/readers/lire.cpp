@@ -30,7 +30,7 @@ constexpr std::array<FormatLecture, 9> kFormats{{
     {"html", lirehtml, finhtml},
 }};
 
-void etapesFinales(Globals& g, EtatEntree& etat, const FormatLecture* format) {
+void etapesFinales(EtatFondation& g, EtatLecture& etat, const FormatLecture* format) {
   if (format && format->fin) format->fin(g, etat);
   // The html tag classes live for one file.
   if (etat.indexpardefaut) {
@@ -48,7 +48,7 @@ void etapesFinales(Globals& g, EtatEntree& etat, const FormatLecture* format) {
 
 std::span<const FormatLecture> formatsLecture() { return kFormats; }
 
-void lireBalises(Globals& g, EtatEntree& etat, EtapeTexte etape, TraiteurBalise traiteur) {
+void lireBalises(EtatFondation& g, EtatLecture& etat, EtapeTexte etape, const TraiteurBalise& traiteur) {
   for (;;) {
     std::optional<UniteBalise> u = lirebaliseoutexte(g, etat);
     if (!u) return;
@@ -62,8 +62,8 @@ void lireBalises(Globals& g, EtatEntree& etat, EtapeTexte etape, TraiteurBalise 
   }
 }
 
-void lire(Globals& g, EtatEntree& etat, std::string_view format) {
-  if (!g.tampon) g.tampon.emplace();
+void lire(EtatFondation& g, EtatLecture& etat, std::string_view format) {
+  if (!etat.tampon) etat.tampon.emplace();
   const FormatLecture* trouve = nullptr;
   for (const FormatLecture& f : kFormats)
     if (f.nom == format) {
@@ -84,13 +84,13 @@ void lire(Globals& g, EtatEntree& etat, std::string_view format) {
   etapesFinales(g, etat, trouve);
 }
 
-bool lirefichier(Globals& g, EtatEntree& etat) {
+bool lirefichier(EtatFondation& g, EtatLecture& etat) {
   if (!etat.formatfile) return false;
   const std::string format = *etat.formatfile;
-  g.tampon.emplace();
+  etat.tampon.emplace();
   lire(g, etat, format);
-  const bool lisible = !g.tampon->illisible;
-  g.tampon.reset();
+  const bool lisible = !etat.tampon->illisible;
+  etat.tampon.reset();
   return lisible;
 }
 

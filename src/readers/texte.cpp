@@ -16,12 +16,12 @@ bool blanc(std::string_view s) {
   return s.find_first_not_of(" \t\n") == std::string_view::npos;
 }
 
-void enregistrerBloc(Globals& g, EtatEntree& etat, std::string_view bloc) {
+void enregistrerBloc(EtatFondation& g, EtatLecture& etat, std::string_view bloc) {
   enregistrerlisteseg(g, etat, bloc_listeSegment(etat, bloc));
 }
 
 // Records one tagged sentence given as its lines.
-void enregistrerPhraseTtg(Globals& g, EtatEntree& etat, std::string_view phrase) {
+void enregistrerPhraseTtg(EtatFondation& g, EtatLecture& etat, std::string_view phrase) {
   listetoken tokens = listettgtoken_listetoken(etat, split(phrase, '\n'));
   [[maybe_unused]] bool compte = incnbs(etat);
   assert(compte && "nbs is set before a document is read");
@@ -31,7 +31,7 @@ void enregistrerPhraseTtg(Globals& g, EtatEntree& etat, std::string_view phrase)
 
 }  // namespace
 
-void liretxt(Globals& g, EtatEntree& etat) {
+void liretxt(EtatFondation& g, EtatLecture& etat) {
   if (!etat.paramsegmentation) return;
   const std::string separateur = etat.paramsegmentation->separepara();
   if (separateur.empty()) {
@@ -53,7 +53,7 @@ void liretxt(Globals& g, EtatEntree& etat) {
   }
 }
 
-void lirettg(Globals& g, EtatEntree& etat) {
+void lirettg(EtatFondation& g, EtatLecture& etat) {
   static constexpr std::string_view kFinPhrase = "\tSENT\t";
   for (std::uint32_t n = 0;; ++n) {
     writeLog(g, "Lecture de la phrase No " + std::to_string(n));

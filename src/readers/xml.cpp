@@ -56,7 +56,7 @@ bool texteContinu(const EtatEntree& etat) { return etat.recordxml && !etat.idseg
 // block markup, so the text before it is a block of its own.
 bool coupureDeBloc(std::string_view piece) { return piece.find('\n') != std::string_view::npos && blank(piece); }
 
-void enregistrerTexte(Globals& g, EtatEntree& etat, const std::string& t) {
+void enregistrerTexte(EtatFondation& g, EtatLecture& etat, const std::string& t) {
   if (etat.recordxml && !blank(t)) enregistrerlisteseg(g, etat, bloc_listeSegment(etat, decoderEntites(g, t)));
 }
 
@@ -64,7 +64,7 @@ void enregistrerTexte(Globals& g, EtatEntree& etat, const std::string& t) {
 // them, is part of the segment all the same: it is decoded, cut by the form
 // rules, and its tokens, with their spacing, join the segment's tokens where
 // the text stood. White space alone gives no token.
-void garderTexteHorsTokens(const Globals& g, EtatEntree& etat) {
+void garderTexteHorsTokens(const EtatFondation& g, EtatLecture& etat) {
   const std::string t = prendreTexte(etat);
   if (!etat.listetok || blank(t)) return;
   const std::string texte = decoderEntites(g, t);
@@ -78,7 +78,7 @@ void garderTexteHorsTokens(const Globals& g, EtatEntree& etat) {
 
 // Records the open segment with its tokens (kept in reading order) or, when
 // it has none, its text. Fails when no segment is open.
-bool fermerSegment(Globals& g, EtatEntree& etat) {
+bool fermerSegment(EtatFondation& g, EtatLecture& etat) {
   if (!etat.idseg) return false;
   // After token elements the last text is tokens of its own; a segment
   // without any keeps its text whole, to be cut (or split) as plain text.
@@ -95,7 +95,7 @@ bool fermerSegment(Globals& g, EtatEntree& etat) {
 
 // Adds the open token element, its form the pending text, to the open
 // segment. Fails when no token or no segment is open.
-bool fermerToken(Globals& g, EtatEntree& etat) {
+bool fermerToken(EtatFondation& g, EtatLecture& etat) {
   const std::string forme = decoderEntites(g, prendreTexte(etat));
   if (!etat.idtok || !etat.idseg || !etat.listetok) return false;
   const std::string id = std::move(*etat.idtok);
@@ -131,15 +131,15 @@ struct Racine {
   }
 };
 
-void refuserCoupe(Globals& g, const EtatEntree& etat, const std::string& pourquoi) {
+void refuserCoupe(EtatFondation& g, EtatLecture& etat, const std::string& pourquoi) {
   writeLog(g, "Lecture impossible : le fichier " + etat.fichier.value_or("") + " est coupe avant sa fin (" +
                   pourquoi + ") ; texte refuse.");
-  if (g.tampon) g.tampon->illisible = true;
+  if (etat.tampon) etat.tampon->illisible = true;
 }
 
 }  // namespace
 
-bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const std::string& attributs) {
+bool traiterbalise(EtatFondation& g, EtatLecture& etat, const std::string& nom, const std::string& attributs) {
   if (estConteneurOuvrant(etat, nom)) {
     // Text before a container lies outside it, unless the container is
     // nested in another one: then it is the outer one's text, cut here.
@@ -197,7 +197,7 @@ bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& nom, const s
   return true;
 }
 
-void lirexml(Globals& g, EtatEntree& etat) {
+void lirexml(EtatFondation& g, EtatLecture& etat) {
   (void)readFileEntities(g, entityTablePath(g));
   Racine racine;
   for (;;) {
@@ -225,7 +225,7 @@ void lirexml(Globals& g, EtatEntree& etat) {
   }
 }
 
-void finxml(Globals& g, EtatEntree& etat) {
+void finxml(EtatFondation& g, EtatLecture& etat) {
   if (etat.idseg && etat.idtok) {
     writeLog(g, "Fin de fichier avant la fin du token " + *etat.idtok + " : token enregistre tel quel");
     (void)fermerToken(g, etat);

@@ -17,7 +17,8 @@
 #include <string>
 
 #include "document/etat_entree.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
+#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -25,12 +26,12 @@ namespace brivel {
 // attribute text. Fails on a segment closing tag with no open segment, and
 // on a token closing tag with no open token or segment: the file's reading
 // then ends.
-[[nodiscard]] bool traiterbalise(Globals& g, EtatEntree& etat, const std::string& element,
+[[nodiscard]] bool traiterbalise(EtatFondation& g, EtatLecture& etat, const std::string& element,
                                  const std::string& attributs);
 
 // The reading loop of one "xml" file.
-void lirexml(Globals& g, EtatEntree& etat);
+void lirexml(EtatFondation& g, EtatLecture& etat);
 // End of an "xml" file: an open segment recorded, the reading state cleared.
-void finxml(Globals& g, EtatEntree& etat);
+void finxml(EtatFondation& g, EtatLecture& etat);
 
 }  // namespace brivel

@@ -37,8 +37,8 @@ class LectureAncrage : public ::testing::Test {
   void lire(int cote, const std::string& texte, std::string_view suffixe) {
     const std::string nom = "texte" + std::string(suffixe) + ".txt";
     std::ofstream(nom, std::ios::binary) << texte;
-    EtatEntree e;
-    ASSERT_TRUE(lireDocument(g, e, {nom}, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
+    EtatLecture e;
+    ASSERT_TRUE(lireDocument(g, g, e, {nom}, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
     const std::string c = std::to_string(cote);
     store::Store& seg = g.stores.openReadOnly("dbsegment" + c, *g.path + "_Segment" + std::string(suffixe) + ".dat",
                                               store::Place::in_file);

@@ -148,7 +148,7 @@ TEST_F(AnnoteTest, StrayClosingTagsAreLoggedAndSkipped) {
 
 TEST_F(AnnoteTest, PreAlignmentElementsMarkTheSegmentThatFollows) {
   ecrireFichier("a.en.ces", "<p><s>Un.</s><s>Deux.</s></p>\n<p n=\"2\">\n<s><tok>Trois</tok></s></p>\n");
-  ASSERT_TRUE(lireDocument(g, e, {"a.en.ces"}, "ces", "UTF-8", ".en", "orth", {"", "", "", "0", ""}, "p"));
+  ASSERT_TRUE(lireDocument(g, p, e, {"a.en.ces"}, "ces", "UTF-8", ".en", "orth", {"", "", "", "0", ""}, "p"));
   EXPECT_EQ(contenuRun().cles3, (std::vector<std::string>{"00000000", "00000001", "00000003", "00000004"}));
 }
 
@@ -267,7 +267,7 @@ TEST_F(AnnoteTest, SegmentedExportsReadBackAlike) {
   ASSERT_TRUE(ouvreInFile(g, "_Segment.en.dat", "dbsegment1"));
   for (const std::string format : {"txs", "cesana"}) {
     SCOPED_TRACE(format);
-    ASSERT_TRUE(exporterDbSegment(g, "dbsegment1", "doc." + format, format, "UTF-8")) << journal();
+    ASSERT_TRUE(exporterDbSegment(run, "dbsegment1", "doc." + format, format, "UTF-8")) << journal();
   }
   db_ferme(g, "dbsegment1");
   for (const std::string format : {"txs", "ces"}) {

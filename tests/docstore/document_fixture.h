@@ -22,16 +22,16 @@ class DocumentTest : public ::testing::Test {
     openLog(g);
     store::Store& tok = g.stores.create(kDbToken, "_Token1.dat", store::Place::in_ems);
     IndexToken it = initialiserDbToken(tok);
-    g.treetokkey = it.key;
-    g.treetokcode = it.code;
-    g.treetokforme = it.forme;
+    e.treetokkey = it.key;
+    e.treetokcode = it.code;
+    e.treetokforme = it.forme;
     store::Store& seg = g.stores.create(kDbSegment, "_Segment1.dat", store::Place::in_ems);
     IndexSegment is = initialiserDbSegment(seg);
-    g.treesegnum = is.num;
-    g.treesegid = is.id;
-    g.treesegpreal = is.preal;
-    g.nbseg = 0;
-    g.codeaaa = kPremierCode;
+    e.treesegnum = is.num;
+    e.treesegid = is.id;
+    e.treesegpreal = is.preal;
+    e.nbseg = 0;
+    e.codeaaa = kPremierCode;
     e.nbs = e.nbocc = e.nbcar = e.nbtok = 0;
     e.listetagcleindex2 = listechaine{"orth"};
     assertParamSegParDefaut(e);
@@ -62,7 +62,7 @@ class DocumentTest : public ::testing::Test {
   }
   celltoken typeDeCle(std::string_view key) {
     ecrireTypesEnCours(g, e);
-    auto r = chercheType(tok(), *g.treetokkey, key);
+    auto r = chercheType(tok(), *e.treetokkey, key);
     EXPECT_TRUE(r) << key;
     return r ? tok().read<celltoken>(*r) : celltoken{};
   }
@@ -70,7 +70,7 @@ class DocumentTest : public ::testing::Test {
   static Token mot(std::string_view orth) { return Token{{"orth", orth}, {"esp", " "}}; }
 
   ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
   EtatEntree e;
 };
 

@@ -35,7 +35,7 @@ TEST_F(DocumentTest, DumpToolShowsARecordedPair) {
   texte("Le chat dort.");
   e.marquepreal = true;
   texte("Le chat r\xC3\xAAve.");
-  completerDbSegment(seg(), {g.treesegnum, g.treesegid, g.treesegpreal}, *g.nbseg, *nbcarounbocc(g, e));
+  completerDbSegment(seg(), {e.treesegnum, e.treesegid, e.treesegpreal}, *e.nbseg, *nbcarounbocc(e));
   completerDbToken(g, e, *e.nbtok, *e.nbocc);
   g.stores.close(kDbSegment);
   g.stores.close(kDbToken);

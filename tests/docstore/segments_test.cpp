@@ -39,11 +39,11 @@ TEST_F(DocumentTest, PlainSentence) {
   EXPECT_EQ(e.nbs, 1u);
   EXPECT_EQ(e.nbocc, 4u);
   EXPECT_EQ(e.nbcar, 11u);
-  EXPECT_EQ(g.nbseg, 1u);
+  EXPECT_EQ(e.nbseg, 1u);
   auto r = seg().first("");
-  EXPECT_EQ(g.treesegnum->search("00000001"), r);
-  EXPECT_EQ(chercheSegmentId(seg(), *g.treesegid, "s1"), r);
-  EXPECT_EQ(g.treesegpreal->size(), 0u);
+  EXPECT_EQ(e.treesegnum->search("00000001"), r);
+  EXPECT_EQ(chercheSegmentId(seg(), *e.treesegid, "s1"), r);
+  EXPECT_EQ(e.treesegpreal->size(), 0u);
 }
 
 TEST_F(DocumentTest, SeveralFilesPrefixIdsAndEmptySentencesSpendNothing) {
@@ -53,9 +53,9 @@ TEST_F(DocumentTest, SeveralFilesPrefixIdsAndEmptySentencesSpendNothing) {
   EXPECT_EQ(ids(segments()), (std::vector<std::string>{"bovary-s1", "bovary-s2"}));
   EXPECT_EQ(segments()[1].tokens[0], (Token{{"orth", "Non"}, {"id", "bovary-t3"}, {"esp", " "}}));
   EXPECT_EQ(e.nbs, 2u);
-  EXPECT_EQ(g.nbseg, 2u);
+  EXPECT_EQ(e.nbseg, 2u);
   texte(" \n\t ");  // spacing only: one empty sentence, nothing recorded
-  EXPECT_EQ(g.nbseg, 2u);
+  EXPECT_EQ(e.nbseg, 2u);
   EXPECT_EQ(e.nbs, 2u);
 }
 
@@ -99,7 +99,7 @@ TEST_F(DocumentTest, InternalSegmentationOfRawText) {
   for (const cellsegment& x : s) EXPECT_EQ(x.length, 6u);
   EXPECT_EQ(s[1].num, 2u);
   EXPECT_EQ(e.nbs, 0u);
-  EXPECT_EQ(g.nbseg, 2u);
+  EXPECT_EQ(e.nbseg, 2u);
   // With dependencies a segment is never cut.
   enregistrerlistetoken(g, e, {}, "A b. C d.", "p5", {{{"r"}, {"x"}}});
   EXPECT_EQ(segments().back().id, "p5");
@@ -127,7 +127,7 @@ TEST_F(DocumentTest, InternalSegmentationOfATokenList) {
 }
 
 TEST_F(DocumentTest, CharacterModePositionsAddUp) {
-  g.longueurencar = 1;
+  e.longueurencar = 1;
   e.segmentationinterne = true;
   texte("Le chat dort. Il r\xC3\xAAve.");
   enregistrerlistetoken(g, e, {mot("Oui"), mot("!"), mot("Non")}, "", "u", {});
@@ -137,10 +137,10 @@ TEST_F(DocumentTest, CharacterModePositionsAddUp) {
     somme += x.nbCar;
     EXPECT_EQ(x.cumulPos, somme) << x.id;
   }
-  EXPECT_EQ(nbcarounbocc(g, e), somme);
+  EXPECT_EQ(nbcarounbocc(e), somme);
   EXPECT_EQ(somme, 11u + 7 + 4 + 3);
-  g.longueurencar = 0;
-  EXPECT_EQ(nbcarounbocc(g, e), e.nbocc);
+  e.longueurencar = 0;
+  EXPECT_EQ(nbcarounbocc(e), e.nbocc);
 }
 
 TEST_F(DocumentTest, PreAlignmentMarkGoesToTheNextSegmentOnly) {
@@ -154,8 +154,8 @@ TEST_F(DocumentTest, PreAlignmentMarkGoesToTheNextSegmentOnly) {
   enregistrerlistetoken(g, e, {mot("Cinq"), mot("<P/>")}, "", "q", {{{"r"}, {}}});
   EXPECT_FALSE(e.marquepreal);
   std::vector<std::string> marques;
-  for (auto r = g.treesegpreal->first(); r; r = g.treesegpreal->next())
-    marques.push_back(g.treesegpreal->current()->first + " " + seg().read<cellsegment>(*r).id);
+  for (auto r = e.treesegpreal->first(); r; r = e.treesegpreal->next())
+    marques.push_back(e.treesegpreal->current()->first + " " + seg().read<cellsegment>(*r).id);
   EXPECT_EQ(marques, (std::vector<std::string>{"00000002 p-1", "00000005 q"}));
 }
 
@@ -164,15 +164,15 @@ TEST_F(DocumentTest, LongIdsSharingTheirKeyLengthAreFoundApart) {
   enregistrerlistetoken(g, e, {mot("a")}, "", base + "-1", {});
   enregistrerlistetoken(g, e, {mot("b")}, "", base + "-2", {});
   enregistrerlistetoken(g, e, {mot("c")}, "", base, {});
-  EXPECT_EQ(g.treesegid->size(), 3u);
+  EXPECT_EQ(e.treesegid->size(), 3u);
   for (std::uint32_t n = 1; n <= 3; ++n) {
     std::string id = n == 3 ? base : base + "-" + std::to_string(n);
-    auto r = chercheSegmentId(seg(), *g.treesegid, id);
+    auto r = chercheSegmentId(seg(), *e.treesegid, id);
     ASSERT_TRUE(r) << id;
     EXPECT_EQ(seg().read<cellsegment>(*r).num, n);
   }
-  EXPECT_FALSE(chercheSegmentId(seg(), *g.treesegid, base + "-3"));
-  EXPECT_EQ(seg().read<cellsegment>(*chercheSegmentNum(*g.treesegnum, 2)).id, base + "-2");
+  EXPECT_FALSE(chercheSegmentId(seg(), *e.treesegid, base + "-3"));
+  EXPECT_EQ(seg().read<cellsegment>(*chercheSegmentNum(*e.treesegnum, 2)).id, base + "-2");
 }
 
 TEST_F(DocumentTest, TokenCountsOfALongSegmentDoNotWrap) {
@@ -185,14 +185,15 @@ TEST_F(DocumentTest, TokenCountsOfALongSegmentDoNotWrap) {
 }
 
 TEST_F(DocumentTest, BitextPositions) {
-  EXPECT_FALSE(nbcarounbocc12(g, e));
+  Textes textes = nouveauxTextes();
+  EXPECT_FALSE(nbcarounbocc12(textes, e));
   e.nbocc1 = 3;
   e.nbocc2 = 5;
-  g.nbcar1 = 30;
-  g.nbcar2 = 50;
-  EXPECT_EQ(nbcarounbocc12(g, e), (std::pair<std::uint32_t, std::uint32_t>{3, 5}));
-  g.longueurencar = 1;
-  EXPECT_EQ(nbcarounbocc12(g, e), (std::pair<std::uint32_t, std::uint32_t>{30, 50}));
+  textes[0].nbcar = 30;
+  textes[1].nbcar = 50;
+  EXPECT_EQ(nbcarounbocc12(textes, e), (std::pair<std::uint32_t, std::uint32_t>{3, 5}));
+  e.longueurencar = 1;
+  EXPECT_EQ(nbcarounbocc12(textes, e), (std::pair<std::uint32_t, std::uint32_t>{30, 50}));
 }
 
 }  // namespace

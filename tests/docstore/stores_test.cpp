@@ -30,15 +30,15 @@ TEST_F(DocumentTest, CompletedPairReadsBackFromItsFiles) {
   ajouterNomDeFichier(seg(), "a.fr.txt", 1);
   for (int i = 0; i < 12; ++i) texte("Le chat dort.");
   ajouterNomDeFichier(seg(), "b.fr.txt", 13);
-  ASSERT_EQ(g.nbseg, 12u);
-  completerDbSegment(seg(), {g.treesegnum, g.treesegid, g.treesegpreal}, *g.nbseg, *nbcarounbocc(g, e));
+  ASSERT_EQ(e.nbseg, 12u);
+  completerDbSegment(seg(), {e.treesegnum, e.treesegid, e.treesegpreal}, *e.nbseg, *nbcarounbocc(e));
   completerDbToken(g, e, *e.nbtok, *e.nbocc);
   g.stores.close(kDbSegment);
   g.stores.close(kDbToken);
   g.stores.saveImage("_Segment1.dat", "seg.dat");
   g.stores.saveImage("_Token1.dat", "tok.dat");
 
-  Globals h;
+  EtatFondation h;
   store::Store& s = h.stores.open("s", "seg.dat", store::Place::in_file);
   store::Store& t = h.stores.open("t", "tok.dat", store::Place::in_file);
   IndexSegment is = ouvrirIndexSegment(s);
@@ -91,10 +91,10 @@ TEST_F(DocumentTest, ASecondDocumentStartsWithTypesOfItsOwn) {
   g.stores.close(kDbToken);
   // The next text's token store, under the same selector.
   IndexToken it = initialiserDbToken(g.stores.create(kDbToken, "_Token2.dat", store::Place::in_ems));
-  g.treetokkey = it.key;
-  g.treetokcode = it.code;
-  g.treetokforme = it.forme;
-  g.codeaaa = kPremierCode;
+  e.treetokkey = it.key;
+  e.treetokcode = it.code;
+  e.treetokforme = it.forme;
+  e.codeaaa = kPremierCode;
   e.nbtok = 0;
   listeref r = majdbtoken(g, e, {mot("chat"), mot("chien")}, 1);
   EXPECT_EQ(type(r[0]), (celltoken{"chat", "chat", "AAA", 1, {1}}));
@@ -106,10 +106,10 @@ TEST_F(DocumentTest, RecordingOutsideAReadingIsRefused) {
   e.nbocc.reset();
   EXPECT_THROW(texte("Le chat dort."), std::logic_error);
   e.nbocc = 0;
-  g.nbseg.reset();
+  e.nbseg.reset();
   EXPECT_THROW(enregistrerlistetoken(g, e, {mot("a")}, "", "x", {}), std::logic_error);
-  g.nbseg = 0;
-  g.treetokkey = nullptr;
+  e.nbseg = 0;
+  e.treetokkey = nullptr;
   EXPECT_THROW(majdbtoken(g, e, {mot("a")}, 1), std::logic_error);
   EXPECT_EQ(seg().chainSize(""), 0u);
 }

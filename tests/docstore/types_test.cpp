@@ -55,24 +55,24 @@ TEST_F(DocumentTest, FirstOccurrencesCreateTypesWithCodesInOrder) {
   EXPECT_EQ(ts[3], (celltoken{"Le", "Le", "AAA", 1, {1}}));
   EXPECT_EQ(ts[4], typeSentinelle());
   EXPECT_EQ(e.nbtok, 4u);
-  EXPECT_EQ(g.codeaaa, "AAE");
+  EXPECT_EQ(e.codeaaa, "AAE");
 
   // Each type is found by key, code and form.
   for (const char* f : {"Le", "chat", "dort", "."}) {
-    auto r = chercheType(tok(), *g.treetokkey, f);
+    auto r = chercheType(tok(), *e.treetokkey, f);
     ASSERT_TRUE(r);
     celltoken t = tok().read<celltoken>(*r);
-    EXPECT_EQ(g.treetokcode->search(t.code), r);
-    EXPECT_EQ(chercheTypeForme(tok(), *g.treetokforme, f), r);
+    EXPECT_EQ(e.treetokcode->search(t.code), r);
+    EXPECT_EQ(chercheTypeForme(tok(), *e.treetokforme, f), r);
   }
-  EXPECT_EQ(g.treetokkey->size(), 5u);
-  EXPECT_EQ(g.treetokcode->size(), 4u);
-  EXPECT_EQ(g.treetokforme->size(), 4u);
+  EXPECT_EQ(e.treetokkey->size(), 5u);
+  EXPECT_EQ(e.treetokcode->size(), 4u);
+  EXPECT_EQ(e.treetokforme->size(), 4u);
 }
 
 TEST_F(DocumentTest, SentinelTypeIsKeyedWithTheJoinMark) {
   EXPECT_EQ(kJointure, " \xC2\xA4 ");
-  auto r = chercheType(tok(), *g.treetokkey, " \xC2\xA4 ");
+  auto r = chercheType(tok(), *e.treetokkey, " \xC2\xA4 ");
   ASSERT_TRUE(r);
   EXPECT_EQ(tok().read<celltoken>(*r), (celltoken{" \xC2\xA4 ", "", "", 0, {}}));
   EXPECT_EQ(tok().last(""), r);
@@ -129,16 +129,16 @@ TEST_F(DocumentTest, LongWordsSharingTheirKeyLengthStayApart) {
   EXPECT_EQ(type(r[0]), (celltoken{w1, w1, "AAA", 2, {1, 1}}));
   EXPECT_EQ(type(r[1]), (celltoken{w2, w2, "AAB", 1, {1}}));
   EXPECT_EQ(e.nbtok, 2u);
-  EXPECT_EQ(chercheType(tok(), *g.treetokkey, w1), r[0]);
-  EXPECT_EQ(chercheType(tok(), *g.treetokkey, w2), r[1]);
-  EXPECT_FALSE(chercheType(tok(), *g.treetokkey, a + "xxxx"));
-  EXPECT_EQ(chercheTypeForme(tok(), *g.treetokforme, w2), r[1]);
+  EXPECT_EQ(chercheType(tok(), *e.treetokkey, w1), r[0]);
+  EXPECT_EQ(chercheType(tok(), *e.treetokkey, w2), r[1]);
+  EXPECT_FALSE(chercheType(tok(), *e.treetokkey, a + "xxxx"));
+  EXPECT_EQ(chercheTypeForme(tok(), *e.treetokforme, w2), r[1]);
   // The cut word itself is a third type.
   const std::string cut = w1.substr(0, 20);
   listeref c = majdbtoken(g, e, {mot(cut)}, 2);
   EXPECT_NE(c[0], r[0]);
   EXPECT_NE(c[0], r[1]);
-  EXPECT_EQ(chercheType(tok(), *g.treetokkey, cut), c[0]);
+  EXPECT_EQ(chercheType(tok(), *e.treetokkey, cut), c[0]);
 }
 
 TEST_F(DocumentTest, TypesRecordedBeforeAreFoundInTheStore) {
@@ -147,7 +147,12 @@ TEST_F(DocumentTest, TypesRecordedBeforeAreFoundInTheStore) {
   const std::string longMot(30, 'x');
   listeref r = majdbtoken(g, e, {mot("chat"), mot(longMot)}, 1);
   ecrireTypesEnCours(g, e);
+  // Another reader of the same store, which goes on with its code counter.
   EtatEntree autre;
+  autre.treetokkey = e.treetokkey;
+  autre.treetokcode = e.treetokcode;
+  autre.treetokforme = e.treetokforme;
+  autre.codeaaa = e.codeaaa;
   autre.nbtok = 2;
   autre.listetagcleindex2 = listechaine{"orth"};
   listeref r2 = majdbtoken(g, autre, {mot("chat"), mot(longMot), mot("chien")}, 2);
@@ -175,14 +180,14 @@ TEST_F(DocumentTest, MarkupTokensAndSeveralIndexAttributes) {
   EXPECT_EQ(tok_tokkey({"base", "orth"}, ts[1]), "porter porte");
   // The form index holds the form of each type's first occurrence.
   std::size_t portes = 0;
-  for (auto x = g.treetokforme->search("porte"); x; x = g.treetokforme->next())
-    if (g.treetokforme->current()->first == "porte") ++portes;
+  for (auto x = e.treetokforme->search("porte"); x; x = e.treetokforme->next())
+    if (e.treetokforme->current()->first == "porte") ++portes;
   EXPECT_EQ(portes, 2u);
-  EXPECT_FALSE(chercheType(tok(), *g.treetokkey, "<p>"));
+  EXPECT_FALSE(chercheType(tok(), *e.treetokkey, "<p>"));
 }
 
 TEST_F(DocumentTest, ASegmentOnlyStoreRecordsNoTypes) {
-  g.notoken = true;
+  e.notoken = true;
   texte("Le chat dort.");
   std::vector<cellsegment> s = segments();
   ASSERT_EQ(s.size(), 1u);
@@ -190,11 +195,11 @@ TEST_F(DocumentTest, ASegmentOnlyStoreRecordsNoTypes) {
   EXPECT_EQ(s[0].tokens.size(), 4u);
   EXPECT_EQ(tok().chainSize(""), 1u);  // the sentinel alone
   EXPECT_EQ(e.nbtok, 0u);
-  EXPECT_EQ(g.codeaaa, "AAA");
+  EXPECT_EQ(e.codeaaa, "AAA");
 }
 
 TEST_F(DocumentTest, RunningOutOfCodesLogsOnceAndRecordingGoesOn) {
-  g.codeaaa = "zzz";
+  e.codeaaa = "zzz";
   listeref r = majdbtoken(g, e, {mot("un"), mot("deux"), mot("trois"), mot("deux")}, 1);
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(type(r[0]).code, "zzz");
@@ -202,8 +207,8 @@ TEST_F(DocumentTest, RunningOutOfCodesLogsOnceAndRecordingGoesOn) {
   EXPECT_EQ(type(r[2]).code, "");
   EXPECT_EQ(r[1], r[3]);
   EXPECT_EQ(e.nbtok, 3u);
-  EXPECT_EQ(g.treetokcode->size(), 1u);  // only the type that got a code
-  EXPECT_EQ(chercheType(tok(), *g.treetokkey, "trois"), r[2]);
+  EXPECT_EQ(e.treetokcode->size(), 1u);  // only the type that got a code
+  EXPECT_EQ(chercheType(tok(), *e.treetokkey, "trois"), r[2]);
   closeLog(g);
   EXPECT_EQ(test::logText(), "limites du code atteintes.\n");
   openLog(g);

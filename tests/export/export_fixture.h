@@ -110,8 +110,8 @@ class ExportTest : public ::testing::Test {
       ecrireFichier(nom, contenu);
       noms.push_back(nom);
     }
-    EtatEntree e;
-    ASSERT_TRUE(lireDocument(g, e, noms, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
+    EtatLecture e;
+    ASSERT_TRUE(lireDocument(g, g, e, noms, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
     const std::string sel = "dbsegment" + std::to_string(k);
     ASSERT_TRUE(db_opensafe(g, sel, *g.path + "_Segment" + suffixe + ".dat", Place::in_file));
     store::Store& s = g.stores.get(sel);

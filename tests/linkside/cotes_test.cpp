@@ -19,29 +19,29 @@ TEST_F(DeuxTextes, FixtureHasFiveSentencesAndSentinels) {
 
 TEST_F(DeuxTextes, SideOfTwoSegmentsThroughTheSelector) {
   const cellsegment s3 = segment(1, 3), s4 = segment(1, 4);
-  auto a = listeNumSeg_listeRefTok(g, {3, 4}, 1);
+  auto a = listeNumSeg_listeRefTok(g, textes, {3, 4}, 1);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->refs, concat({s3.tokenRefs, {jointure(1)}, s4.tokenRefs}));
   EXPECT_EQ(a->ids, "s3 s4");
-  auto b = listeNumSeg_listeRefTok2(g, {3, 4}, 1);
+  auto b = listeNumSeg_listeRefTok2(g, textes, {3, 4}, 1);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->refs, concat({s3.tokenRefs, s4.tokenRefs}));
   EXPECT_EQ(b->ids, "s3 s4 ");
-  auto c = listeNumSeg_listeRefTokNbCar(g, {3, 4}, 1);
+  auto c = listeNumSeg_listeRefTokNbCar(g, textes, {3, 4}, 1);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->refs, a->refs);
   EXPECT_EQ(c->nbCar, s3.nbCar + s4.nbCar);
   EXPECT_EQ(c->nbCar, 18u + 14u);
 
   // One segment: no join reference, no blank.
-  EXPECT_EQ(listeNumSeg_listeRefTok(g, {3}, 1), (RefsIds{s3.tokenRefs, "s3"}));
-  EXPECT_EQ(listeNumSeg_listeRefTok2(g, {3}, 1), (RefsIds{s3.tokenRefs, "s3 "}));
+  EXPECT_EQ(listeNumSeg_listeRefTok(g, textes, {3}, 1), (RefsIds{s3.tokenRefs, "s3"}));
+  EXPECT_EQ(listeNumSeg_listeRefTok2(g, textes, {3}, 1), (RefsIds{s3.tokenRefs, "s3 "}));
   // Text 2 has its own stores.
-  auto t2 = listeNumSeg_listeRefTok(g, {1}, 2);
+  auto t2 = listeNumSeg_listeRefTok(g, textes, {1}, 2);
   ASSERT_TRUE(t2);
   EXPECT_EQ(listeRefTok_chaine2(tok(2), t2->refs), "The cat sleeps .");
   // Used as given: repeated and descending numbers.
-  auto r = listeNumSeg_listeRefTok(g, {4, 3, 3}, 1);
+  auto r = listeNumSeg_listeRefTok(g, textes, {4, 3, 3}, 1);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->ids, "s4 s3 s3");
   EXPECT_EQ(r->refs, concat({s4.tokenRefs, {jointure(1)}, s3.tokenRefs, {jointure(1)}, s3.tokenRefs}));
@@ -49,30 +49,30 @@ TEST_F(DeuxTextes, SideOfTwoSegmentsThroughTheSelector) {
 
 TEST_F(DeuxTextes, SelectorFailures) {
   // The empty side succeeds whatever the selector.
-  EXPECT_EQ(listeNumSeg_listeRefTok(g, {}, 9), RefsIds{});
-  EXPECT_EQ(listeNumSeg_listeRefTok2(g, {}, 0), RefsIds{});
-  EXPECT_EQ(listeNumSeg_listeRefTokNbCar(g, {}, 3), RefsNbCar{});
-  EXPECT_FALSE(listeNumSeg_listeRefTok(g, {1}, 3));
-  EXPECT_FALSE(listeNumSeg_listeRefTok2(g, {1}, 0));
+  EXPECT_EQ(listeNumSeg_listeRefTok(g, textes, {}, 9), RefsIds{});
+  EXPECT_EQ(listeNumSeg_listeRefTok2(g, textes, {}, 0), RefsIds{});
+  EXPECT_EQ(listeNumSeg_listeRefTokNbCar(g, textes, {}, 3), RefsNbCar{});
+  EXPECT_FALSE(listeNumSeg_listeRefTok(g, textes, {1}, 3));
+  EXPECT_FALSE(listeNumSeg_listeRefTok2(g, textes, {1}, 0));
   // A missing segment anywhere fails the whole call.
-  EXPECT_FALSE(listeNumSeg_listeRefTok(g, {3, 99}, 1));
-  EXPECT_FALSE(listeNumSeg_listeRefTok2(g, {99, 3}, 1));
-  EXPECT_FALSE(listeNumSeg_listeRefTokNbCar(g, {7}, 2));
+  EXPECT_FALSE(listeNumSeg_listeRefTok(g, textes, {3, 99}, 1));
+  EXPECT_FALSE(listeNumSeg_listeRefTok2(g, textes, {99, 3}, 1));
+  EXPECT_FALSE(listeNumSeg_listeRefTokNbCar(g, textes, {7}, 2));
   // Without the join record only a one-segment side can be made.
-  g.treetokkey1 = nullptr;
-  EXPECT_TRUE(listeNumSeg_listeRefTok(g, {3}, 1));
-  EXPECT_FALSE(listeNumSeg_listeRefTok(g, {3, 4}, 1));
-  EXPECT_FALSE(listeNumSeg_listeRefTokNbCar(g, {3, 4}, 1));
-  EXPECT_TRUE(listeNumSeg_listeRefTok2(g, {3, 4}, 1));  // needs no join
+  textes[0].treetokkey = nullptr;
+  EXPECT_TRUE(listeNumSeg_listeRefTok(g, textes, {3}, 1));
+  EXPECT_FALSE(listeNumSeg_listeRefTok(g, textes, {3, 4}, 1));
+  EXPECT_FALSE(listeNumSeg_listeRefTokNbCar(g, textes, {3, 4}, 1));
+  EXPECT_TRUE(listeNumSeg_listeRefTok2(g, textes, {3, 4}, 1));  // needs no join
 }
 
 TEST_F(DeuxTextes, SentinelSides) {
   const cellsegment s1 = segment(1, 1);
-  EXPECT_EQ(listeNumSeg_listeRefTok(g, {0}, 1), (RefsIds{{}, "s0"}));
-  EXPECT_EQ(listeNumSeg_listeRefTok(g, {6}, 1), (RefsIds{{}, "s6"}));
+  EXPECT_EQ(listeNumSeg_listeRefTok(g, textes, {0}, 1), (RefsIds{{}, "s0"}));
+  EXPECT_EQ(listeNumSeg_listeRefTok(g, textes, {6}, 1), (RefsIds{{}, "s6"}));
   // The join reference stands on each side of a sentinel's place.
-  EXPECT_EQ(listeNumSeg_listeRefTok(g, {0, 1}, 1), (RefsIds{concat({{jointure(1)}, s1.tokenRefs}), "s0 s1"}));
-  EXPECT_EQ(listeNumSeg_listeRefTokNbCar(g, {0, 6}, 2), (RefsNbCar{{jointure(2)}, 0}));
+  EXPECT_EQ(listeNumSeg_listeRefTok(g, textes, {0, 1}, 1), (RefsIds{concat({{jointure(1)}, s1.tokenRefs}), "s0 s1"}));
+  EXPECT_EQ(listeNumSeg_listeRefTokNbCar(g, textes, {0, 6}, 2), (RefsNbCar{{jointure(2)}, 0}));
   // A sentinel's token has no spacing pair: one blank, then its marker.
   EXPECT_EQ(listeNumSeg_concatForme(g, seg(1), num(1), {0}), " <D\xC3\xA9" "but de fichier>");
   EXPECT_EQ(listeNumSeg_concatForme(g, seg(2), num(2), {6}), " <Fin de fichier>");
@@ -186,25 +186,25 @@ TEST_F(DeuxTextes, FormsOfTokenReferences) {
   ASSERT_EQ(codes.size(), 4u);
   EXPECT_EQ(codes[0], (kr{"AAA", refs[0]}));
   EXPECT_EQ(codes[1], (kr{"AAB", refs[1]}));
-  EXPECT_EQ(code_Forme(tok(1), *g.treetokcode1, "AAA"), "Le");
-  EXPECT_EQ(code_Forme(tok(1), *g.treetokcode1, "AAB"), "chat");
-  EXPECT_EQ(code_Forme(tok(1), *g.treetokcode1, "zzz"), "");
-  EXPECT_EQ(code_Forme(tok(1), *g.treetokcode1, "AAAB"), "");
+  EXPECT_EQ(code_Forme(tok(1), *textes[0].treetokcode, "AAA"), "Le");
+  EXPECT_EQ(code_Forme(tok(1), *textes[0].treetokcode, "AAB"), "chat");
+  EXPECT_EQ(code_Forme(tok(1), *textes[0].treetokcode, "zzz"), "");
+  EXPECT_EQ(code_Forme(tok(1), *textes[0].treetokcode, "AAAB"), "");
 }
 
 TEST_F(DeuxTextes, ConsecutiveNumbersAgreeWithSeparateLookups) {
   const listeentier cote = {1, 2, 3, 4, 5, 6, 0, 1, 2, 2, 5, 4};
   RefsIds attendu;
   for (std::uint32_t n : cote) {
-    auto un = listeNumSeg_listeRefTok2(g, {n}, 2);
+    auto un = listeNumSeg_listeRefTok2(g, textes, {n}, 2);
     ASSERT_TRUE(un);
     attendu.refs.insert(attendu.refs.end(), un->refs.begin(), un->refs.end());
     attendu.ids += un->ids;
   }
-  EXPECT_EQ(listeNumSeg_listeRefTok2(g, cote, 2), attendu);
+  EXPECT_EQ(listeNumSeg_listeRefTok2(g, textes, cote, 2), attendu);
   // Whatever the index cursor was left on by someone else.
   (void)num(2).last();
-  EXPECT_EQ(listeNumSeg_listeRefTok2(g, cote, 2), attendu);
+  EXPECT_EQ(listeNumSeg_listeRefTok2(g, textes, cote, 2), attendu);
   EXPECT_EQ(listeNumSeg_concatListeIDNum(seg(2), num(2), {5, 6, 7}), std::nullopt);
 }
 
@@ -212,7 +212,7 @@ TEST_F(DeuxTextes, ConsecutiveNumbersAgreeWithSeparateLookups) {
 // text of the decoded token list.
 TEST(CotesTexte, TextOfUnusualTokens) {
   test::ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
   openLog(g);
   store::Store& s = g.stores.create("dbsegment1", "seg", store::Place::in_ems);
   IndexSegment ix = initialiserDbSegment(s);

@@ -14,8 +14,8 @@ namespace {
 
 struct SegmentSeul : ::testing::Test {
   test::ScratchDir scratch;
-  Globals g;
-  EtatEntree e;
+  EtatFondation g;
+  EtatLecture e;
   void SetUp() override { openLog(g); }
   void TearDown() override { closeLog(g); }
   std::string journal() {
@@ -39,9 +39,9 @@ TEST_F(SegmentSeul, StoreOfASevenSentenceFile) {
   EXPECT_EQ(ecran, "\n");
 
   // The state is left clean, and no memory image stays behind.
-  EXPECT_FALSE(g.notoken);
-  EXPECT_EQ(g.treesegnum, nullptr);
-  EXPECT_EQ(g.treesegid, nullptr);
+  EXPECT_FALSE(e.notoken);
+  EXPECT_EQ(e.treesegnum, nullptr);
+  EXPECT_EQ(e.treesegid, nullptr);
   EXPECT_FALSE(e.formatfile || e.codage || e.nbs || e.nbocc || e.nbcar || e.paramsegmentation);
   EXPECT_FALSE(g.stores.isOpen(kDbSegment));
   EXPECT_FALSE(g.stores.imageExists("segment"));
@@ -78,8 +78,8 @@ TEST_F(SegmentSeul, FileWithoutSentencesAndMissingFile) {
 
   // A file that cannot be opened reaches the caller, with the state clean.
   EXPECT_ANY_THROW(creerDbSegment(g, e, "absent.txt", "txt", "absent.seg.dat"));
-  EXPECT_FALSE(g.notoken);
-  EXPECT_EQ(g.treesegnum, nullptr);
+  EXPECT_FALSE(e.notoken);
+  EXPECT_EQ(e.treesegnum, nullptr);
   EXPECT_FALSE(g.stores.isOpen(kDbSegment));
   EXPECT_FALSE(g.stores.imageExists("segment"));
   std::ifstream absent("absent.seg.dat");
@@ -87,13 +87,13 @@ TEST_F(SegmentSeul, FileWithoutSentencesAndMissingFile) {
 }
 
 TEST_F(SegmentSeul, ReadingOneTag) {
-  g.tampon = TamponLecture{"abc <S id=\"1\">rest", 0, true};
+  e.tampon = TamponLecture{"abc <S id=\"1\">rest", 0, true};
   auto b = lireBalise(g, e);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->texte, "abc ");
   EXPECT_EQ(b->element, "s");
   EXPECT_EQ(b->attributs, "id=\"1\"");
-  EXPECT_EQ(g.tampon->reste(), "rest");
+  EXPECT_EQ(e.tampon->reste(), "rest");
   EXPECT_FALSE(lireBalise(g, e));
 
   std::string ecran;

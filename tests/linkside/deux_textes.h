@@ -2,7 +2,7 @@
 
 // Two small texts read through the document recorders and reopened as the
 // run driver opens them: text 1 as dbtoken1/dbsegment1, text 2 as
-// dbtoken2/dbsegment2, with their index handles in the global state.
+// dbtoken2/dbsegment2, with their index handles in `textes`.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "document/entrees.h"
 #include "document/stores.h"
+#include "document/texte.h"
 #include "foundation/codes.h"
 #include "foundation/log.h"
 #include "support/log.h"
@@ -40,41 +41,42 @@ class DeuxTextes : public ::testing::Test {
     EtatEntree e;
     store::Store& tok = g.stores.create(kDbToken, nomDbToken(suffixe), store::Place::in_ems);
     IndexToken it = initialiserDbToken(tok);
-    g.treetokkey = it.key;
-    g.treetokcode = it.code;
-    g.treetokforme = it.forme;
+    e.treetokkey = it.key;
+    e.treetokcode = it.code;
+    e.treetokforme = it.forme;
     store::Store& seg = g.stores.create(kDbSegment, nomDbSegment(suffixe), store::Place::in_ems);
     IndexSegment is = initialiserDbSegment(seg);
-    g.treesegnum = is.num;
-    g.treesegid = is.id;
-    g.treesegpreal = is.preal;
-    g.nbseg = 0;
-    g.codeaaa = kPremierCode;
+    e.treesegnum = is.num;
+    e.treesegid = is.id;
+    e.treesegpreal = is.preal;
+    e.nbseg = 0;
+    e.codeaaa = kPremierCode;
     e.nbs = e.nbocc = e.nbcar = e.nbtok = 0;
     e.listetagcleindex2 = listechaine{"orth"};
     assertParamSegParDefaut(e);
     enregistrerlisteseg(g, e, bloc_listeSegment(e, texte));
-    completerDbSegment(seg, is, *g.nbseg, *e.nbocc);
+    completerDbSegment(seg, is, *e.nbseg, *e.nbocc);
     completerDbToken(g, e, *e.nbtok, *e.nbocc);
     g.stores.close(kDbToken);
     g.stores.close(kDbSegment);
-    g.treetokkey = g.treetokcode = g.treetokforme = nullptr;
-    g.treesegnum = g.treesegid = g.treesegpreal = nullptr;
+    e.treetokkey = e.treetokcode = e.treetokforme = nullptr;
+    e.treesegnum = e.treesegid = e.treesegpreal = nullptr;
 
     store::Store& tok2 = g.stores.open("dbtoken" + suffixe, nomDbToken(suffixe), store::Place::in_ems);
     IndexToken ti = ouvrirIndexToken(tok2);
     store::Store& seg2 = g.stores.open("dbsegment" + suffixe, nomDbSegment(suffixe), store::Place::in_ems);
     IndexSegment si = ouvrirIndexSegment(seg2);
-    (n == 1 ? g.treetokkey1 : g.treetokkey2) = ti.key;
-    (n == 1 ? g.treetokcode1 : g.treetokcode2) = ti.code;
-    (n == 1 ? g.treesegnum1 : g.treesegnum2) = si.num;
-    (n == 1 ? g.treesegid1 : g.treesegid2) = si.id;
+    Texte& t = textes[n - 1];
+    t.treetokkey = ti.key;
+    t.treetokcode = ti.code;
+    t.treesegnum = si.num;
+    t.treesegid = si.id;
   }
 
   store::Store& seg(int n) { return g.stores.get(n == 1 ? "dbsegment1" : "dbsegment2"); }
   store::Store& tok(int n) { return g.stores.get(n == 1 ? "dbtoken1" : "dbtoken2"); }
-  store::Index& num(int n) { return *(n == 1 ? g.treesegnum1 : g.treesegnum2); }
-  store::Index& ids(int n) { return *(n == 1 ? g.treesegid1 : g.treesegid2); }
+  store::Index& num(int n) { return *textes[n - 1].treesegnum; }
+  store::Index& ids(int n) { return *textes[n - 1].treesegid; }
 
   // The record of segment k of text n, read whole.
   cellsegment segment(int n, std::uint32_t k) {
@@ -82,7 +84,7 @@ class DeuxTextes : public ::testing::Test {
     EXPECT_TRUE(r) << k;
     return r ? seg(n).read<cellsegment>(*r) : cellsegment{};
   }
-  store::Ref jointure(int n) { return *(n == 1 ? g.treetokkey1 : g.treetokkey2)->search(" \xC2\xA4 "); }
+  store::Ref jointure(int n) { return *textes[n - 1].treetokkey->search(" \xC2\xA4 "); }
 
   // The lines of brivel.log so far.
   std::vector<std::string> journal() {
@@ -91,7 +93,8 @@ class DeuxTextes : public ::testing::Test {
   }
 
   ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
 };
 
 inline listeref concat(std::initializer_list<listeref> ls) {

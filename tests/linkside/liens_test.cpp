@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/keys.h"
 #include "foundation/liens.h"
 #include "support/scratch.h"
@@ -9,7 +9,7 @@ using namespace brivel;
 
 TEST(LinkKeys, OneEntryPerSegmentNumberOfASide) {
   test::ScratchDir dir;
-  Globals g;
+  EtatFondation g;
   store::Store& al = g.stores.create("dbalignement", "al", store::Place::in_ems);
   store::Index& ix1 = al.createIndex("index1", 8, 2);
   store::Index& ix2 = al.createIndex("index2", 8, 2);

@@ -4,7 +4,7 @@
 #include <functional>
 #include <random>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/keys.h"
 #include "foundation/listes_triees.h"
 #include "support/scratch.h"
@@ -121,7 +121,7 @@ TEST(SortedLists, SplitFormsAgreeWithTheWalkOrFail) {
 
 TEST(SortedLists, SortThroughTheScratchStore) {
   test::ScratchDir dir;
-  Globals g;
+  EtatFondation g;
   store::Store& arbre = g.stores.create("arbre", "arbre", store::Place::in_ems);
   // An empty main chain: the sort has no reference to key with and fails.
   EXPECT_FALSE(ajouteTriABR(g, {3}, {1}).has_value());
@@ -136,7 +136,7 @@ TEST(SortedLists, SortThroughTheScratchStore) {
 
 TEST(SortedLists, KeysOfATemporaryIndex) {
   test::ScratchDir dir;
-  Globals g;
+  EtatFondation g;
   store::Store& arbre = g.stores.create("arbre", "arbre", store::Place::in_ems);
   store::Ref r = arbre.insertEnd("", std::uint32_t{0});
   store::Index& ix = arbre.createIndex("Index", 8, 2);

@@ -94,9 +94,9 @@ TEST_F(LectureTest, SampleGivesCompleteStoresCountsAndSummary) {
   // Everything closed, nothing left in memory or in the state for the next text.
   EXPECT_EQ(g.db_ouvertes, std::vector<std::string>{std::string(selStats)});
   EXPECT_FALSE(g.stores.imageExists("_Segment.en.dat"));
-  EXPECT_FALSE(g.nbseg);
-  EXPECT_EQ(g.treesegnum, nullptr);
-  EXPECT_FALSE(g.tampon);
+  EXPECT_FALSE(e.nbseg);
+  EXPECT_EQ(e.treesegnum, nullptr);
+  EXPECT_FALSE(e.tampon);
   EXPECT_FALSE(e.formatfile);
 }
 

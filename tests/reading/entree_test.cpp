@@ -12,7 +12,7 @@ class EntreeTest : public LectureTest {
     g.io.setKeyboardText(std::move(texte));
     g.io.selectKeyboard();
     e.codage = std::move(codage);
-    g.tampon.emplace();
+    e.tampon.emplace();
   }
 };
 
@@ -74,7 +74,7 @@ TEST_F(EntreeTest, DelimiterSearchHandlesPartialMatches) {
   EXPECT_EQ(lirejusqua(g, e, "Q"), "");
 }
 
-bool garderBalise(Globals&, EtatEntree& etat, const std::string& element, const std::string& attributs) {
+bool garderBalise(EtatFondation&, EtatLecture& etat, const std::string& element, const std::string& attributs) {
   etat.listefeature->push_back(element + "|" + attributs + "|" + etat.text.value_or("-"));
   return element != "stop";
 }
@@ -97,7 +97,7 @@ TEST_F(EntreeTest, MarkupPassHandsOverTextAndTags) {
   };
   for (const Cas& k : cas) {
     SCOPED_TRACE(k.entree);
-    e = EtatEntree{};
+    e = EtatLecture{};
     e.listefeature.emplace();
     entree(k.entree);
     lireBalises(g, e, k.etape, garderBalise);
@@ -137,7 +137,7 @@ TEST_F(EntreeTest, FormatDispatch) {
     entree("One. Two.\n");
     g.treedbentities.emplace();
     lire(g, e, f);
-    EXPECT_EQ(g.tampon->pos, 0u);  // nothing read
+    EXPECT_EQ(e.tampon->pos, 0u);    // nothing read
     EXPECT_FALSE(g.treedbentities);  // the final steps ran
   }
   EXPECT_EQ(journal().find("Lecture impossible"), std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(EntreeTest, FormatDispatch) {
   EXPECT_FALSE(lirefichier(g, e));
   e.formatfile = "bitxt";
   EXPECT_TRUE(lirefichier(g, e));
-  EXPECT_FALSE(g.tampon);
+  EXPECT_FALSE(e.tampon);
 }
 
 TEST(Balises, TagContentSplitsAtTheFirstBlank) {

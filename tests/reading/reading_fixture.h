@@ -14,6 +14,7 @@
 
 #include "config/stats.h"
 #include "document/entrees.h"
+#include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "readers/lecture.h"
@@ -79,7 +80,7 @@ class LectureTest : public ::testing::Test {
 
   bool lireTexte(const listechaine& fichiers, std::string_view format = "txt",
                  std::string_view encodage = "UTF-8", std::string_view suffixe = ".en") {
-    return lireDocument(g, e, fichiers, format, encodage, suffixe, "orth", {"", "", "", "0", ""}, "");
+    return lireDocument(g, p, e, fichiers, format, encodage, suffixe, "orth", {"", "", "", "0", ""}, "");
   }
 
   std::string fichierRun(std::string_view nom) { return *g.path + std::string(nom); }
@@ -125,8 +126,12 @@ class LectureTest : public ::testing::Test {
   }
 
   ScratchDir dir;
-  Globals g;
-  EtatEntree e;
+  // The whole run for the stages not yet converted (the export of
+  // segmented documents); the readers take its parts.
+  Globals run;
+  EtatFondation& g = run;
+  ParametresAlignement& p = run;
+  EtatLecture e;
   std::string ecran;
 };
 

@@ -66,11 +66,10 @@ TEST(ReaderState, CounterSteps) {
   EXPECT_TRUE(incnbtok(e));
   EXPECT_EQ(e.nbtok, 2u);
 
-  Globals g;
-  EXPECT_FALSE(incnbseg(g));
-  g.nbseg = 0;
-  EXPECT_TRUE(incnbseg(g));
-  EXPECT_EQ(g.nbseg, 1u);
+  EXPECT_FALSE(incnbseg(e));
+  e.nbseg = 0;
+  EXPECT_TRUE(incnbseg(e));
+  EXPECT_EQ(e.nbseg, 1u);
 }
 
 TEST(ReaderState, TakeOrEmpty) {

@@ -21,7 +21,7 @@ using test::ScratchDir;
 // A run's global state with its log open in the scratch folder; lignes()
 // reads back what was logged.
 struct Lancement {
-  Globals g;
+  EtatFondation g;
   explicit Lancement(std::optional<std::string> repertoire) {
     openLog(g);
     if (repertoire) g.session.append("RepertoireBrivel", *repertoire);

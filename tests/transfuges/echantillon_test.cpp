@@ -49,8 +49,8 @@ class Echantillon : public ::testing::Test {
 
   [[nodiscard]] bool lire(int cote, const std::filesystem::path& fichier, std::string_view format,
                           std::string_view suffixe) {
-    EtatEntree e;
-    if (!lireDocument(g, e, {fichier.string()}, std::string(format), "UTF-8", suffixe, "orth",
+    EtatLecture e;
+    if (!lireDocument(g, g, e, {fichier.string()}, std::string(format), "UTF-8", suffixe, "orth",
                       {"", "s", "", "0", "w"}, ""))
       return false;
     const std::string c = std::to_string(cote);

@@ -16,7 +16,7 @@ using Records = std::vector<std::pair<std::string, std::string>>;
 class HtmlTest : public LectureTest {
  protected:
   bool lireHtml(const listechaine& fichiers) {
-    return lireDocument(g, e, fichiers, "html", "UTF-8", ".en", "orth", {"", "s", "", "0", "w"}, "");
+    return lireDocument(g, p, e, fichiers, "html", "UTF-8", ".en", "orth", {"", "s", "", "0", "w"}, "");
   }
   // The test's own tag classes and segmentation rules under ./param.
   void classes(const std::string& fichier) {

@@ -27,7 +27,7 @@ class XmlTest : public LectureTest {
   // segmentation tag, id attribute, internal segmentation, token tag.
   bool lireXml(const listechaine& fichiers, const listechaine& options = {"", "s", "", "0", "w"},
                std::string_view suffixe = ".en") {
-    return lireDocument(g, e, fichiers, "xml", "UTF-8", suffixe, "orth", options, "");
+    return lireDocument(g, p, e, fichiers, "xml", "UTF-8", suffixe, "orth", options, "");
   }
   std::vector<Segment> segments(std::string_view suffixe = ".en") {
     std::vector<Segment> out;
@@ -208,7 +208,7 @@ TEST(Balisage, AttributeValuesMatchWholeNamesInBothQuoteStyles) {
 }
 
 TEST(Balisage, EntitiesAreDecodedWithoutATable) {
-  Globals g;
+  EtatFondation g;
   EXPECT_EQ(decoderEntites(g, "a &amp; b &lt;c&gt; &quot;&apos; &#65;&#x42;&#X63; &amp;lt; & x; &bogus; &#xD800;"),
             "a & b <c> \"' ABc &lt; & x; &bogus; &#xD800;");
   EXPECT_TRUE(blank(" \t\n&nbsp;"));
