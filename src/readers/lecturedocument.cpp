@@ -122,7 +122,7 @@ bool lireDocumentDat(EtatFondation& g, const std::string& fichier, std::string_v
   return true;
 }
 
-void viderEntrees(EtatFondation& g, EtatLecture& etat) {
+void viderEntrees(EtatEntree& etat) {
   etat.treetokkey = etat.treetokcode = etat.treetokforme = nullptr;
   etat.treesegnum = etat.treesegid = etat.treesegpreal = nullptr;
   etat.codeaaa.reset();
@@ -160,7 +160,7 @@ bool lireEtEnregistrer(EtatFondation& g, EtatLecture& etat, const listechaine& f
   // A text read in part is refused as one without segments: aligned, it
   // would give an export that looks whole.
   const std::uint32_t n = lisibles ? etat.nbseg.value_or(0) : 0;
-  viderEntrees(g, etat);
+  viderEntrees(etat);
   const std::uint32_t total = nbcarounbocc(etat).value_or(0);
   const std::uint32_t nbTok = etat.nbtok.value_or(0);
   const std::uint32_t nbOcc = etat.nbocc.value_or(0);
@@ -286,7 +286,7 @@ bool lireDocument(EtatFondation& g, const ParametresAlignement& p, EtatLecture& 
     return lireDocumentDat(g, fichiers.front(), suffixe);
   }
 
-  viderEntrees(g, etat);
+  viderEntrees(etat);
   setplusieursfichiers(etat, fichiers);
   writeLog(g, "Extraction de " + concatListeChaineSep(fichiers, " ") + " en format " + std::string(format));
   lireparamsegmentation(etat, g, suffixe);

@@ -45,7 +45,7 @@ TEST(ShippedSegmentationFiles, TitlesAndAbbreviationsStayInTheirSentence) {
        {"Il Sig. Rossi e il Dott. Bianchi vedono il Prof. Verdi .", "Parlano ."}},
   };
   test::ScratchDir d;
-  Globals g;
+  EtatFondation g;
   openLog(g);
   g.session.append("RepertoireBrivel", test::binaryDir().string() + "/");
   for (const Cas& c : cas) {
