@@ -5,6 +5,7 @@
 
 #include "align/distance.h"
 #include "config/session.h"
+#include "driver/exportpaires.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
@@ -68,18 +69,26 @@ int exporterResultat(Globals& g, const Reglages& r) {
     writeLog(g, std::string(kFichierAlignement) + " n'a pas de premier ou de dernier lien.");
     return echec(g, "the alignment store has no first or last link");
   }
-  if (!exporterAlignement(g, r.exportFile, r.exportFormat, r.exportEncoding, *premier, *dernier))
-    return echec(g, "the export of " + r.exportFile + " failed");
-  // Success is the file itself, not the word of the exporter.
-  if (!platform::fileExists(r.exportFile)) {
-    writeLog(g, "Le fichier d'export " + r.exportFile + " n'a pas ete ecrit.");
-    return echec(g, "the export file " + r.exportFile + " was not written");
+  if (!r.exportsParPaire.empty()) {
+    const std::vector<std::string> manquants = exporterParPaire(g, r);
+    if (!manquants.empty())
+      return echec(g, std::to_string(manquants.size()) + " of the " + std::to_string(r.exportsParPaire.size()) +
+                          " pair exports were not written, the first " + manquants.front());
+  } else {
+    if (!exporterAlignement(g, r.exportFile, r.exportFormat, r.exportEncoding, *premier, *dernier))
+      return echec(g, "the export of " + r.exportFile + " failed");
+    // Success is the file itself, not the word of the exporter.
+    if (!platform::fileExists(r.exportFile)) {
+      writeLog(g, "Le fichier d'export " + r.exportFile + " n'a pas ete ecrit.");
+      return echec(g, "the export file " + r.exportFile + " was not written");
+    }
   }
 
   retractVerbose(g);
   db_ferme(g, kDbAlignement);
   db_ferme(g, kSessionSelector);
-  ecran.line("Alignment written to " + r.exportFile);
+  if (r.exportsParPaire.empty()) ecran.line("Alignment written to " + r.exportFile);
+  for (const std::string& e : r.exportsParPaire) ecran.line("Alignment written to " + e);
   ecran.flush();
   finEtape(g, "export", debut);
   closeLog(g);

@@ -33,23 +33,34 @@ std::optional<std::size_t> trouvecorresp(std::string_view nom, const listechaine
   return std::nullopt;
 }
 
-ListesFichiers selectfiles2(const listechaine& noms1, const listechaine& noms2) {
-  ListesFichiers l;
+Appariement apparierParPrefixe(const listechaine& noms1, const listechaine& noms2) {
+  Appariement a;
   std::vector<bool> pris(noms2.size(), false);
   for (const std::string& nom : noms1) {
     std::optional<std::size_t> i = trouvecorresp(nom, noms2, pris);
-    if (!i) continue;
+    if (!i) {
+      a.seuls1.push_back(nom);
+      continue;
+    }
     pris[*i] = true;
-    l.texte1.push_back(nom);
-    l.texte2.push_back(noms2[*i]);
+    a.paires.texte1.push_back(nom);
+    a.paires.texte2.push_back(noms2[*i]);
   }
-  return l;
+  for (std::size_t i = 0; i < noms2.size(); ++i)
+    if (!pris[i]) a.seuls2.push_back(noms2[i]);
+  return a;
 }
 
-ListesFichiers selectfiles(const listechaine& noms1, const listechaine& noms2) {
-  if (noms1.size() == 1 && noms2.size() == 1) return {noms1, noms2};
-  return selectfiles2(noms1, noms2);
+Appariement apparier(const listechaine& noms1, const listechaine& noms2) {
+  if (noms1.size() == 1 && noms2.size() == 1) return {{noms1, noms2}, {}, {}};
+  return apparierParPrefixe(noms1, noms2);
 }
+
+ListesFichiers selectfiles2(const listechaine& noms1, const listechaine& noms2) {
+  return apparierParPrefixe(noms1, noms2).paires;
+}
+
+ListesFichiers selectfiles(const listechaine& noms1, const listechaine& noms2) { return apparier(noms1, noms2).paires; }
 
 listechaine concatpath(std::string_view dossier, const listechaine& noms) {
   listechaine complets;
@@ -58,11 +69,19 @@ listechaine concatpath(std::string_view dossier, const listechaine& noms) {
   return complets;
 }
 
+Appariement apparierFichiers(std::string_view motif1, std::string_view motif2) {
+  Appariement a = apparier(nomsDe(motif1), nomsDe(motif2));
+  const std::string d1 = platform::folderPart(motif1);
+  const std::string d2 = platform::folderPart(motif2);
+  a.paires.texte1 = concatpath(d1, a.paires.texte1);
+  a.paires.texte2 = concatpath(d2, a.paires.texte2);
+  a.seuls1 = concatpath(d1, a.seuls1);
+  a.seuls2 = concatpath(d2, a.seuls2);
+  return a;
+}
+
 ListesFichiers calcListesFichiers(std::string_view motif1, std::string_view motif2) {
-  ListesFichiers l = selectfiles(nomsDe(motif1), nomsDe(motif2));
-  l.texte1 = concatpath(platform::folderPart(motif1), l.texte1);
-  l.texte2 = concatpath(platform::folderPart(motif2), l.texte2);
-  return l;
+  return apparierFichiers(motif1, motif2).paires;
 }
 
 }  // namespace brivel

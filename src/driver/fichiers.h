@@ -28,12 +28,22 @@ std::string prefixe(std::string_view nom);
 [[nodiscard]] std::optional<std::size_t> trouvecorresp(std::string_view nom, const listechaine& noms2,
                                                         const std::vector<bool>& pris);
 
+// A pairing and the names it left without a partner, each in the order of
+// its list.
+struct Appariement {
+  ListesFichiers paires;
+  listechaine seuls1;
+  listechaine seuls2;
+};
+
 // Pairing by prefix: each name of noms1, in order, with the first untaken
-// name of noms2 of the same prefix; names without a partner are dropped.
+// name of noms2 of the same prefix; names without a partner are left out.
 // A file of text 2 is paired at most once, so that no text holds a file twice.
+Appariement apparierParPrefixe(const listechaine& noms1, const listechaine& noms2);
 ListesFichiers selectfiles2(const listechaine& noms1, const listechaine& noms2);
 // One name on each side is taken as it stands, whatever the names; otherwise
-// selectfiles2.
+// the pairing by prefix.
+Appariement apparier(const listechaine& noms1, const listechaine& noms2);
 ListesFichiers selectfiles(const listechaine& noms1, const listechaine& noms2);
 
 // The folder put in front of each name, without adding a separator.
@@ -43,5 +53,7 @@ listechaine concatpath(std::string_view dossier, const listechaine& noms);
 // pattern, listed by name, paired by selectfiles, each given the folder part
 // of its pattern exactly as written. Two empty lists when nothing pairs.
 ListesFichiers calcListesFichiers(std::string_view motif1, std::string_view motif2);
+// The same pairing with the files it left out, named as the pairs are.
+Appariement apparierFichiers(std::string_view motif1, std::string_view motif2);
 
 }  // namespace brivel

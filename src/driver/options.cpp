@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/tools.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
@@ -357,8 +358,14 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   r.tokenizationTag = opt("-tokenization_tag", "w");
   r.internalSegmentation = opt("-internal_segmentation", "0");
   r.exportFormat = opt("-export_format", "cesalign");
-  r.exportFile = opt("-export_file", r.parties1.nom + "." + r.parties1.langue + "-" + r.parties2.langue + "." +
-                                         r.exportFormat);
+  // Named after a file of text 1: a pattern's own NAME would name the export
+  // with its wildcards.
+  const auto exportDe = [&](std::string_view fichier1) {
+    const std::optional<PartiesNom> p = filenameprefixesuffixe(fichier1, "1");
+    return (p ? p->nom : std::string(fichier1)) + "." + r.parties1.langue + "-" + r.parties2.langue + "." +
+           r.exportFormat;
+  };
+  r.exportFile = opt("-export_file", exportDe(r.file1));
   r.exportEncoding = codage("-export_encoding");
   r.saveDat = opt("-save_dat", "no");
 
@@ -367,13 +374,40 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   out.line("Verification");
   if (!veriffiles(r.file1, r.file2, r.paramFile, r.anchorPointsFile, out, err)) return std::nullopt;
 
+  // The files the names pair: those left out are named, and names that pair
+  // nothing stop the set-up here rather than give an empty text.
+  const Appariement a = apparierFichiers(r.file1, r.file2);
+  if (!a.paires.texte1.empty()) {
+    for (const std::string& f : a.seuls1)
+      signaler(out, err, "brivel: " + f + " has no partner among " + r.file2 + ": it is left out");
+    for (const std::string& f : a.seuls2)
+      signaler(out, err, "brivel: " + f + " has no partner among " + r.file1 + ": it is left out");
+  } else {
+    signaler(out, err,
+             "brivel: no pair: no file of " + r.file1 + " shares its NAME with a file of " + r.file2 +
+                 " (a pair is NAME.LANG1.EXT and NAME.LANG2.EXT, eg. bovary.en.txt and bovary.fr.txt)");
+    return std::nullopt;
+  }
+  r.paires = a.paires;
+  if (!donne("-export_file")) {
+    if (r.paires.texte1.size() == 1)
+      r.exportFile = exportDe(r.paires.texte1.front());
+    else {
+      for (const std::string& f : r.paires.texte1) r.exportsParPaire.push_back(exportDe(f));
+      r.exportFile.clear();
+    }
+  }
+
   // The export must never overwrite one of the texts it is made from.
+  std::vector<std::string> exports = r.exportsParPaire;
+  if (exports.empty()) exports.push_back(r.exportFile);
   for (const std::string* pattern : {&r.file1, &r.file2})
     for (const platform::FoundFile& f : platform::findFiles(*pattern))
-      if (memeFichier(f.path, r.exportFile)) {
-        signaler(out, err, "Abandon : le fichier d'export " + r.exportFile + " est un des fichiers d'entree");
-        return std::nullopt;
-      }
+      for (const std::string& e : exports)
+        if (memeFichier(f.path, e)) {
+          signaler(out, err, "Abandon : le fichier d'export " + e + " est un des fichiers d'entree");
+          return std::nullopt;
+        }
   return r;
 }
 
@@ -392,7 +426,9 @@ void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
            r.tokenizationTag + ">");
   out.line("Anchor points <" + r.prealTag + ">    anchor file : " + r.anchorPointsFile +
            "    anchor file format : " + r.anchorPointsFormat);
-  out.line("Output FILE : " + r.exportFile + "   format : " + r.exportFormat + "   encoding : " + r.exportEncoding);
+  std::string exports = r.exportFile;
+  if (!r.exportsParPaire.empty()) exports = concatListeChaineSep(r.exportsParPaire, " ");
+  out.line("Output FILE : " + exports + "   format : " + r.exportFormat + "   encoding : " + r.exportEncoding);
 }
 
 void ecrireUsage(platform::TextWriter& out) {

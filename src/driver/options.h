@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/fichiers.h"
 #include "foundation/globals.h"
 #include "foundation/platform.h"
 
@@ -145,7 +146,13 @@ struct Reglages {
   std::string tokenizationTag;
   std::string internalSegmentation;
   std::string exportFormat;
-  std::string exportFile;
+  std::string exportFile;  // the export of a run that writes one
+  // The files that FILE1 and FILE2 pair, in pairing order.
+  ListesFichiers paires;
+  // When FILE1 and FILE2 pair several files and -export_file is not given:
+  // the export of each pair, NAME.LANG1-LANG2.FORMAT after the pair's file of
+  // text 1, in pairing order. Empty otherwise (the run writes exportFile).
+  std::vector<std::string> exportsParPaire;
   std::string exportEncoding;  // normalised, UTF-8 or ISO-Latin-1
   std::string saveDat;
   // container, segmentation element, id attribute, internal segmentation,

@@ -62,6 +62,31 @@ TEST(Appariement, ByCommonNameEachPartnerOnce) {
   }
 }
 
+// What the pairing leaves out, for the run to name: every name of either side
+// that is in no pair, in its list's order.
+TEST(Appariement, TheNamesLeftOutAreKept) {
+  Appariement a = apparier({"a.en.txt", "b.en.txt", "c.en.txt"}, {"d.fr.txt", "a.fr.txt", "c.fr.txt", "e.fr.txt"});
+  EXPECT_EQ(a.paires.texte1, (L{"a.en.txt", "c.en.txt"}));
+  EXPECT_EQ(a.paires.texte2, (L{"a.fr.txt", "c.fr.txt"}));
+  EXPECT_EQ(a.seuls1, (L{"b.en.txt"}));
+  EXPECT_EQ(a.seuls2, (L{"d.fr.txt", "e.fr.txt"}));
+  // A second file of one prefix on one side finds its partner taken.
+  a = apparier({"a.en.bak", "a.en.txt"}, {"a.fr.txt", "b.fr.txt"});
+  EXPECT_EQ(a.seuls1, (L{"a.en.txt"}));
+  EXPECT_EQ(a.seuls2, (L{"b.fr.txt"}));
+  // One name each is a pair, whatever the names.
+  a = apparier({"x.en.txt"}, {"y.fr.txt"});
+  EXPECT_EQ(a.paires.texte1, (L{"x.en.txt"}));
+  EXPECT_TRUE(a.seuls1.empty() && a.seuls2.empty());
+
+  ScratchDir dir;
+  for (const char* f : {"dir/a.en.txt", "dir/b.en.txt", "dir/a.fr.txt"}) ecrire(f, "x");
+  a = apparierFichiers("dir/*.en.txt", "dir/*.fr.txt");
+  EXPECT_EQ(a.paires.texte1, (L{"dir/a.en.txt"}));
+  EXPECT_EQ(a.seuls1, (L{"dir/b.en.txt"}));  // named with its folder, as the pairs are
+  EXPECT_TRUE(a.seuls2.empty());
+}
+
 TEST(Appariement, PatternsListFilesByNameAndKeepTheirFolder) {
   ScratchDir dir;
   // Made out of name order: the pairing must not follow the file system.
