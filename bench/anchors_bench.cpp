@@ -10,14 +10,14 @@ namespace {
 
 using namespace brivel;
 
-void remplir(Globals& g, std::uint32_t n) {
+void remplir(EtatFondation& g, EtatAncrage& etat, std::uint32_t n) {
   store::Store& s = g.stores.create(kDbAncrage, kFichierAncrage, store::Place::in_ems);
-  g.treeal1 = &s.createIndex("index1", 8, 4);
-  g.treeal2 = &s.createIndex("index2", 8, 4);
+  etat.treeal1 = &s.createIndex("index1", 8, 4);
+  etat.treeal2 = &s.createIndex("index2", 8, 4);
   const store::Ref bidon = s.insertEnd("bidon", std::uint32_t{0});
   auto ajoute = [&](std::string_view chaine, std::uint32_t i, std::uint32_t c, std::vector<std::uint32_t> j,
                     std::string_view st) {
-    g.treeal1->insert(num_key(i, 8), s.insertEnd(chaine, cellal{0, bidon, bidon, {i, c}, std::move(j),
+    etat.treeal1->insert(num_key(i, 8), s.insertEnd(chaine, cellal{0, bidon, bidon, {i, c}, std::move(j),
                                                                 std::string(st)}));
   };
   ajoute("preal", 0, 0, {0}, "preal");
@@ -32,10 +32,11 @@ void BM_chainerBinomes(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    Globals g;
-    remplir(g, n);
+    EtatFondation g;
+    EtatAncrage etat;
+    remplir(g, etat, n);
     state.ResumeTiming();
-    bool ok = chainerBinomes(g, kDbAncrage, *g.treeal1, *g.treeal2);
+    bool ok = chainerBinomes(g, kDbAncrage, *etat.treeal1, *etat.treeal2);
     benchmark::DoNotOptimize(ok);
     state.PauseTiming();
     g.stores.close(kDbAncrage);

@@ -53,7 +53,9 @@ void ecrireTextes(const fs::path& dossier, std::uint32_t n) {
 
 struct Livre {
   fs::path dossier;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   explicit Livre(std::uint32_t n) {
     dossier = fs::temp_directory_path() / ("brivel-transfuges-bench-" + std::to_string(::getpid()));
     fs::create_directories(dossier / "temp");
@@ -67,7 +69,7 @@ struct Livre {
   }
   bool lire(int cote, const std::string& suffixe) {
     EtatLecture e;
-    if (!lireDocument(g, g, e, {"livre" + suffixe + ".txt"}, "txt", "UTF-8", suffixe, "orth", {"", "s", "", "0", "w"},
+    if (!lireDocument(g, p, e, {"livre" + suffixe + ".txt"}, "txt", "UTF-8", suffixe, "orth", {"", "s", "", "0", "w"},
                       ""))
       return false;
     const std::string c = std::to_string(cote);
@@ -75,11 +77,12 @@ struct Livre {
                                               store::Place::in_file);
     store::Store& tok = g.stores.openReadOnly("dbtoken" + c, *g.path + "_Token" + suffixe + ".dat",
                                               store::Place::in_file);
-    (cote == 1 ? g.nbseg1 : g.nbseg2) = seg.read<std::uint32_t>(*seg.first("NbSeg"));
-    (cote == 1 ? g.treesegnum1 : g.treesegnum2) = &seg.openIndex("index1");
-    (cote == 1 ? g.treesegpreal1 : g.treesegpreal2) = &seg.openIndex("index3");
-    (cote == 1 ? g.treetokkey1 : g.treetokkey2) = &tok.openIndex("index1");
-    (cote == 1 ? g.treetokforme1 : g.treetokforme2) = &tok.openIndex("index3");
+    Texte& t = textes[cote - 1];
+    t.nbseg = seg.read<std::uint32_t>(*seg.first("NbSeg"));
+    t.treesegnum = &seg.openIndex("index1");
+    t.treesegpreal = &seg.openIndex("index3");
+    t.treetokkey = &tok.openIndex("index1");
+    t.treetokforme = &tok.openIndex("index3");
     return true;
   }
 };
@@ -87,7 +90,8 @@ struct Livre {
 void BM_prealigneAncrages(benchmark::State& state) {
   const auto n = static_cast<std::uint32_t>(state.range(0));
   Livre livre(n);
-  Globals& g = livre.g;
+  EtatFondation& g = livre.g;
+  ParametresAlignement& p = livre.p;
   openLog(g);
   g.path = "./temp/1-0-0-0";
   if (!cree(g, fichierStats, selStats, Place::in_file)) {
@@ -98,11 +102,11 @@ void BM_prealigneAncrages(benchmark::State& state) {
   g.session.append("Suffixe2", ".fr");
   g.session.append("Stoplist1", std::string(BRIVEL_SOURCE_DIR) + "/param/stoplist.en.txt");
   g.session.append("Stoplist2", std::string(BRIVEL_SOURCE_DIR) + "/param/stoplist.fr.txt");
-  g.etapearret = 4;
-  g.rappelmaximumancrages = 0.99;
-  g.deviation = std::vector<double>{4, 3.5, 3, 2.5, 2};
-  g.largeurdiag = std::vector<double>{3, 1, 0.1};
-  g.seuillargeur = std::vector<double>{3, 10};
+  p.etapearret = 4;
+  p.rappelmaximumancrages = 0.99;
+  p.deviation = std::vector<double>{4, 3.5, 3, 2.5, 2};
+  p.largeurdiag = std::vector<double>{3, 1, 0.1};
+  p.seuillargeur = std::vector<double>{3, 10};
   if (!livre.lire(1, ".en") || !livre.lire(2, ".fr")) {
     state.SkipWithError("texts not read");
     return;
@@ -110,7 +114,7 @@ void BM_prealigneAncrages(benchmark::State& state) {
   std::uint32_t ancres = 0;
   for (auto _ : state) {
     EtatAncrage etat;
-    if (!prealigneAncrages(g, etat)) {
+    if (!prealigneAncrages(g, livre.textes, p, etat)) {
       state.SkipWithError("extraction failed");
       break;
     }
@@ -120,7 +124,7 @@ void BM_prealigneAncrages(benchmark::State& state) {
     g.stores.close("lu");
     state.ResumeTiming();
   }
-  state.counters["segments"] = static_cast<double>(*g.nbseg1);
+  state.counters["segments"] = static_cast<double>(*livre.textes[0].nbseg);
   state.counters["anchors"] = ancres;
   db_ferme(g, selStats);
   closeLog(g);

@@ -25,8 +25,10 @@
 #include <string_view>
 #include <vector>
 
+#include "config/parametres.h"
+#include "document/texte.h"
 #include "foundation/cellal.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/store.h"
 
 namespace brivel {
@@ -56,8 +58,24 @@ inline constexpr std::uint8_t kNoeudStoplist = 2;
 // --- The anchor module's own state ---------------------------------------------------
 
 // Entries of the anchor module, kept from one call to the next by whoever runs
-// the extraction (the pipeline holds one per run; each test its own).
+// the extraction (the run holds one; each test its own).
 struct EtatAncrage {
+  // The indexes "index1" (I) and "index2" (J) of the anchor store while it is
+  // written.
+  store::Index* treeal1 = nullptr;
+  store::Index* treeal2 = nullptr;
+  // The placeholder link of new anchor records.
+  std::optional<store::Ref> refbidon;
+  // The stages of the extraction under way: numbers, capitalised words,
+  // transfuges (each present while its stage runs).
+  bool integrenombre = false;
+  bool integremaj = false;
+  bool integretransfuge = false;
+  // The guard of the repeated filter passes.
+  std::optional<std::uint32_t> numrepeat2;
+  // The interval being searched for candidates: the whole bitext.
+  std::optional<Debut> debut;
+  std::optional<Fin> fin;
   // Anchors kept by the last filter pass.
   std::optional<std::uint32_t> nbanc;
   // Occurrences in text 1 and text 2 of the transfuges recorded since the
@@ -91,10 +109,12 @@ struct EtatAncrage {
 // "DensiteTransfuges" and "NbPreal", and flushes the statistics store.
 // Fails when the final chaining or saving cannot be done (no anchor count, a
 // missing suffix or occurrence count, fewer than two anchors).
-[[nodiscard]] bool prealigneAncrages(Globals& g, EtatAncrage& etat);
+[[nodiscard]] bool prealigneAncrages(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                     EtatAncrage& etat);
 struct EtapesTransfuges;
 // The same with the given stage operations.
-[[nodiscard]] bool prealigneAncrages(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op);
+[[nodiscard]] bool prealigneAncrages(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                     EtatAncrage& etat, const EtapesTransfuges& op);
 
 // Makes the next prealigneAncrages keep the links of the anchor store file
 // already under prefix + "_Ancrage.dat" (an imported cesAlign anchor file) as
@@ -108,12 +128,12 @@ void conserverAnciensPoints(EtatAncrage& etat);
 // store when `conservation` is set (which it clears), then the pre-alignment
 // marks of both texts paired in order (start sentinels first), then the pair
 // of end sentinels. Logs "Ancrage conserve : (KEY,J)" for each anchor written.
-void insererancragesinitiaux(Globals& g, EtatAncrage& etat);
+void insererancragesinitiaux(EtatFondation& g, const Textes& textes, EtatAncrage& etat);
 
 // Appends al(0, prev, next, segs1, segs2, status) to chain "preal" of the
 // anchor store and enters key in index, unless key is already there.
 // segs2 must not be empty. True when the anchor was written.
-bool insertpointifnotexist(Globals& g, store::Ref prev, store::Ref next, const std::vector<std::uint32_t>& segs1,
+bool insertpointifnotexist(EtatFondation& g, store::Ref prev, store::Ref next, const std::vector<std::uint32_t>& segs1,
                            const std::vector<std::uint32_t>& segs2, std::string_view status, store::Index& index,
                            std::string_view key);
 
@@ -128,12 +148,12 @@ std::string simpleoumultiple(std::uint32_t count, std::string_view status);
 // both ways, keys each under its J in index2 and writes the chains "Debut"
 // and "Fin" (one reference each). Fails when index1 has fewer than two
 // entries.
-[[nodiscard]] bool chainerBinomes(Globals& g, std::string_view db, store::Index& index1, store::Index& index2);
+[[nodiscard]] bool chainerBinomes(EtatFondation& g, std::string_view db, store::Index& index1, store::Index& index2);
 
 // From ref onwards in the key order of index (whose cursor stands on ref's
 // entry), the first anchor whose status passes ancrageok; the cursor is left
 // on it. Nothing when no such anchor remains.
-[[nodiscard]] std::optional<store::Ref> getAncrageOk(Globals& g, std::string_view db, store::Index& index,
+[[nodiscard]] std::optional<store::Ref> getAncrageOk(EtatFondation& g, std::string_view db, store::Index& index,
                                                      store::Ref ref);
 
 // --- Stop list ----------------------------------------------------------------------------
@@ -145,17 +165,17 @@ std::string simpleoumultiple(std::uint32_t count, std::string_view status);
 // Puts every line of the file, lower-cased, into the stop-list store open as
 // `dbstoplist` and its index. A missing file (or an empty name) adds nothing;
 // a word already there is not added again.
-void adddbstoplist(Globals& g, std::string_view file, store::Index& index);
+void adddbstoplist(EtatFondation& g, std::string_view file, store::Index& index);
 
 // Whether the form, compared in full and as given (no lower-casing), is a
 // word of the stop list whose index is `index`.
-[[nodiscard]] bool estStopword(Globals& g, store::Index& index, std::string_view forme);
+[[nodiscard]] bool estStopword(EtatFondation& g, store::Index& index, std::string_view forme);
 
 // The file a Stoplist1/Stoplist2 value names: the name itself when it is
 // found (or empty, or absolute), else the same relative name under the
 // program folder (RepertoireBrivel, then the executable's folder), else the
 // name unchanged.
-std::string fichierStoplist(const Globals& g, std::string_view nom);
+std::string fichierStoplist(const EtatFondation& g, std::string_view nom);
 
 // The stop-list spelling of a line: ASCII capitals and the UTF-8 Latin-1
 // capitals (À..Þ, not ×) lowered, every other byte kept.

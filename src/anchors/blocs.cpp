@@ -42,10 +42,10 @@ struct Frontieres {
 
 }  // namespace
 
-bool creerindexconv(Globals& g, EtatAncrage& etat) {
-  if (!g.treeal1 || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
+bool creerindexconv(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
+  if (!etat.treeal1 || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
-  store::Index& al1 = *g.treeal1;
+  store::Index& al1 = *etat.treeal1;
   etat.blocsconv1.clear();
   etat.blocsconv2.clear();
   if (!al1.first()) return true;
@@ -58,7 +58,7 @@ bool creerindexconv(Globals& g, EtatAncrage& etat) {
     const cellal a = s.read<cellal>(*r);
     if (ancrageok(a.status) && !a.segs1.empty() && !a.segs2.empty()) f.ancres.emplace_back(a.segs1[0], a.segs2[0]);
   }
-  const std::uint32_t max = std::max(g.nbseg1.value_or(0), g.nbseg2.value_or(0));
+  const std::uint32_t max = std::max(textes[0].nbseg.value_or(0), textes[1].nbseg.value_or(0));
   if (table) {
     etat.blocsconv1.assign(std::size_t{max} + 1, 0);
     etat.blocsconv2.assign(std::size_t{max} + 1, 0);
@@ -78,7 +78,7 @@ bool creerindexconv(Globals& g, EtatAncrage& etat) {
   return true;
 }
 
-bool deleteindexconv(Globals& g, EtatAncrage& etat) {
+bool deleteindexconv(EtatFondation& g, EtatAncrage& etat) {
   if (!etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
   etat.blocsconv1.clear();
@@ -100,7 +100,7 @@ bool deleteindexconv(Globals& g, EtatAncrage& etat) {
   return true;
 }
 
-std::optional<std::uint32_t> convert(Globals& g, store::Index& index, std::uint32_t segment) {
+std::optional<std::uint32_t> convert(EtatFondation& g, store::Index& index, std::uint32_t segment) {
   auto r = index.search(num_key(segment, kLongueurCleAncrage));
   if (!r) return std::nullopt;
   return g.stores.get(kDbAncrage).read<std::uint32_t>(*r);

@@ -30,7 +30,7 @@ void ecrireReferenceUnique(store::Store& s, std::string_view chaine, store::Ref 
 
 }  // namespace
 
-bool chainerBinomes(Globals& g, std::string_view db, store::Index& index1, store::Index& index2) {
+bool chainerBinomes(EtatFondation& g, std::string_view db, store::Index& index1, store::Index& index2) {
   if (index1.size() < 2) return false;
   store::Store& s = g.stores.get(db);
 
@@ -77,7 +77,7 @@ bool chainerBinomes(Globals& g, std::string_view db, store::Index& index1, store
   return true;
 }
 
-std::optional<store::Ref> getAncrageOk(Globals& g, std::string_view db, store::Index& index, store::Ref ref) {
+std::optional<store::Ref> getAncrageOk(EtatFondation& g, std::string_view db, store::Index& index, store::Ref ref) {
   const store::Store& s = g.stores.get(db);
   for (store::Ref cur = ref;;) {
     if (ancrageok(s.read<cellal>(cur).status)) return cur;

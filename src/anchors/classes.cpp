@@ -36,7 +36,7 @@ bool estMajuscule(char32_t c) {
   return false;
 }
 
-bool estStopwordForme(Globals& g, const EtatAncrage& etat, std::string_view forme) {
+bool estStopwordForme(EtatFondation& g, const EtatAncrage& etat, std::string_view forme) {
   return etat.treedbstoplist != nullptr && g.stores.isOpen(kDbStoplist) &&
          estStopword(g, *etat.treedbstoplist, forme);
 }
@@ -53,16 +53,16 @@ bool contientChiffre(std::string_view texte) {
 
 bool commenceParMajuscule(std::string_view forme) { return !forme.empty() && estMajuscule(utf8CharAt(forme, 0)); }
 
-std::optional<std::string_view> transfuge(Globals& g, const EtatAncrage& etat, std::string_view forme,
+std::optional<std::string_view> transfuge(EtatFondation& g, const EtatAncrage& etat, std::string_view forme,
                                           std::string_view contexte) {
   // Numbers pass even when the stop list holds them.
-  if (g.integrenombre && contientChiffre(forme)) return kClasseMixte;
+  if (etat.integrenombre && contientChiffre(forme)) return kClasseMixte;
   // The stop list is lower case and the form is looked up as it is, so a
   // capitalised function word is no stop word.
   if (estStopwordForme(g, etat, forme)) return std::nullopt;
-  if (contexte == kPasDebutDePhrase && g.integremaj && strUTF8_len(forme) > 1 && commenceParMajuscule(forme))
+  if (contexte == kPasDebutDePhrase && etat.integremaj && strUTF8_len(forme) > 1 && commenceParMajuscule(forme))
     return kClasseNomPropre;
-  if (g.integretransfuge && forme != "," && forme != "." && forme != ";") return kClasseTransfuge;
+  if (etat.integretransfuge && forme != "," && forme != "." && forme != ";") return kClasseTransfuge;
   return std::nullopt;
 }
 

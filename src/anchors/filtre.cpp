@@ -28,7 +28,7 @@ std::uint32_t positionCumulee(const store::Store& s, store::Ref ref) {
   return r.u32();
 }
 
-std::optional<std::uint32_t> position(Globals& g, std::string_view db, store::Index* index, std::uint32_t seg) {
+std::optional<std::uint32_t> position(EtatFondation& g, std::string_view db, store::Index* index, std::uint32_t seg) {
   if (!index || !g.stores.isOpen(db)) return std::nullopt;
   auto r = index->search(num_key(seg, kLongueurCleAncrage));
   if (!r) return std::nullopt;
@@ -44,8 +44,9 @@ struct Binome {
 
 class Filtre {
  public:
-  Filtre(Globals& g, EtatAncrage& etat, std::uint8_t minCount)
-      : g_(g), s_(g.stores.get(kDbAncrage)), al1_(*g.treeal1), minCount_(minCount) {
+  Filtre(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
+         std::uint8_t minCount)
+      : g_(g), textes_(textes), p_(p), s_(g.stores.get(kDbAncrage)), al1_(*etat.treeal1), minCount_(minCount) {
     m1_ = etat.maxcoord1.value_or(0);
     m2_ = etat.maxcoord2.value_or(0);
   }
@@ -59,8 +60,8 @@ class Filtre {
     const std::string k0 = al1_.current()->first;
     const cellal a0 = s_.read<cellal>(*r0);
     if (a0.segs1.empty() || a0.segs2.empty()) return 0;
-    auto p1 = convertsegform1(g_, a0.segs1[0]);
-    auto p2 = convertsegform2(g_, a0.segs2[0]);
+    auto p1 = convertsegform1(g_, textes_, a0.segs1[0]);
+    auto p2 = convertsegform2(g_, textes_, a0.segs2[0]);
     if (!p1 || !p2) return 0;
     compte_ = 0;
     prev1_ = prev2_ = 0;
@@ -105,8 +106,8 @@ class Filtre {
   std::optional<Binome> binomeDe(store::Ref ref, std::string key) {
     const cellal a = s_.read<cellal>(ref);
     if (a.segs1.empty() || a.segs2.empty()) return std::nullopt;
-    auto p1 = convertsegform1(g_, a.segs1[0]);
-    auto p2 = convertsegform2(g_, a.segs2[0]);
+    auto p1 = convertsegform1(g_, textes_, a.segs1[0]);
+    auto p2 = convertsegform2(g_, textes_, a.segs2[0]);
     if (!p1 || !p2) return std::nullopt;
     return Binome{*p1, *p2, ref, std::move(key)};
   }
@@ -142,7 +143,7 @@ class Filtre {
                                     static_cast<double>(m1_);
     const double d = static_cast<double>(c.p2) - static_cast<double>(prev2_);
     const double dmin = std::min(r, d), dmax = std::max(r, d);
-    if (dmin > 0 && !select(g_, dmax / dmin, dmin)) {
+    if (dmin > 0 && !select(p_, dmax / dmin, dmin)) {
       char buf[160];
       std::snprintf(buf, sizeof buf, "1.1 : suppression de %u-%u  Dmax : %g  Dmin : %g", c.p1, c.p2, dmax, dmin);
       ligneFichierLog(g_, buf);
@@ -187,7 +188,9 @@ class Filtre {
     return true;
   }
 
-  Globals& g_;
+  EtatFondation& g_;
+  const Textes& textes_;
+  const ParametresAlignement& p_;
   store::Store& s_;
   store::Index& al1_;
   std::uint8_t minCount_;
@@ -199,18 +202,16 @@ class Filtre {
 
 }  // namespace
 
-std::optional<std::uint32_t> convertsegform1(Globals& g, std::uint32_t i) {
-  return position(g, kDbSegment1, g.treesegnum1, i);
+std::optional<std::uint32_t> convertsegform1(EtatFondation& g, const Textes& textes, std::uint32_t i) {
+  return position(g, textes[0].dbsegment, textes[0].treesegnum, i);
 }
 
-std::optional<std::uint32_t> convertsegform2(Globals& g, std::uint32_t j) {
-  return position(g, kDbSegment2, g.treesegnum2, j);
+std::optional<std::uint32_t> convertsegform2(EtatFondation& g, const Textes& textes, std::uint32_t j) {
+  return position(g, textes[1].dbsegment, textes[1].treesegnum, j);
 }
 
-bool select(const Globals& g, double ratio, double dmin) {
-  auto seuil = [&](std::size_t k) {
-    return g.deviation && k < g.deviation->size() ? (*g.deviation)[k] : 0.0;
-  };
+bool select(const ParametresAlignement& p, double ratio, double dmin) {
+  auto seuil = [&](std::size_t k) { return p.deviation && k < p.deviation->size() ? (*p.deviation)[k] : 0.0; };
   if (dmin == 1) return ratio < seuil(0);
   if (dmin < 5) return ratio < seuil(1);
   if (dmin < 10) return ratio < seuil(2);
@@ -218,9 +219,10 @@ bool select(const Globals& g, double ratio, double dmin) {
   return ratio < seuil(4);
 }
 
-std::optional<std::uint32_t> filtreprealign(Globals& g, EtatAncrage& etat, std::uint8_t minCount) {
-  if (!g.treeal1 || !g.stores.isOpen(kDbAncrage)) return std::nullopt;
-  return Filtre(g, etat, minCount).run();
+std::optional<std::uint32_t> filtreprealign(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                            EtatAncrage& etat, std::uint8_t minCount) {
+  if (!etat.treeal1 || !g.stores.isOpen(kDbAncrage)) return std::nullopt;
+  return Filtre(g, textes, p, etat, minCount).run();
 }
 
 }  // namespace brivel

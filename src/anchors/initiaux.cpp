@@ -49,7 +49,7 @@ std::vector<std::pair<std::string, store::Ref>> entreesIndex(store::Index& idx) 
 // text's link and is passed over too. Each link kept is also listed in the
 // chain of kept links, so that the alignment keeps it as a link of its own
 // rather than as a mere boundary of the path.
-void conserverLiens(Globals& g, store::Ref bidon) {
+void conserverLiens(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, store::Ref bidon) {
   writeLog(g, "Conservation des anciens points d'ancrage.");
   // Read only: the imported file stays as the import wrote it until the new
   // store is saved over it.
@@ -71,8 +71,8 @@ void conserverLiens(Globals& g, store::Ref bidon) {
   store::Store& ancien = *ouvert;
   if (ancien.hasIndex("index1")) {
     store::Index& idx = ancien.openIndex("index1");
-    const std::uint32_t finI = g.nbseg1 ? *g.nbseg1 + 1 : UINT32_MAX;
-    const std::uint32_t finJ = g.nbseg2 ? *g.nbseg2 + 1 : UINT32_MAX;
+    const std::uint32_t finI = textes[0].nbseg ? *textes[0].nbseg + 1 : UINT32_MAX;
+    const std::uint32_t finJ = textes[1].nbseg ? *textes[1].nbseg + 1 : UINT32_MAX;
     for (const auto& [cle, ref] : entreesIndex(idx)) {
       const auto i = numeroDeCle(cle);
       const cellal lien = ancien.read<cellal>(ref);
@@ -88,7 +88,7 @@ void conserverLiens(Globals& g, store::Ref bidon) {
                         texteListe(lien.segs1) + " - " + texteListe(lien.segs2));
         continue;
       }
-      if (insertpointifnotexist(g, bidon, bidon, {*i, 0}, {lien.segs2[0]}, lien.status, *g.treeal1, cle))
+      if (insertpointifnotexist(g, bidon, bidon, {*i, 0}, {lien.segs2[0]}, lien.status, *etat.treeal1, cle))
         g.stores.get(kDbAncrage).insertEnd(kChaineLiensConserves,
                                            cellal{0, bidon, bidon, {*i}, {lien.segs2[0]}, lien.status});
     }
@@ -98,7 +98,7 @@ void conserverLiens(Globals& g, store::Ref bidon) {
 
 }  // namespace
 
-bool insertpointifnotexist(Globals& g, store::Ref prev, store::Ref next, const std::vector<std::uint32_t>& segs1,
+bool insertpointifnotexist(EtatFondation& g, store::Ref prev, store::Ref next, const std::vector<std::uint32_t>& segs1,
                            const std::vector<std::uint32_t>& segs2, std::string_view status, store::Index& index,
                            std::string_view key) {
   if (index.search(key)) return false;
@@ -109,19 +109,19 @@ bool insertpointifnotexist(Globals& g, store::Ref prev, store::Ref next, const s
   return true;
 }
 
-void insererancragesinitiaux(Globals& g, EtatAncrage& etat) {
-  const store::Ref bidon = g.refbidon.value_or(store::Ref{});
-  store::Index* treeal1 = g.treeal1;
+void insererancragesinitiaux(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
+  const store::Ref bidon = etat.refbidon.value_or(store::Ref{});
+  store::Index* treeal1 = etat.treeal1;
   if (!treeal1) return;
 
   if (etat.conservation) {
-    conserverLiens(g, bidon);
+    conserverLiens(g, textes, etat, bidon);
     etat.conservation = false;
   }
 
-  if (!g.treesegpreal1 || !g.treesegpreal2) return;
-  const auto marques1 = entreesIndex(*g.treesegpreal1);
-  const auto marques2 = entreesIndex(*g.treesegpreal2);
+  if (!textes[0].treesegpreal || !textes[1].treesegpreal) return;
+  const auto marques1 = entreesIndex(*textes[0].treesegpreal);
+  const auto marques2 = entreesIndex(*textes[1].treesegpreal);
   if (marques1.empty() || marques2.empty()) return;
 
   // The k-th mark of text 1 goes with the k-th mark of text 2, the start

@@ -14,7 +14,8 @@ using ancrages_detail::ligneFichierLog;
 namespace {
 
 // One pair (i, j). False when a new pair's segments have no position.
-[[nodiscard]] bool majpaire(Globals& g, store::Store& s, store::Index& al1, std::uint32_t i, std::uint32_t j) {
+[[nodiscard]] bool majpaire(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, store::Store& s,
+                            store::Index& al1, std::uint32_t i, std::uint32_t j) {
   const std::string cle = num_key(i, kLongueurCleAncrage);
   if (auto r = al1.search(cle)) {
     cellal a = s.read<cellal>(*r);
@@ -33,11 +34,11 @@ namespace {
     s.replace(*r, a);
     return true;
   }
-  const store::Ref bidon = g.refbidon.value_or(store::Ref{});
+  const store::Ref bidon = etat.refbidon.value_or(store::Ref{});
   const store::Ref r = s.insertEnd("", cellal{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)});
   al1.insert(cle, r);
-  const auto p1 = convertsegform1(g, i);
-  const auto p2 = convertsegform2(g, j);
+  const auto p1 = convertsegform1(g, textes, i);
+  const auto p2 = convertsegform2(g, textes, j);
   if (!p1 || !p2) return false;
   ligneFichierLog(g, "Insertion d'un nouveau point " + std::to_string(i) + "," + std::to_string(j) + "(" +
                          std::to_string(*p1) + "," + std::to_string(*p2) + ")");
@@ -46,29 +47,30 @@ namespace {
 
 }  // namespace
 
-bool majprealign(Globals& g, const std::vector<std::uint32_t>& l1, const std::vector<std::uint32_t>& l2) {
-  if (!g.treeal1 || !g.stores.isOpen(kDbAncrage)) return false;
+bool majprealign(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, const std::vector<std::uint32_t>& l1,
+                 const std::vector<std::uint32_t>& l2) {
+  if (!etat.treeal1 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
   const std::size_t n = std::min(l1.size(), l2.size());
   for (std::size_t k = 0; k < n; ++k)
-    if (!majpaire(g, s, *g.treeal1, l1[k], l2[k])) return false;
+    if (!majpaire(g, textes, etat, s, *etat.treeal1, l1[k], l2[k])) return false;
   return l1.size() == l2.size();
 }
 
-void deleteancrage(Globals& g, std::uint32_t i, store::Index& index, store::Ref ref, std::uint32_t count) {
+void deleteancrage(EtatFondation& g, std::uint32_t i, store::Index& index, store::Ref ref, std::uint32_t count) {
   if (count == 0) return;
   (void)index.erase(num_key(i, kLongueurCleAncrage), ref);
   g.stores.get(kDbAncrage).erase("", ref);
 }
 
-bool deleteprealign(Globals& g, EtatAncrage&) {
-  if (!g.treeal1 || !g.stores.isOpen(kDbAncrage)) return false;
+bool deleteprealign(EtatFondation& g, EtatAncrage& etat) {
+  if (!etat.treeal1 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
   for (auto r = s.first(""); r;) {
     const auto suivant = s.next(*r);
     const cellal a = s.read<cellal>(*r);
     if (a.segs1.size() != 2) break;
-    deleteancrage(g, a.segs1[0], *g.treeal1, *r, a.segs1[1]);
+    deleteancrage(g, a.segs1[0], *etat.treeal1, *r, a.segs1[1]);
     r = suivant;
   }
   return true;

@@ -49,8 +49,8 @@ constexpr Etape kEtapes[4] = {
 
 // --- Group 1: the anchor lexicon -----------------------------------------------------
 
-void ouvrirLexique(Globals& g, EtatAncrage& etat) {
-  if (g.lexiqueancrage.value_or(0) != 1) return;
+void ouvrirLexique(EtatFondation& g, const ParametresAlignement& p, EtatAncrage& etat) {
+  if (p.lexiqueancrage.value_or(0) != 1) return;
   const auto nom = nomComplet(g, kFichierLexiqueAncrage);
   if (!nom || !existfileSafe(*nom)) return;
   if (!ouvreInFile(g, kFichierLexiqueAncrage, kDbLexique)) return;
@@ -59,7 +59,7 @@ void ouvrirLexique(Globals& g, EtatAncrage& etat) {
   etat.treelexiqueancrage = &s.openIndex("index");
 }
 
-void fermerLexique(Globals& g, EtatAncrage& etat) {
+void fermerLexique(EtatFondation& g, EtatAncrage& etat) {
   if (etat.treelexiqueancrage) etat.treelexiqueancrage = nullptr;
   db_ferme(g, kDbLexique);
 }
@@ -70,7 +70,7 @@ void fermerLexique(Globals& g, EtatAncrage& etat) {
 // suffix (".en" reads param/stoplist.en.txt under the program folder) when
 // there is one, else the file the session value StoplistN names. A text of
 // French and one of English so each keep their own list in either order.
-std::string stoplistDuTexte(Globals& g, int n) {
+std::string stoplistDuTexte(EtatFondation& g, int n) {
   const std::string numero = std::to_string(n);
   const std::string suffixe = g.session.value("Suffixe" + numero);
   std::string fichier;
@@ -83,7 +83,7 @@ std::string stoplistDuTexte(Globals& g, int n) {
   return fichier;
 }
 
-void ouvrirStoplist(Globals& g, EtatAncrage& etat) {
+void ouvrirStoplist(EtatFondation& g, EtatAncrage& etat) {
   const std::string liste1 = stoplistDuTexte(g, 1);
   const std::string liste2 = stoplistDuTexte(g, 2);
   if (!cree(g, kNomStoplist, kDbStoplist, Place::in_ems)) return;
@@ -97,7 +97,7 @@ void ouvrirStoplist(Globals& g, EtatAncrage& etat) {
 // --- Group 3: set-up ------------------------------------------------------------------
 
 // The cumulative position of a text's end sentinel.
-std::optional<std::uint32_t> positionFin(Globals& g, std::string_view db, store::Index* treesegnum,
+std::optional<std::uint32_t> positionFin(EtatFondation& g, std::string_view db, store::Index* treesegnum,
                                          std::optional<std::uint32_t> nbseg) {
   if (!treesegnum || !nbseg || !g.stores.isOpen(db)) return std::nullopt;
   auto r = treesegnum->search(num_key(std::uint64_t{*nbseg} + 1, kLongueurCleAncrage));
@@ -105,15 +105,15 @@ std::optional<std::uint32_t> positionFin(Globals& g, std::string_view db, store:
   return g.stores.get(db).read<cellsegment>(*r).cumulPos;
 }
 
-[[nodiscard]] bool miseEnPlace(Globals& g, EtatAncrage& etat) {
-  etat.maxcoord1 = positionFin(g, kDbSegment1, g.treesegnum1, g.nbseg1);
+[[nodiscard]] bool miseEnPlace(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
+  etat.maxcoord1 = positionFin(g, textes[0].dbsegment, textes[0].treesegnum, textes[0].nbseg);
   if (!etat.maxcoord1) return false;
-  etat.maxcoord2 = positionFin(g, kDbSegment2, g.treesegnum2, g.nbseg2);
+  etat.maxcoord2 = positionFin(g, textes[1].dbsegment, textes[1].treesegnum, textes[1].nbseg);
   if (!etat.maxcoord2) return false;
 
-  auto premier = g.stores.get(kDbSegment1).first("");
+  auto premier = g.stores.get(textes[0].dbsegment).first("");
   if (!premier) return false;
-  g.refbidon = *premier;
+  etat.refbidon = *premier;
 
   if (!cree(g, kFichierTransfuge, kDbTransfuge, Place::in_ems)) return false;
   store::Index& transfuge = ouvreOuCreeBt(g, kDbTransfuge, "index1", kLongueurCleAncrage, kNoeudAncrage);
@@ -123,18 +123,18 @@ std::optional<std::uint32_t> positionFin(Globals& g, std::string_view db, store:
   store::Index& i3 = ouvreOuCreeBt(g, kDbAncrage, "index3", kLongueurCleAncrage, kNoeudAncrage);
   store::Index& i4 = ouvreOuCreeBt(g, kDbAncrage, "index4", kLongueurCleAncrage, kNoeudAncrage);
   etat.treetransfuge = &transfuge;
-  g.treeal1 = &i1;
-  g.treeal2 = &i2;
+  etat.treeal1 = &i1;
+  etat.treeal2 = &i2;
   etat.treeconv1 = &i3;
   etat.treeconv2 = &i4;
 
-  insererancragesinitiaux(g, etat);
+  insererancragesinitiaux(g, textes, etat);
 
-  g.debut = Debut{0, 0, "null"};
-  g.fin = Fin{*g.nbseg1 + 1, *g.nbseg2 + 1};
+  etat.debut = Debut{0, 0, "null"};
+  etat.fin = Fin{*textes[0].nbseg + 1, *textes[1].nbseg + 1};
   etat.nbtransfuge1.reset();
   etat.nbtransfuge2.reset();
-  g.integrenombre = false;
+  etat.integrenombre = false;
   return true;
 }
 
@@ -142,8 +142,9 @@ std::optional<std::uint32_t> positionFin(Globals& g, std::string_view db, store:
 
 // The repeat passes of a stage: at least one, then as long as the count grows
 // and stays within the ceiling R.
-void passesRepetees(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, std::uint8_t minCount, double r) {
-  g.numrepeat2 = 2;
+void passesRepetees(EtatFondation& g, const Textes& textes, EtatAncrage& etat, const EtapesTransfuges& op,
+                    std::uint8_t minCount, double r) {
+  etat.numrepeat2 = 2;
   for (;;) {
     if (!op.deleteindexconv(g, etat) || !op.creerindexconv(g, etat) || !op.deleteprealign(g, etat) ||
         !op.confronter(g, etat))
@@ -153,18 +154,20 @@ void passesRepetees(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, s
     const std::uint32_t n = etat.nbanc.value_or(0);
     etat.nbanc = *n2;
     if (*n2 <= n) break;
-    if (!g.nbseg1 || *g.nbseg1 == 0 || static_cast<double>(*n2) / static_cast<double>(*g.nbseg1) > r) break;
-    ++*g.numrepeat2;
+    if (!textes[0].nbseg || *textes[0].nbseg == 0 ||
+        static_cast<double>(*n2) / static_cast<double>(*textes[0].nbseg) > r)
+      break;
+    ++*etat.numrepeat2;
   }
-  g.numrepeat2.reset();
+  etat.numrepeat2.reset();
 }
 
 // A stage whose operations are not built: said in the log, and nothing of it
 // is reported as done. The anchor count stays that of the initial anchors.
-void passerEtape(Globals& g, EtatAncrage& etat, const Etape& e) {
+void passerEtape(EtatFondation& g, EtatAncrage& etat, const Etape& e) {
   writeLog(g, "Etape " + std::to_string(e.numero) + " : Extraction des " + e.libelle +
                   " - passee (extraction des transfuges non disponible).");
-  if (!etat.nbanc && g.treeal1) etat.nbanc = static_cast<std::uint32_t>(g.treeal1->size());
+  if (!etat.nbanc && etat.treeal1) etat.nbanc = static_cast<std::uint32_t>(etat.treeal1->size());
   if (!etat.nbtransfuge1) etat.nbtransfuge1 = 0;
   if (!etat.nbtransfuge2) etat.nbtransfuge2 = 0;
 }
@@ -172,16 +175,23 @@ void passerEtape(Globals& g, EtatAncrage& etat, const Etape& e) {
 // One stage: its flag, its first pass, its repeat passes. Stage 1 builds the
 // block index from a first filtering; the later ones rebuild it from the
 // anchors of the stage before.
-void lancerEtape(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, const Etape& e) {
+void lancerEtape(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
+                 const EtapesTransfuges& op, const Etape& e) {
   if (!op.disponibles) {
     passerEtape(g, etat, e);
     return;
   }
-  const double r = g.rappelmaximumancrages.value_or(0.0);
+  const double r = p.rappelmaximumancrages.value_or(0.0);
   switch (e.numero) {
-    case 1: g.integrenombre = true; break;
-    case 2: g.integremaj = true; break;
-    case 3: g.integretransfuge = true; break;
+    case 1:
+      etat.integrenombre = true;
+      break;
+    case 2:
+      etat.integremaj = true;
+      break;
+    case 3:
+      etat.integretransfuge = true;
+      break;
     default: break;
   }
   etat.nbtransfuge1 = 0;
@@ -198,16 +208,17 @@ void lancerEtape(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, cons
   const auto n = op.filtreprealign(g, etat, e.minCount);
   if (!n) return;
   etat.nbanc = *n;
-  passesRepetees(g, etat, op, e.minCount, r);
+  passesRepetees(g, textes, etat, op, e.minCount, r);
 }
 
 // The statistics and log lines of a stage that ran. Fails without an anchor
 // count (the set-up or the first pass of stage 1 failed).
-[[nodiscard]] bool statsEtape(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, int numero) {
-  if (!etat.nbanc || !g.nbseg1) return false;
+[[nodiscard]] bool statsEtape(EtatFondation& g, const Textes& textes, EtatAncrage& etat, const EtapesTransfuges& op,
+                              int numero) {
+  if (!etat.nbanc || !textes[0].nbseg) return false;
   if (!op.disponibles) return true;
   const std::uint32_t n = *etat.nbanc;
-  const double rappel = proportion(n, *g.nbseg1);
+  const double rappel = proportion(n, *textes[0].nbseg);
   const std::string t1 = std::to_string(etat.nbtransfuge1.value_or(0));
   const std::string t2 = std::to_string(etat.nbtransfuge2.value_or(0));
   const std::string nb = std::to_string(n);
@@ -237,7 +248,7 @@ void lancerEtape(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op, cons
 
 // --- Group 9: the final steps ------------------------------------------------------------
 
-std::optional<std::uint32_t> premierCompteStats(Globals& g, const std::string& chaine) {
+std::optional<std::uint32_t> premierCompteStats(EtatFondation& g, const std::string& chaine) {
   if (!g.stores.isOpen(selStats)) return std::nullopt;
   store::Store& s = g.stores.get(selStats);
   auto r = s.first(chaine);
@@ -245,17 +256,19 @@ std::optional<std::uint32_t> premierCompteStats(Globals& g, const std::string& c
   return s.read<std::uint32_t>(*r);
 }
 
-[[nodiscard]] bool etapesFinales(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op) {
-  g.integremaj = g.integrenombre = g.integretransfuge = false;
+[[nodiscard]] bool etapesFinales(EtatFondation& g, const Textes& textes, EtatAncrage& etat,
+                                 const EtapesTransfuges& op) {
+  etat.integremaj = etat.integrenombre = etat.integretransfuge = false;
   if (!etat.nbanc) return false;
   const std::uint32_t n = *etat.nbanc;
   etat.nbanc.reset();
 
-  if (!g.treeal1 || !g.treeal2 || !g.stores.isOpen(kDbAncrage)) return false;
-  if (!chainerBinomes(g, kDbAncrage, *g.treeal1, *g.treeal2)) return false;
-  g.fin.reset();
-  g.debut.reset();
-  writeLog(g, "Proportion de points d'ancrage extraits (rappel) : " + texteReel(proportion(n, g.nbseg1.value_or(0))));
+  if (!etat.treeal1 || !etat.treeal2 || !g.stores.isOpen(kDbAncrage)) return false;
+  if (!chainerBinomes(g, kDbAncrage, *etat.treeal1, *etat.treeal2)) return false;
+  etat.fin.reset();
+  etat.debut.reset();
+  writeLog(
+      g, "Proportion de points d'ancrage extraits (rappel) : " + texteReel(proportion(n, textes[0].nbseg.value_or(0))));
 
   if (!etat.nbtransfuge1 || !etat.nbtransfuge2) return false;
   const std::uint32_t t1 = *etat.nbtransfuge1, t2 = *etat.nbtransfuge2;
@@ -285,7 +298,7 @@ std::optional<std::uint32_t> premierCompteStats(Globals& g, const std::string& c
   closeInEMS(g, kNomStoplist, kDbStoplist);
 
   // The handles die with the memory stores.
-  g.treeal1 = g.treeal2 = nullptr;
+  etat.treeal1 = etat.treeal2 = nullptr;
   etat.treetransfuge = nullptr;
   if (!saveFromEMS(g, kFichierAncrage, kDbAncrage)) return false;
   if (!saveFromEMS(g, kFichierTransfuge, kDbTransfuge)) return false;
@@ -294,37 +307,51 @@ std::optional<std::uint32_t> premierCompteStats(Globals& g, const std::string& c
   etat.maxcoord1.reset();
   etat.maxcoord2.reset();
   etat.conservation = false;
-  g.refbidon.reset();
+  etat.refbidon.reset();
   return true;
 }
 
 }  // namespace
 
-EtapesTransfuges etapesTransfuges() {
-  return {transfugesDisponibles(), relevertransfuges, confronter,      deleteprealign,
-          creerindexconv,          deleteindexconv,   filtreprealign};
+EtapesTransfuges etapesTransfuges(const Textes& textes, const ParametresAlignement& p) {
+  EtapesTransfuges op;
+  op.disponibles = transfugesDisponibles();
+  op.relevertransfuges = [&textes, &p](EtatFondation& g, EtatAncrage& etat) {
+    return relevertransfuges(g, textes, p, etat);
+  };
+  op.confronter = [&textes](EtatFondation& g, EtatAncrage& etat) { return confronter(g, textes, etat); };
+  op.deleteprealign = deleteprealign;
+  op.creerindexconv = [&textes](EtatFondation& g, EtatAncrage& etat) { return creerindexconv(g, textes, etat); };
+  op.deleteindexconv = deleteindexconv;
+  op.filtreprealign = [&textes, &p](EtatFondation& g, EtatAncrage& etat, std::uint8_t minCount) {
+    return filtreprealign(g, textes, p, etat, minCount);
+  };
+  return op;
 }
 
-bool prealigneAncrages(Globals& g, EtatAncrage& etat) { return prealigneAncrages(g, etat, etapesTransfuges()); }
+bool prealigneAncrages(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat) {
+  return prealigneAncrages(g, textes, p, etat, etapesTransfuges(textes, p));
+}
 
-bool prealigneAncrages(Globals& g, EtatAncrage& etat, const EtapesTransfuges& op) {
-  const std::int32_t arret = g.etapearret.value_or(0);
+bool prealigneAncrages(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
+                       const EtapesTransfuges& op) {
+  const std::int32_t arret = p.etapearret.value_or(0);
 
-  ouvrirLexique(g, etat);
+  ouvrirLexique(g, p, etat);
   ouvrirStoplist(g, etat);
 
-  if (miseEnPlace(g, etat)) lancerEtape(g, etat, op, kEtapes[0]);
+  if (miseEnPlace(g, textes, etat)) lancerEtape(g, textes, p, etat, op, kEtapes[0]);
 
-  if (statsEtape(g, etat, op, 1) && arret > 1) lancerEtape(g, etat, op, kEtapes[1]);
-  if (arret > 1 && statsEtape(g, etat, op, 2) && arret > 2) lancerEtape(g, etat, op, kEtapes[2]);
-  if (arret > 2 && statsEtape(g, etat, op, 3) && arret > 3) {
-    lancerEtape(g, etat, op, kEtapes[3]);
-    (void)statsEtape(g, etat, op, 4);
+  if (statsEtape(g, textes, etat, op, 1) && arret > 1) lancerEtape(g, textes, p, etat, op, kEtapes[1]);
+  if (arret > 1 && statsEtape(g, textes, etat, op, 2) && arret > 2) lancerEtape(g, textes, p, etat, op, kEtapes[2]);
+  if (arret > 2 && statsEtape(g, textes, etat, op, 3) && arret > 3) {
+    lancerEtape(g, textes, p, etat, op, kEtapes[3]);
+    (void)statsEtape(g, textes, etat, op, 4);
   }
 
   if (etat.treelexiqueancrage || g.stores.isOpen(kDbLexique)) fermerLexique(g, etat);
 
-  return etapesFinales(g, etat, op);
+  return etapesFinales(g, textes, etat, op);
 }
 
 }  // namespace brivel

@@ -24,9 +24,9 @@ enum class Enregistrement { inegal, apparie, echec };
 
 // Records the transfuge with the text-2 type found for it and pairs it in
 // order when both texts have it as often.
-Enregistrement enregistrer(Globals& g, EtatAncrage& etat, std::string_view forme,
-                           const std::vector<std::uint32_t>& occ1, std::uint32_t nb1, const celltoken& t2,
-                           std::string_view classe) {
+Enregistrement enregistrer(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
+                           std::string_view forme, const std::vector<std::uint32_t>& occ1, std::uint32_t nb1,
+                           const celltoken& t2, std::string_view classe) {
   store::Store& s = g.stores.get(kDbTransfuge);
   celltransfuge rec{occ1, t2.occurrences, std::string(classe), std::string(kStatutNb)};
   const store::Ref ref = s.insertEnd("", rec);
@@ -34,24 +34,25 @@ Enregistrement enregistrer(Globals& g, EtatAncrage& etat, std::string_view forme
   etat.nbtransfuge1 = etat.nbtransfuge1.value_or(0) + nb1;
   etat.nbtransfuge2 = etat.nbtransfuge2.value_or(0) + t2.nbOcc;
   if (nb1 != t2.nbOcc) return Enregistrement::inegal;
-  const auto statut = coincide(g, occ1, t2.occurrences);
+  const auto statut = coincide(p, etat, occ1, t2.occurrences);
   if (!statut) return Enregistrement::inegal;
   rec.statut = std::string(*statut);
   s.replace(ref, rec);
-  return majprealign(g, occ1, t2.occurrences) ? Enregistrement::apparie : Enregistrement::echec;
+  return majprealign(g, textes, etat, occ1, t2.occurrences) ? Enregistrement::apparie : Enregistrement::echec;
 }
 
-std::optional<celltoken> typeTexte2(Globals& g, std::string_view forme) {
-  if (!g.treetokforme2 || !g.stores.isOpen(kDbToken2)) return std::nullopt;
-  const store::Store& s = g.stores.get(kDbToken2);
-  const auto r = chercheTypeForme(s, *g.treetokforme2, forme);
+std::optional<celltoken> typeTexte2(EtatFondation& g, const Textes& textes, std::string_view forme) {
+  if (!textes[1].treetokforme || !g.stores.isOpen(textes[1].dbtoken)) return std::nullopt;
+  const store::Store& s = g.stores.get(textes[1].dbtoken);
+  const auto r = chercheTypeForme(s, *textes[1].treetokforme, forme);
   if (!r) return std::nullopt;
   return s.read<celltoken>(*r);
 }
 
 // The block of each occurrence; the lists run from the highest segment down,
 // so a repeated segment is looked up once.
-std::vector<std::optional<std::uint32_t>> blocs(Globals& g, store::Index& index, const std::vector<std::uint32_t>& table,
+std::vector<std::optional<std::uint32_t>> blocs(EtatFondation& g, store::Index& index,
+                                                const std::vector<std::uint32_t>& table,
                                                 const std::vector<std::uint32_t>& occ) {
   std::vector<std::optional<std::uint32_t>> b(occ.size());
   if (!table.empty()) {
@@ -66,42 +67,42 @@ std::vector<std::optional<std::uint32_t>> blocs(Globals& g, store::Index& index,
 
 }  // namespace
 
-std::optional<std::string_view> coincide(const Globals& g, const std::vector<std::uint32_t>& l1,
-                                         const std::vector<std::uint32_t>& l2) {
+std::optional<std::string_view> coincide(const ParametresAlignement& p, const EtatAncrage& etat,
+                                         const std::vector<std::uint32_t>& l1, const std::vector<std::uint32_t>& l2) {
   if (l1.size() != l2.size()) return std::nullopt;
-  const Debut d = g.debut.value_or(Debut{});
-  const Fin f = g.fin.value_or(Fin{});
-  const BandeDiagonale bande(ParametresBande::depuis(g.largeurdiag, g.seuillargeur), d.seg1, d.seg2, f.seg1, f.seg2);
+  const Debut d = etat.debut.value_or(Debut{});
+  const Fin f = etat.fin.value_or(Fin{});
+  const BandeDiagonale bande(ParametresBande::depuis(p.largeurdiag, p.seuillargeur), d.seg1, d.seg2, f.seg1, f.seg2);
   for (std::size_t k = 0; k < l1.size(); ++k)
     if (!bande.contient(l1[k], l2[k])) return kStatutDiag;
   return kStatutOk;
 }
 
-bool selecttransfuges(Globals& g, EtatAncrage& etat, std::string_view forme, const std::vector<std::uint32_t>& occ1,
-                      std::uint32_t nb1) {
+bool selecttransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
+                      std::string_view forme, const std::vector<std::uint32_t>& occ1, std::uint32_t nb1) {
   // Through the anchor lexicon: the form's translation in text 2.
   if (etat.treelexiqueancrage && g.stores.isOpen(kDbLexique)) {
     if (auto r = etat.treelexiqueancrage->search(forme)) {
       const std::string traduction = g.stores.get(kDbLexique).read<std::string>(*r);
-      if (auto t2 = typeTexte2(g, traduction)) {
-        const Enregistrement e = enregistrer(g, etat, forme, occ1, nb1, *t2, kClasseMixte);
+      if (auto t2 = typeTexte2(g, textes, traduction)) {
+        const Enregistrement e = enregistrer(g, textes, p, etat, forme, occ1, nb1, *t2, kClasseMixte);
         if (e != Enregistrement::inegal) return e == Enregistrement::apparie;
       }
     }
   }
   // The same form in text 2, when the stage admits its class.
   if (const auto classe = transfuge(g, etat, forme, kPasDebutDePhrase)) {
-    if (auto t2 = typeTexte2(g, forme)) {
-      const Enregistrement e = enregistrer(g, etat, forme, occ1, nb1, *t2, *classe);
+    if (auto t2 = typeTexte2(g, textes, forme)) {
+      const Enregistrement e = enregistrer(g, textes, p, etat, forme, occ1, nb1, *t2, *classe);
       if (e == Enregistrement::echec) return false;
     }
   }
   return true;
 }
 
-bool relevertransfuges(Globals& g, EtatAncrage& etat) {
-  if (!etat.treetransfuge || !g.stores.isOpen(kDbToken1) || !g.stores.isOpen(kDbTransfuge)) return false;
-  const store::Store& s = g.stores.get(kDbToken1);
+bool relevertransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat) {
+  if (!etat.treetransfuge || !g.stores.isOpen(textes[0].dbtoken) || !g.stores.isOpen(kDbTransfuge)) return false;
+  const store::Store& s = g.stores.get(textes[0].dbtoken);
   const bool lexique = etat.treelexiqueancrage != nullptr;
   for (auto r = s.first(""); r; r = s.next(*r)) {
     // Most forms are no transfuge at the early stages: their occurrences are
@@ -109,7 +110,7 @@ bool relevertransfuges(Globals& g, EtatAncrage& etat) {
     const std::string forme = formeDe(s, *r);
     if (!lexique && !transfuge(g, etat, forme, kPasDebutDePhrase)) continue;
     const celltoken t = s.read<celltoken>(*r);
-    if (!selecttransfuges(g, etat, t.forme, t.occurrences, t.nbOcc)) break;
+    if (!selecttransfuges(g, textes, p, etat, t.forme, t.occurrences, t.nbOcc)) break;
   }
   return true;
 }
@@ -174,7 +175,7 @@ PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<st
   return out;
 }
 
-bool confronter(Globals& g, EtatAncrage& etat) {
+bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   if (!etat.treetransfuge || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbTransfuge)) return false;
   store::Store& s = g.stores.get(kDbTransfuge);
   for (auto r = etat.treetransfuge->first(); r; r = etat.treetransfuge->next()) {
@@ -183,7 +184,7 @@ bool confronter(Globals& g, EtatAncrage& etat) {
                                     blocs(g, *etat.treeconv2, etat.blocsconv2, t.occ2));
     t.statut = std::string(p.f1.empty() ? kStatutNb : kStatutOk);
     s.replace(*r, t);
-    if (!p.f1.empty() && !majprealign(g, p.f1, p.f2)) break;
+    if (!p.f1.empty() && !majprealign(g, textes, etat, p.f1, p.f2)) break;
   }
   return true;
 }

@@ -35,7 +35,7 @@ std::string minusculeStoplist(std::string_view ligne) {
   return out;
 }
 
-bool estStopword(Globals& g, store::Index& index, std::string_view forme) {
+bool estStopword(EtatFondation& g, store::Index& index, std::string_view forme) {
   auto r = index.search(forme);
   if (!r) return false;
   const store::Store& s = g.stores.get(kDbStoplist);
@@ -50,7 +50,7 @@ bool estStopword(Globals& g, store::Index& index, std::string_view forme) {
   return false;
 }
 
-std::string fichierStoplist(const Globals& g, std::string_view nom) {
+std::string fichierStoplist(const EtatFondation& g, std::string_view nom) {
   if (nom.empty() || existfileSafe(nom)) return std::string(nom);
   // A relative name such as the default "./param/stoplist.en.txt" names the
   // list shipped with the program, wherever the run is started from.
@@ -67,7 +67,7 @@ std::string fichierStoplist(const Globals& g, std::string_view nom) {
   return std::string(nom);
 }
 
-void adddbstoplist(Globals& g, std::string_view file, store::Index& index) {
+void adddbstoplist(EtatFondation& g, std::string_view file, store::Index& index) {
   if (file.empty() || !existfileSafe(file)) return;
   try {
     g.io.open(kSymboleStoplist, file, platform::FileMode::read);

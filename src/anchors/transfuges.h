@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "config/parametres.h"
+#include "document/texte.h"
+#include "foundation/etat.h"
 #include "foundation/store.h"
 
 namespace brivel {
@@ -28,32 +30,36 @@ struct EtatAncrage;
 // Collects the transfuges of the classes the stage flags open into the
 // transfuge store and pairs in order those of equal counts; adds to
 // nbtransfuge1/nbtransfuge2.
-[[nodiscard]] bool relevertransfuges(Globals& g, EtatAncrage& etat);
+[[nodiscard]] bool relevertransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                     EtatAncrage& etat);
 // Block pairing of every recorded transfuge into candidates.
-[[nodiscard]] bool confronter(Globals& g, EtatAncrage& etat);
+[[nodiscard]] bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat);
 // Removes every extracted candidate, keeping the initial anchors.
-[[nodiscard]] bool deleteprealign(Globals& g, EtatAncrage& etat);
+[[nodiscard]] bool deleteprealign(EtatFondation& g, EtatAncrage& etat);
 // Filters the candidates (those found fewer than minCount times dropped, the
 // initial anchors exempt); gives the number of anchors kept.
-[[nodiscard]] std::optional<std::uint32_t> filtreprealign(Globals& g, EtatAncrage& etat, std::uint8_t minCount);
+[[nodiscard]] std::optional<std::uint32_t> filtreprealign(EtatFondation& g, const Textes& textes,
+                                                          const ParametresAlignement& p, EtatAncrage& etat,
+                                                          std::uint8_t minCount);
 // Builds / empties the block conversion index ("bloc", "index3", "index4").
-[[nodiscard]] bool creerindexconv(Globals& g, EtatAncrage& etat);
-[[nodiscard]] bool deleteindexconv(Globals& g, EtatAncrage& etat);
+[[nodiscard]] bool creerindexconv(EtatFondation& g, const Textes& textes, EtatAncrage& etat);
+[[nodiscard]] bool deleteindexconv(EtatFondation& g, EtatAncrage& etat);
 
-// The stage operations as the extraction driver calls them: the ones above by
-// default (etapesTransfuges()), or others for a test of the stage sequence.
+// The stage operations as the extraction driver calls them: the ones above on
+// the given texts and parameters by default (etapesTransfuges), or others for
+// a test of the stage sequence.
 // With `disponibles` false the four stages are passed over.
 struct EtapesTransfuges {
-  using Operation = std::function<bool(Globals&, EtatAncrage&)>;
+  using Operation = std::function<bool(EtatFondation&, EtatAncrage&)>;
   bool disponibles = false;
   Operation relevertransfuges;
   Operation confronter;
   Operation deleteprealign;
   Operation creerindexconv;
   Operation deleteindexconv;
-  std::function<std::optional<std::uint32_t>(Globals&, EtatAncrage&, std::uint8_t)> filtreprealign;
+  std::function<std::optional<std::uint32_t>(EtatFondation&, EtatAncrage&, std::uint8_t)> filtreprealign;
 };
-EtapesTransfuges etapesTransfuges();
+EtapesTransfuges etapesTransfuges(const Textes& textes, const ParametresAlignement& p);
 
 // --- Transfuge classes --------------------------------------------------------------
 
@@ -74,8 +80,8 @@ inline constexpr std::string_view kPasDebutDePhrase = "pasdebutdephrase";
 // for a word of the stop list (compared in full), else "nompropre" for a
 // capitalised word of more than one character not opening its sentence, else
 // "transfuge" for any form but "," "." ";". Nothing when the stage admits none.
-[[nodiscard]] std::optional<std::string_view> transfuge(Globals& g, const EtatAncrage& etat, std::string_view forme,
-                                                        std::string_view contexte);
+[[nodiscard]] std::optional<std::string_view> transfuge(EtatFondation& g, const EtatAncrage& etat,
+                                                        std::string_view forme, std::string_view contexte);
 
 // --- Transfuge store "_Transfuge.dat" ---------------------------------------------------
 
@@ -99,12 +105,14 @@ inline constexpr std::string_view kStatutDiag = "diag";
 // form of an admitted class), adds to nbtransfuge1/2, and pairs the
 // occurrences in order when both counts are equal. Fails only when an anchor
 // update fails.
-[[nodiscard]] bool selecttransfuges(Globals& g, EtatAncrage& etat, std::string_view forme,
-                                    const std::vector<std::uint32_t>& occ1, std::uint32_t nb1);
+[[nodiscard]] bool selecttransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                    EtatAncrage& etat, std::string_view forme, const std::vector<std::uint32_t>& occ1,
+                                    std::uint32_t nb1);
 // "ok" when every in-order pair lies in the band of the whole bitext
 // (`debut`, `fin`), "diag" at the first that does not; nothing when the
 // lengths differ.
-[[nodiscard]] std::optional<std::string_view> coincide(const Globals& g, const std::vector<std::uint32_t>& l1,
+[[nodiscard]] std::optional<std::string_view> coincide(const ParametresAlignement& p, const EtatAncrage& etat,
+                                                       const std::vector<std::uint32_t>& l1,
                                                        const std::vector<std::uint32_t>& l2);
 
 // The block pairing of two occurrence lists whose block numbers (never
@@ -119,7 +127,7 @@ PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<st
                       const std::vector<std::uint32_t>& l2, const std::vector<std::optional<std::uint32_t>>& b2);
 // The block of a segment in the block conversion index (`treeconv1` for text
 // 1, `treeconv2` for text 2); nothing when the segment has no key.
-[[nodiscard]] std::optional<std::uint32_t> convert(Globals& g, store::Index& index, std::uint32_t segment);
+[[nodiscard]] std::optional<std::uint32_t> convert(EtatFondation& g, store::Index& index, std::uint32_t segment);
 
 // --- Anchor candidate updates ---------------------------------------------------------------
 
@@ -128,24 +136,24 @@ PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<st
 // for the same text-1 segment makes a conflict, protected anchors never
 // change. False when the lengths differ (after the common part) or a
 // segment has no position.
-[[nodiscard]] bool majprealign(Globals& g, const std::vector<std::uint32_t>& l1,
-                               const std::vector<std::uint32_t>& l2);
+[[nodiscard]] bool majprealign(EtatFondation& g, const Textes& textes, const EtatAncrage& etat,
+                               const std::vector<std::uint32_t>& l1, const std::vector<std::uint32_t>& l2);
 // Removes the candidate ref of text-1 segment i (key and record); nothing
 // for a protected anchor (count 0).
-void deleteancrage(Globals& g, std::uint32_t i, store::Index& index, store::Ref ref, std::uint32_t count);
+void deleteancrage(EtatFondation& g, std::uint32_t i, store::Index& index, store::Ref ref, std::uint32_t count);
 
 // --- Filtering -------------------------------------------------------------------------------
 
 // Cumulative position (length up to and including it) of segment i of text 1
 // or text 2; nothing when the segment is absent.
-[[nodiscard]] std::optional<std::uint32_t> convertsegform1(Globals& g, std::uint32_t i);
-[[nodiscard]] std::optional<std::uint32_t> convertsegform2(Globals& g, std::uint32_t j);
+[[nodiscard]] std::optional<std::uint32_t> convertsegform1(EtatFondation& g, const Textes& textes, std::uint32_t i);
+[[nodiscard]] std::optional<std::uint32_t> convertsegform2(EtatFondation& g, const Textes& textes, std::uint32_t j);
 // Whether a count passes the minimum (0, a protected anchor, always does).
 [[nodiscard]] constexpr bool nok(std::uint8_t minCount, std::uint32_t count) {
   return count == 0 || count >= minCount;
 }
 // Whether the spacing ratio Dmax / Dmin of two consecutive pairs is
 // acceptable for Dmin under the five Deviation thresholds.
-[[nodiscard]] bool select(const Globals& g, double ratio, double dmin);
+[[nodiscard]] bool select(const ParametresAlignement& p, double ratio, double dmin);
 
 }  // namespace brivel

@@ -130,7 +130,7 @@ bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichier
                          std::string_view langue2) {
   if (fichierAncrage.empty()) {
     writeLog(g, "\nEtapes 1-4 : Extraction des points d'ancrage (transfuges)");
-    if (!prealigneAncrages(g, etat)) return false;
+    if (!prealigneAncrages(g, g.textes, g, etat)) return false;
     writeLog(g, "\nEtape 5 : Extraction des points d'ancrage (cognats) - passee.");
     return true;
   }
@@ -163,7 +163,7 @@ bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichier
     }
     conserverAnciensPoints(etat);
     writeLog(g, "Etapes 1-4 : Extraction des points d'ancrage (transfuges)");
-    if (!prealigneAncrages(g, etat)) return false;
+    if (!prealigneAncrages(g, g.textes, g, etat)) return false;
     writeLog(g, "Etape 5 : Extraction des points d'ancrage (cognats) - passee.");
     return true;
   }

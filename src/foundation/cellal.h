@@ -68,4 +68,19 @@ inline bool ancrageok(std::string_view status) {
   return status == "simple" || status == "multiple" || status == "ok";
 }
 
+// The interval between two anchors that the anchor extraction, the
+// best-path search and the cognate pre-alignment work on: its start, with
+// the status word of the anchor there, and its end.
+struct Debut {
+  std::uint32_t seg1 = 0;
+  std::uint32_t seg2 = 0;
+  std::string status;
+  friend bool operator==(const Debut&, const Debut&) = default;
+};
+struct Fin {
+  std::uint32_t seg1 = 0;
+  std::uint32_t seg2 = 0;
+  friend bool operator==(const Fin&, const Fin&) = default;
+};
+
 }  // namespace brivel

@@ -24,6 +24,7 @@
 
 #include "config/parametres.h"
 #include "document/texte.h"
+#include "foundation/cellal.h"
 #include "foundation/etat.h"
 #include "foundation/store.h"
 
@@ -64,21 +65,6 @@ struct IdnumId {
   std::string idnum;
   std::string id;
   friend bool operator==(const IdnumId&, const IdnumId&) = default;
-};
-
-// Start of the interval between two anchors, with its status word.
-struct Debut {
-  std::uint32_t seg1 = 0;
-  std::uint32_t seg2 = 0;
-  std::string status;
-  friend bool operator==(const Debut&, const Debut&) = default;
-};
-
-// End of the interval between two anchors.
-struct Fin {
-  std::uint32_t seg1 = 0;
-  std::uint32_t seg2 = 0;
-  friend bool operator==(const Fin&, const Fin&) = default;
 };
 
 struct DistanceTransit {
@@ -159,22 +145,15 @@ struct Globals : EtatFondation, ParametresAlignement {
   // once (the defaults 1.18 and 4.0 are used).
   bool avertissementRapportLongueurs = false;
 
-  // --- Anchor extraction flags --------------------------------------------
-  bool integrenombre = false;
-  bool integremaj = false;
-  bool integretransfuge = false;
-
   // --- Current interval and chain walks -----------------------------------
   std::optional<Debut> debut;
   std::optional<Fin> fin;
   std::optional<store::Ref> refcourante;
   std::optional<store::Ref> refprecedente;
   std::optional<store::Ref> refsuivante;
-  std::optional<store::Ref> refbidon;
 
   // --- Loop guards (the loops themselves are plain C++ loops) --------------
   std::optional<std::uint32_t> numrepeat;
-  std::optional<std::uint32_t> numrepeat2;
   std::optional<std::uint32_t> numrepeat3;
   std::optional<std::uint32_t> numrepeat4;
   std::optional<std::uint32_t> numrepeat5;

@@ -48,9 +48,9 @@ class AncrageTest : public ::testing::Test {
     g.path = "temp/1-2-3-4";
     g.session.append("Suffixe1", ".en");
     g.session.append("Suffixe2", ".fr");
-    g.etapearret = 4;
-    g.rappelmaximumancrages = 0.99;
-    g.lexiqueancrage = 0;
+    p.etapearret = 4;
+    p.rappelmaximumancrages = 0.99;
+    p.lexiqueancrage = 0;
   }
   void TearDown() override { closeLog(g); }
 
@@ -62,7 +62,8 @@ class AncrageTest : public ::testing::Test {
     IndexSegment ix = initialiserDbSegment(s);
     for (std::uint32_t k = 1; k <= n; ++k) {
       cellsegment seg;
-      seg.id = "s" + std::to_string(k);
+      seg.id = "s";
+      seg.id += std::to_string(k);
       seg.num = k;
       seg.cumulPos = 10 * k;
       seg.nbCar = seg.length = 10;
@@ -76,21 +77,13 @@ class AncrageTest : public ::testing::Test {
                                       "_Token" + std::to_string(cote) + ".dat", store::Place::in_ems);
     IndexToken it = initialiserDbToken(t);
     ecrireComptesDbToken(t, 0, 5 * n);
-    if (cote == 1) {
-      g.nbseg1 = n;
-      g.treesegnum1 = ix.num;
-      g.treesegid1 = ix.id;
-      g.treesegpreal1 = ix.preal;
-      g.treetokkey1 = it.key;
-      g.treetokforme1 = it.forme;
-    } else {
-      g.nbseg2 = n;
-      g.treesegnum2 = ix.num;
-      g.treesegid2 = ix.id;
-      g.treesegpreal2 = ix.preal;
-      g.treetokkey2 = it.key;
-      g.treetokforme2 = it.forme;
-    }
+    Texte& texte = textes[cote - 1];
+    texte.nbseg = n;
+    texte.treesegnum = ix.num;
+    texte.treesegid = ix.id;
+    texte.treesegpreal = ix.preal;
+    texte.treetokkey = it.key;
+    texte.treetokforme = it.forme;
   }
   // Both texts and the statistics store with their occurrence counts.
   void bitexte(std::uint32_t n1, std::uint32_t n2, const std::set<std::uint32_t>& m1 = {},
@@ -103,9 +96,9 @@ class AncrageTest : public ::testing::Test {
   // A fresh anchor store as the driver makes it, with refbidon set.
   void nouveauStoreAncrage() {
     ASSERT_TRUE(cree(g, kFichierAncrage, kDbAncrage, Place::in_ems));
-    g.treeal1 = &ouvreOuCreeBt(g, kDbAncrage, "index1", 8, 4);
-    g.treeal2 = &ouvreOuCreeBt(g, kDbAncrage, "index2", 8, 4);
-    g.refbidon = g.stores.get(kDbSegment1).first("");
+    etat.treeal1 = &ouvreOuCreeBt(g, kDbAncrage, "index1", 8, 4);
+    etat.treeal2 = &ouvreOuCreeBt(g, kDbAncrage, "index2", 8, 4);
+    etat.refbidon = g.stores.get(kDbSegment1).first("");
   }
 
   std::string journal() {
@@ -123,7 +116,9 @@ class AncrageTest : public ::testing::Test {
   }
 
   ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   EtatAncrage etat;
 };
 

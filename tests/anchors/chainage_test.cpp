@@ -16,9 +16,9 @@ class Chainage : public AncrageTest {
   // A record as the extraction leaves it, keyed under I in index1.
   store::Ref ajoute(std::string_view chaine, std::uint32_t i, std::uint32_t count,
                     std::vector<std::uint32_t> segs2, std::string_view status) {
-    const store::Ref r = s().insertEnd(chaine, cellal{0, *g.refbidon, *g.refbidon, {i, count}, std::move(segs2),
+    const store::Ref r = s().insertEnd(chaine, cellal{0, *etat.refbidon, *etat.refbidon, {i, count}, std::move(segs2),
                                                       std::string(status)});
-    g.treeal1->insert(num_key(i, 8), r);
+    etat.treeal1->insert(num_key(i, 8), r);
     return r;
   }
   std::vector<std::string> cles(store::Index& idx) {
@@ -35,12 +35,12 @@ class Chainage : public AncrageTest {
 TEST_F(Chainage, TwoEndMarksAreNumberedLinkedAndKeyedByJ) {
   const store::Ref a = ajoute("preal", 0, 0, {0}, "preal");
   const store::Ref b = ajoute("preal", 15, 0, {17}, "preal");
-  ASSERT_TRUE(chainerBinomes(g, kDbAncrage, *g.treeal1, *g.treeal2));
+  ASSERT_TRUE(chainerBinomes(g, kDbAncrage, *etat.treeal1, *etat.treeal2));
   EXPECT_EQ(s().read<cellal>(a), (cellal{1, a, b, {0}, {0}, "preal"}));
   EXPECT_EQ(s().read<cellal>(b), (cellal{2, a, b, {15}, {17}, "preal"}));
   EXPECT_EQ(unique("Debut"), a);
   EXPECT_EQ(unique("Fin"), b);
-  EXPECT_EQ(cles(*g.treeal2), (std::vector<std::string>{"00000000", "00000017"}));
+  EXPECT_EQ(cles(*etat.treeal2), (std::vector<std::string>{"00000000", "00000017"}));
 }
 
 // Counts become "simple" / "multiple", a conflict leaves both indexes and its
@@ -56,7 +56,7 @@ TEST_F(Chainage, CandidatesConflictsAndKeptAnchors) {
   const store::Ref fin = ajoute("preal", 15, 0, {15}, "preal");
   const cellal avant = s().read<cellal>(conflit);
 
-  ASSERT_TRUE(chainerBinomes(g, kDbAncrage, *g.treeal1, *g.treeal2));
+  ASSERT_TRUE(chainerBinomes(g, kDbAncrage, *etat.treeal1, *etat.treeal2));
 
   EXPECT_EQ(s().read<cellal>(debut), (cellal{1, debut, trois, {0}, {0}, "preal"}));
   EXPECT_EQ(s().read<cellal>(trois), (cellal{2, debut, sept, {3}, {4}, "multiple"}));
@@ -69,34 +69,34 @@ TEST_F(Chainage, CandidatesConflictsAndKeptAnchors) {
   EXPECT_EQ(s().read<cellal>(conflit), avant);
   EXPECT_EQ(s().chainSize(""), 4u);
 
-  EXPECT_EQ(cles(*g.treeal1),
+  EXPECT_EQ(cles(*etat.treeal1),
             (std::vector<std::string>{"00000000", "00000003", "00000007", "00000008", "00000010", "00000012",
                                       "00000015"}));
-  EXPECT_EQ(cles(*g.treeal2),
+  EXPECT_EQ(cles(*etat.treeal2),
             (std::vector<std::string>{"00000000", "00000004", "00000008", "00000008", "00000011", "00000012",
                                       "00000015"}));
-  EXPECT_FALSE(g.treeal2->search("00000009"));
-  EXPECT_FALSE(g.treeal2->search("00000006"));
+  EXPECT_FALSE(etat.treeal2->search("00000009"));
+  EXPECT_FALSE(etat.treeal2->search("00000006"));
   EXPECT_EQ(unique("Debut"), debut);
   EXPECT_EQ(unique("Fin"), fin);
 }
 
 TEST_F(Chainage, FailsWithFewerThanTwoAnchors) {
-  EXPECT_FALSE(chainerBinomes(g, kDbAncrage, *g.treeal1, *g.treeal2));
+  EXPECT_FALSE(chainerBinomes(g, kDbAncrage, *etat.treeal1, *etat.treeal2));
   ajoute("preal", 0, 0, {0}, "preal");
-  EXPECT_FALSE(chainerBinomes(g, kDbAncrage, *g.treeal1, *g.treeal2));
+  EXPECT_FALSE(chainerBinomes(g, kDbAncrage, *etat.treeal1, *etat.treeal2));
   EXPECT_FALSE(s().first("Debut"));
-  EXPECT_EQ(g.treeal2->size(), 0u);
+  EXPECT_EQ(etat.treeal2->size(), 0u);
 }
 
 TEST_F(Chainage, ChainingAgainKeepsOneStartAndOneEnd) {
   const store::Ref a = ajoute("preal", 0, 0, {0}, "preal");
   const store::Ref b = ajoute("preal", 15, 0, {15}, "preal");
-  ASSERT_TRUE(chainerBinomes(g, kDbAncrage, *g.treeal1, *g.treeal2));
-  g.treeal2 = &s().createIndex("index2bis", 8, 4);
+  ASSERT_TRUE(chainerBinomes(g, kDbAncrage, *etat.treeal1, *etat.treeal2));
+  etat.treeal2 = &s().createIndex("index2bis", 8, 4);
   // The records now have the chained shape: numbering stops at once, but
   // the links and the start and end stay right.
-  ASSERT_TRUE(chainerBinomes(g, kDbAncrage, *g.treeal1, *g.treeal2));
+  ASSERT_TRUE(chainerBinomes(g, kDbAncrage, *etat.treeal1, *etat.treeal2));
   EXPECT_EQ(unique("Debut"), a);
   EXPECT_EQ(unique("Fin"), b);
   EXPECT_EQ(s().read<cellal>(a).next, b);
@@ -117,14 +117,14 @@ TEST_F(Chainage, GetAncrageOkSkipsMarksAndConflicts) {
   const store::Ref ok = ajoute("", 4, 1, {4}, "ok");
   const store::Ref fin = ajoute("preal", 15, 0, {15}, "preal");
 
-  ASSERT_EQ(g.treeal1->search("00000000"), debut);
-  EXPECT_EQ(getAncrageOk(g, kDbAncrage, *g.treeal1, debut), ok);
-  EXPECT_EQ(g.treeal1->current()->second, ok);
+  ASSERT_EQ(etat.treeal1->search("00000000"), debut);
+  EXPECT_EQ(getAncrageOk(g, kDbAncrage, *etat.treeal1, debut), ok);
+  EXPECT_EQ(etat.treeal1->current()->second, ok);
   // On an accepted anchor it stays put.
-  EXPECT_EQ(getAncrageOk(g, kDbAncrage, *g.treeal1, ok), ok);
-  EXPECT_EQ(g.treeal1->current()->second, ok);
-  ASSERT_EQ(g.treeal1->search("00000015"), fin);
-  EXPECT_FALSE(getAncrageOk(g, kDbAncrage, *g.treeal1, fin));
+  EXPECT_EQ(getAncrageOk(g, kDbAncrage, *etat.treeal1, ok), ok);
+  EXPECT_EQ(etat.treeal1->current()->second, ok);
+  ASSERT_EQ(etat.treeal1->search("00000015"), fin);
+  EXPECT_FALSE(getAncrageOk(g, kDbAncrage, *etat.treeal1, fin));
   EXPECT_TRUE(ancrageok("multiple"));
   EXPECT_FALSE(ancrageok("conflit"));
 }

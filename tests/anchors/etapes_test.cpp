@@ -24,21 +24,21 @@ class Etapes : public AncrageTest {
   EtapesTransfuges ops() {
     EtapesTransfuges op;
     op.disponibles = true;
-    op.relevertransfuges = [this](Globals& gg, EtatAncrage& e) {
+    op.relevertransfuges = [this](EtatFondation&, EtatAncrage& e) {
       trace += "|";
-      if (gg.integrenombre) trace += "n";
-      if (gg.integremaj) trace += "m";
-      if (gg.integretransfuge) trace += "t";
+      if (e.integrenombre) trace += "n";
+      if (e.integremaj) trace += "m";
+      if (e.integretransfuge) trace += "t";
       trace += "R";
       *e.nbtransfuge1 += ajout1;
       *e.nbtransfuge2 += ajout2;
       return true;
     };
-    op.confronter = [this](Globals&, EtatAncrage&) { return trace += "X", true; };
-    op.deleteprealign = [this](Globals&, EtatAncrage&) { return trace += "P", true; };
-    op.creerindexconv = [this](Globals&, EtatAncrage&) { return trace += "C", true; };
-    op.deleteindexconv = [this](Globals&, EtatAncrage&) { return trace += "D", true; };
-    op.filtreprealign = [this](Globals&, EtatAncrage&, std::uint8_t mc) -> std::optional<std::uint32_t> {
+    op.confronter = [this](EtatFondation&, EtatAncrage&) { return trace += "X", true; };
+    op.deleteprealign = [this](EtatFondation&, EtatAncrage&) { return trace += "P", true; };
+    op.creerindexconv = [this](EtatFondation&, EtatAncrage&) { return trace += "C", true; };
+    op.deleteindexconv = [this](EtatFondation&, EtatAncrage&) { return trace += "D", true; };
+    op.filtreprealign = [this](EtatFondation&, EtatAncrage&, std::uint8_t mc) -> std::optional<std::uint32_t> {
       trace += "F";
       minCounts += std::to_string(mc);
       const std::uint32_t n = comptes.front();
@@ -67,7 +67,7 @@ TEST_F(Etapes, FourStagesInOrderWithTheirFlagsCountsAndStatistics) {
              30, 30};    // stage 4
   ajout1 = 4;
   ajout2 = 6;
-  ASSERT_TRUE(prealigneAncrages(g, etat, ops()));
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat, ops()));
 
   EXPECT_EQ(trace,
             "|nRFCPXF" "DCPXF"     // stage 1
@@ -100,8 +100,8 @@ TEST_F(Etapes, FourStagesInOrderWithTheirFlagsCountsAndStatistics) {
     if (p != std::string::npos) pos = p;
   }
   EXPECT_EQ(log.find("passee"), std::string::npos) << log;
-  EXPECT_FALSE(g.integrenombre || g.integremaj || g.integretransfuge);
-  EXPECT_FALSE(g.numrepeat2);
+  EXPECT_FALSE(etat.integrenombre || etat.integremaj || etat.integretransfuge);
+  EXPECT_FALSE(etat.numrepeat2);
 }
 
 // When a stage ends: a count that does not grow, or one above the ceiling
@@ -121,13 +121,13 @@ TEST_F(Etapes, RepeatPassesEndWhenTheCountStopsGrowingOrPassesTheCeiling) {
       {{0, 60, 70}, 1, 70},       // above the ceiling at once: one repeat still runs
   };
   bitexte(100, 100);
-  g.etapearret = 1;
-  g.rappelmaximumancrages = 0.5;
+  p.etapearret = 1;
+  p.rappelmaximumancrages = 0.5;
   for (const Cas& c : cas) {
     trace.clear();
     comptes = c.comptes;
     EtatAncrage e;
-    ASSERT_TRUE(prealigneAncrages(g, e, ops()));
+    ASSERT_TRUE(prealigneAncrages(g, textes, p, e, ops()));
     const std::size_t filtres = static_cast<std::size_t>(std::count(trace.begin(), trace.end(), 'F'));
     EXPECT_EQ(filtres - 2, c.passes) << trace;
     EXPECT_EQ(chercheStatsInt(g, "NbPreal"), std::to_string(c.retenu)) << trace;
@@ -140,21 +140,21 @@ TEST_F(Etapes, RepeatPassesEndWhenTheCountStopsGrowingOrPassesTheCeiling) {
 // so nothing after it runs and the extraction fails.
 TEST_F(Etapes, AFailingFirstPassEndsItsStageOnly) {
   bitexte(10, 10);
-  g.etapearret = 2;
+  p.etapearret = 2;
   comptes = {0, 4, 4};
   EtapesTransfuges op = ops();
   int collectes = 0;
   auto relever = op.relevertransfuges;
-  op.relevertransfuges = [&](Globals& gg, EtatAncrage& e) { return ++collectes == 1 && relever(gg, e); };
-  ASSERT_TRUE(prealigneAncrages(g, etat, op));
+  op.relevertransfuges = [&](EtatFondation& gg, EtatAncrage& e) { return ++collectes == 1 && relever(gg, e); };
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat, op));
   EXPECT_EQ(statReel("RappelTransfugesMaj"), 0.4);
   EXPECT_EQ(chercheStatsInt(g, "NbPreal"), "4");
 
   EtatAncrage autre;
   db_ferme(g, selStats);
   ASSERT_TRUE(recreerdbstats(g, ".en", ".fr", 10, 50, 0, 10, 50, 0));
-  op.relevertransfuges = [](Globals&, EtatAncrage&) { return false; };
-  EXPECT_FALSE(prealigneAncrages(g, autre, op));
+  op.relevertransfuges = [](EtatFondation&, EtatAncrage&) { return false; };
+  EXPECT_FALSE(prealigneAncrages(g, textes, p, autre, op));
   EXPECT_FALSE(statReel("RappelTransfugesNum"));
 }
 

@@ -12,7 +12,7 @@ using A = Ancre;
 class Initiaux : public AncrageTest {
  protected:
   store::Store& s() { return g.stores.get(kDbAncrage); }
-  std::vector<Ancre> resultat() { return ancres(s(), *g.treeal1); }
+  std::vector<Ancre> resultat() { return ancres(s(), *etat.treeal1); }
   // The kept links listed for the alignment: (I, J) of each, in order.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> liensConserves() {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
@@ -43,15 +43,15 @@ class Initiaux : public AncrageTest {
 TEST_F(Initiaux, WithoutMarksOnlyTheEndsAreLaid) {
   bitexte(6, 9);
   nouveauStoreAncrage();
-  insererancragesinitiaux(g, etat);
+  insererancragesinitiaux(g, textes, etat);
   EXPECT_EQ(resultat(), (std::vector<A>{{{0, 0}, {0}, "preal"}, {{7, 0}, {10}, "preal"}}));
   EXPECT_EQ(s().chainSize("preal"), 2u);
   EXPECT_EQ(s().chainSize(""), 0u);
   EXPECT_EQ(s().chainSize(kChaineLiensConserves), 0u);
-  EXPECT_EQ(g.treeal2->size(), 0u);
-  const cellal debut = s().read<cellal>(*g.treeal1->first());
-  EXPECT_EQ(debut.prev, *g.refbidon);
-  EXPECT_EQ(debut.next, *g.refbidon);
+  EXPECT_EQ(etat.treeal2->size(), 0u);
+  const cellal debut = s().read<cellal>(*etat.treeal1->first());
+  EXPECT_EQ(debut.prev, *etat.refbidon);
+  EXPECT_EQ(debut.next, *etat.refbidon);
   EXPECT_EQ(journal(), "Ancrage conserve : (00000000,0)\nAncrage conserve : (00000007,10)\n");
 }
 
@@ -66,7 +66,7 @@ TEST_P(MarquesInegales, ArePairedInOrder) {
   const auto& [m1, m2, attendu, avertissement] = GetParam();
   bitexte(14, 15, m1, m2);
   nouveauStoreAncrage();
-  insererancragesinitiaux(g, etat);
+  insererancragesinitiaux(g, textes, etat);
   EXPECT_EQ(resultat(), attendu);
   const std::string log = journal();
   EXPECT_NE(log.find(std::string("Attention : il y a plus de marques de prealignement dans le ") + avertissement +
@@ -98,7 +98,7 @@ TEST_F(Initiaux, AnchorFileLinksAreConservedPastALinkOfAnotherShape) {
   ancienStore({{{0}, {0}}, {{2}, {3}}, {{5, 6}, {7}}, {{8}, {9, 10}}, {{11}, {12}}, {{12}, {14}}, {{15}, {16}}});
   nouveauStoreAncrage();
   conserverAnciensPoints(etat);
-  insererancragesinitiaux(g, etat);
+  insererancragesinitiaux(g, textes, etat);
 
   EXPECT_EQ(resultat(), (std::vector<A>{{{0, 0}, {0}, "ok"},
                                         {{2, 0}, {3}, "ok"},
@@ -127,7 +127,7 @@ TEST_F(Initiaux, LinksBeyondTheTextsAreNotConserved) {
   ancienStore({{{0}, {0}}, {{3}, {9}}, {{8}, {2}}, {{5}, {5}}});
   nouveauStoreAncrage();
   conserverAnciensPoints(etat);
-  insererancragesinitiaux(g, etat);
+  insererancragesinitiaux(g, textes, etat);
   EXPECT_EQ(resultat(), (std::vector<A>{{{0, 0}, {0}, "ok"}, {{5, 0}, {5}, "ok"}}));
   EXPECT_NE(journal().find("(hors des textes) : [3] - [9]"), std::string::npos);
 }
@@ -136,7 +136,7 @@ TEST_F(Initiaux, MissingAnchorFileConservesNothing) {
   bitexte(4, 4);
   nouveauStoreAncrage();
   conserverAnciensPoints(etat);
-  insererancragesinitiaux(g, etat);
+  insererancragesinitiaux(g, textes, etat);
   EXPECT_EQ(resultat(), (std::vector<A>{{{0, 0}, {0}, "preal"}, {{5, 0}, {5}, "preal"}}));
   EXPECT_NE(journal().find("_Ancrage.dat n'existe pas !"), std::string::npos);
   EXPECT_FALSE(etat.conservation);
@@ -145,9 +145,9 @@ TEST_F(Initiaux, MissingAnchorFileConservesNothing) {
 TEST_F(Initiaux, InsertPointIfNotExistWritesOnce) {
   bitexte(4, 4);
   nouveauStoreAncrage();
-  const store::Ref r = *g.refbidon;
-  EXPECT_TRUE(insertpointifnotexist(g, r, r, {3, 0}, {4}, "ok", *g.treeal1, "00000003"));
-  EXPECT_FALSE(insertpointifnotexist(g, r, r, {3, 0}, {2}, "preal", *g.treeal1, "00000003"));
+  const store::Ref r = *etat.refbidon;
+  EXPECT_TRUE(insertpointifnotexist(g, r, r, {3, 0}, {4}, "ok", *etat.treeal1, "00000003"));
+  EXPECT_FALSE(insertpointifnotexist(g, r, r, {3, 0}, {2}, "preal", *etat.treeal1, "00000003"));
   EXPECT_EQ(resultat(), (std::vector<A>{{{3, 0}, {4}, "ok"}}));
   EXPECT_EQ(journal(), "Ancrage conserve : (00000003,4)\n");
 }

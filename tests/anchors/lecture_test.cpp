@@ -26,7 +26,7 @@ class LectureAncrage : public ::testing::Test {
     g.session.append("RepertoireBrivel", binaryDir().string() + "/");
     g.session.append("Suffixe1", ".en");
     g.session.append("Suffixe2", ".fr");
-    g.etapearret = 4;
+    p.etapearret = 4;
   }
   void TearDown() override {
     db_ferme(g, selStats);
@@ -38,18 +38,18 @@ class LectureAncrage : public ::testing::Test {
     const std::string nom = "texte" + std::string(suffixe) + ".txt";
     std::ofstream(nom, std::ios::binary) << texte;
     EtatLecture e;
-    ASSERT_TRUE(lireDocument(g, g, e, {nom}, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
+    ASSERT_TRUE(lireDocument(g, p, e, {nom}, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
     const std::string c = std::to_string(cote);
     store::Store& seg = g.stores.openReadOnly("dbsegment" + c, *g.path + "_Segment" + std::string(suffixe) + ".dat",
                                               store::Place::in_file);
     store::Store& tok = g.stores.openReadOnly("dbtoken" + c, *g.path + "_Token" + std::string(suffixe) + ".dat",
                                               store::Place::in_file);
     const std::uint32_t n = seg.read<std::uint32_t>(*seg.first("NbSeg"));
-    (cote == 1 ? g.nbseg1 : g.nbseg2) = n;
-    (cote == 1 ? g.treesegnum1 : g.treesegnum2) = &seg.openIndex("index1");
-    (cote == 1 ? g.treesegpreal1 : g.treesegpreal2) = &seg.openIndex("index3");
-    (cote == 1 ? g.treetokkey1 : g.treetokkey2) = &tok.openIndex("index1");
-    (cote == 1 ? g.treetokforme1 : g.treetokforme2) = &tok.openIndex("index3");
+    textes[cote - 1].nbseg = n;
+    textes[cote - 1].treesegnum = &seg.openIndex("index1");
+    textes[cote - 1].treesegpreal = &seg.openIndex("index3");
+    textes[cote - 1].treetokkey = &tok.openIndex("index1");
+    textes[cote - 1].treetokforme = &tok.openIndex("index3");
   }
 
   std::string journal() {
@@ -58,7 +58,9 @@ class LectureAncrage : public ::testing::Test {
   }
 
   ScratchDir dir;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   EtatAncrage etat;
 };
 
@@ -66,7 +68,7 @@ class LectureAncrage : public ::testing::Test {
 TEST_F(LectureAncrage, ReadTextsGetTheirStartAndEndAnchors) {
   lire(1, "One. Two. Three.\n", ".en");
   lire(2, "Un. Deux.\nTrois. Quatre.\n", ".fr");
-  ASSERT_TRUE(prealigneAncrages(g, etat));
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat));
   store::Store& s = g.stores.openReadOnly("lu", *g.path + "_Ancrage.dat", store::Place::in_file);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> paires;
   std::vector<std::string> statuts;

@@ -26,7 +26,7 @@ class Prealigne : public AncrageTest {
 // and reports them, and the store is chained, counted and saved.
 TEST_F(Prealigne, SavesTheChainedInitialAnchors) {
   bitexte(10, 12, {4}, {5});
-  ASSERT_TRUE(prealigneAncrages(g, etat));
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat));
 
   store::Store& s = rouvrir("lu", kFichierAncrage);
   store::Index& i1 = s.openIndex("index1");
@@ -63,11 +63,11 @@ TEST_F(Prealigne, SavesTheChainedInitialAnchors) {
   EXPECT_FALSE(g.stores.isOpen(kDbStoplist));
   EXPECT_FALSE(g.stores.imageExists(kNomStoplist));
   EXPECT_FALSE(g.stores.imageExists(kFichierAncrage));
-  EXPECT_EQ(g.treeal1, nullptr);
-  EXPECT_EQ(g.treeal2, nullptr);
-  EXPECT_FALSE(g.refbidon);
-  EXPECT_FALSE(g.debut);
-  EXPECT_FALSE(g.fin);
+  EXPECT_EQ(etat.treeal1, nullptr);
+  EXPECT_EQ(etat.treeal2, nullptr);
+  EXPECT_FALSE(etat.refbidon);
+  EXPECT_FALSE(etat.debut);
+  EXPECT_FALSE(etat.fin);
   EXPECT_FALSE(etat.nbanc);
   EXPECT_FALSE(etat.maxcoord1);
   EXPECT_EQ(etat.treeconv1, nullptr);
@@ -77,7 +77,7 @@ TEST_F(Prealigne, SavesTheChainedInitialAnchors) {
 TEST_F(Prealigne, DumpToolShowsTheAnchorStore) {
   if (!std::filesystem::exists(binaryDir() / "brivel-dump")) GTEST_SKIP() << "brivel-dump not built";
   bitexte(2, 3);
-  ASSERT_TRUE(prealigneAncrages(g, etat));
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat));
   const std::string cmd =
       shellQuote((binaryDir() / "brivel-dump").string()) + " " + shellQuote(*g.path + "_Ancrage.dat") + " 2>&1";
   std::string out;
@@ -94,9 +94,9 @@ TEST_F(Prealigne, DumpToolShowsTheAnchorStore) {
 }
 
 TEST_F(Prealigne, StopAtStageOneRunsOneStageOnly) {
-  g.etapearret = 1;
+  p.etapearret = 1;
   bitexte(3, 3);
-  ASSERT_TRUE(prealigneAncrages(g, etat));
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat));
   const std::string log = journal();
   EXPECT_NE(log.find("Transfuges numeriques : "), std::string::npos) << log;
   EXPECT_EQ(log.find("Transfuges avec majuscule : "), std::string::npos) << log;
@@ -119,7 +119,7 @@ TEST_F(Prealigne, ConservesAnImportedAnchorFile) {
   }
   db_ferme(g, "dbimport");
   conserverAnciensPoints(etat);
-  ASSERT_TRUE(prealigneAncrages(g, etat));
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat));
 
   store::Store& s = rouvrir("lu", kFichierAncrage);
   EXPECT_EQ(ancres(s, s.openIndex("index1")),
@@ -131,13 +131,13 @@ TEST_F(Prealigne, ConservesAnImportedAnchorFile) {
 TEST_F(Prealigne, FailsWithoutTheSecondSuffix) {
   bitexte(3, 3);
   g.session.removeAll("Suffixe2");
-  EXPECT_FALSE(prealigneAncrages(g, etat));
+  EXPECT_FALSE(prealigneAncrages(g, textes, p, etat));
   EXPECT_FALSE(std::filesystem::exists(*g.path + "_Ancrage.dat"));
 }
 
 TEST_F(Prealigne, FailsWhenTheSegmentStoresAreNotOpen) {
   ASSERT_TRUE(recreerdbstats(g, ".en", ".fr", 3, 3, 3, 3, 3, 3));
-  EXPECT_FALSE(prealigneAncrages(g, etat));
+  EXPECT_FALSE(prealigneAncrages(g, textes, p, etat));
   EXPECT_FALSE(std::filesystem::exists(*g.path + "_Ancrage.dat"));
   EXPECT_FALSE(g.stores.isOpen(kDbAncrage));
 }

@@ -57,9 +57,9 @@ class Appariement : public Bitexte {
 
 TEST_F(Appariement, InOrderPairsInAndOffTheBand) {
   extraction();
-  EXPECT_EQ(coincide(g, {90, 50, 10}, {90, 52, 10}), "ok");
-  EXPECT_EQ(coincide(g, {90, 50, 10}, {90, 95, 10}), "diag");
-  EXPECT_FALSE(coincide(g, {90, 50}, {90}));
+  EXPECT_EQ(coincide(p, etat, {90, 50, 10}, {90, 52, 10}), "ok");
+  EXPECT_EQ(coincide(p, etat, {90, 50, 10}, {90, 95, 10}), "diag");
+  EXPECT_FALSE(coincide(p, etat, {90, 50}, {90}));
 }
 
 // A form as often in both texts is paired in order at once, even when a pair
@@ -74,8 +74,8 @@ TEST_F(Appariement, RecordingAndInOrderPairing) {
   type(1, "Fanch", {70});
   extraction();
   bouts();
-  g.integrenombre = true;
-  ASSERT_TRUE(relevertransfuges(g, etat));
+  etat.integrenombre = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));
 
   const auto t = transfuges();
   ASSERT_EQ(t.size(), 2u);  // "phare" is no number, "Fanch" not in text 2
@@ -101,8 +101,8 @@ TEST_F(Appariement, StopWordsAreNotRecorded) {
   type(2, "leur", {40});
   extraction({"le"});
   bouts();
-  g.integrenombre = g.integremaj = g.integretransfuge = true;
-  ASSERT_TRUE(relevertransfuges(g, etat));
+  etat.integrenombre = etat.integremaj = etat.integretransfuge = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));
   const auto t = transfuges();
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].occ1, L{40});
@@ -119,15 +119,15 @@ TEST_F(Appariement, BlockPairingOfEveryRecording) {
   extraction();
   bouts();
   ancre(50, 50, 2);  // cuts both texts at 50
-  g.integrenombre = true;
-  ASSERT_TRUE(relevertransfuges(g, etat));
-  g.integremaj = true;
-  ASSERT_TRUE(relevertransfuges(g, etat));
+  etat.integrenombre = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));
+  etat.integremaj = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));
   ASSERT_EQ(transfuges().size(), 3u);
 
-  ASSERT_TRUE(creerindexconv(g, etat));
+  ASSERT_TRUE(creerindexconv(g, textes, etat));
   ASSERT_TRUE(deleteprealign(g, etat));
-  ASSERT_TRUE(confronter(g, etat));
+  ASSERT_TRUE(confronter(g, textes, etat));
   // 1871: block 2 (60 / 62) is balanced, block 1 (20 / 22, 21) is not.
   EXPECT_EQ(paires(), (std::vector<Paire>{{{0, 0}, {0}, "preal"},
                                           {{40, 1}, {41}, "ok"},
@@ -142,10 +142,10 @@ TEST_F(Appariement, NoBalancedBlockLeavesTheStatusNb) {
   type(2, "1871", {62});
   extraction();
   bouts();
-  g.integrenombre = true;
-  ASSERT_TRUE(relevertransfuges(g, etat));
-  ASSERT_TRUE(creerindexconv(g, etat));
-  ASSERT_TRUE(confronter(g, etat));
+  etat.integrenombre = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));
+  ASSERT_TRUE(creerindexconv(g, textes, etat));
+  ASSERT_TRUE(confronter(g, textes, etat));
   EXPECT_EQ(transfuges().at(0).statut, "nb");
   EXPECT_EQ(paires().size(), 2u);
 }
@@ -162,8 +162,8 @@ TEST_F(Appariement, LexiconFirstThenTheSameForm) {
   store::Index& lex = ouvreOuCreeBt(g, kDbLexique, "index", 20, 4);
   lex.insert("lighthouse", g.stores.get(kDbLexique).insertEnd("", std::string("phare")));
   etat.treelexiqueancrage = &lex;
-  g.integrenombre = g.integremaj = g.integretransfuge = true;
-  ASSERT_TRUE(relevertransfuges(g, etat));
+  etat.integrenombre = etat.integremaj = etat.integretransfuge = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));
   const auto t = transfuges();
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0], (celltransfuge{{30, 20}, {30}, "mixte", "nb"}));
@@ -180,8 +180,8 @@ TEST_F(Appariement, LongFormsAreComparedInFull) {
   type(2, "internationalisationsX", {32});
   extraction();
   bouts();
-  g.integrenombre = g.integremaj = g.integretransfuge = true;
-  ASSERT_TRUE(relevertransfuges(g, etat));
+  etat.integrenombre = etat.integremaj = etat.integretransfuge = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));
   EXPECT_TRUE(transfuges().empty());
   EXPECT_EQ(paires().size(), 2u);
 }

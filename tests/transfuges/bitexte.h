@@ -46,9 +46,9 @@ class Bitexte : public ::testing::Test {
     openLog(g);
     std::filesystem::create_directories("temp");
     g.path = "temp/1-2-3-4";
-    g.deviation = std::vector<double>{4, 3.5, 3, 2.5, 2};
-    g.largeurdiag = std::vector<double>{3, 1, 0.1};
-    g.seuillargeur = std::vector<double>{3, 10};
+    p.deviation = std::vector<double>{4, 3.5, 3, 2.5, 2};
+    p.largeurdiag = std::vector<double>{3, 1, 0.1};
+    p.seuillargeur = std::vector<double>{3, 10};
   }
   void TearDown() override { closeLog(g); }
 
@@ -72,11 +72,11 @@ class Bitexte : public ::testing::Test {
     completerDbSegment(s, ix, n, total);
     store::Store& t = g.stores.create("dbtoken" + c, "_Token" + c + ".dat", store::Place::in_ems);
     IndexToken it = initialiserDbToken(t);
-    (cote == 1 ? g.nbseg1 : g.nbseg2) = n;
-    (cote == 1 ? g.treesegnum1 : g.treesegnum2) = ix.num;
-    (cote == 1 ? g.treesegpreal1 : g.treesegpreal2) = ix.preal;
-    (cote == 1 ? g.treetokkey1 : g.treetokkey2) = it.key;
-    (cote == 1 ? g.treetokforme1 : g.treetokforme2) = it.forme;
+    textes[cote - 1].nbseg = n;
+    textes[cote - 1].treesegnum = ix.num;
+    textes[cote - 1].treesegpreal = ix.preal;
+    textes[cote - 1].treetokkey = it.key;
+    textes[cote - 1].treetokforme = it.forme;
     (cote == 1 ? etat.maxcoord1 : etat.maxcoord2) = total;
   }
   // Both texts of n1 and n2 segments, each segment 10 long.
@@ -95,24 +95,24 @@ class Bitexte : public ::testing::Test {
     store::Store& t = g.stores.get("dbtoken" + std::to_string(cote));
     const auto n = static_cast<std::uint32_t>(occurrences.size());
     const store::Ref r = t.insertFront("", celltoken{forme, forme, "aaa", n, occurrences});
-    (cote == 1 ? g.treetokkey1 : g.treetokkey2)->insert(forme, r);
-    (cote == 1 ? g.treetokforme1 : g.treetokforme2)->insert(forme, r);
+    textes[cote - 1].treetokkey->insert(forme, r);
+    textes[cote - 1].treetokforme->insert(forme, r);
   }
 
   // The stores of the extraction, as its set-up leaves them (without the
   // initial anchors), and the stop list of the words given.
   void extraction(const std::vector<std::string>& stopwords = {}) {
-    g.refbidon = g.stores.get(kDbSegment1).first("");
+    etat.refbidon = g.stores.get(kDbSegment1).first("");
     ASSERT_TRUE(cree(g, kFichierAncrage, kDbAncrage, Place::in_ems));
-    g.treeal1 = &ouvreOuCreeBt(g, kDbAncrage, "index1", 8, 4);
-    g.treeal2 = &ouvreOuCreeBt(g, kDbAncrage, "index2", 8, 4);
+    etat.treeal1 = &ouvreOuCreeBt(g, kDbAncrage, "index1", 8, 4);
+    etat.treeal2 = &ouvreOuCreeBt(g, kDbAncrage, "index2", 8, 4);
     etat.treeconv1 = &ouvreOuCreeBt(g, kDbAncrage, "index3", 8, 4);
     etat.treeconv2 = &ouvreOuCreeBt(g, kDbAncrage, "index4", 8, 4);
     ASSERT_TRUE(cree(g, kFichierTransfuge, kDbTransfuge, Place::in_ems));
     etat.treetransfuge = &ouvreOuCreeBt(g, kDbTransfuge, "index1", 8, 4);
     stoplist(stopwords);
-    g.debut = Debut{0, 0, "null"};
-    g.fin = Fin{*g.nbseg1 + 1, *g.nbseg2 + 1};
+    etat.debut = Debut{0, 0, "null"};
+    etat.fin = Fin{*textes[0].nbseg + 1, *textes[1].nbseg + 1};
     etat.nbtransfuge1 = 0;
     etat.nbtransfuge2 = 0;
   }
@@ -131,22 +131,22 @@ class Bitexte : public ::testing::Test {
   // An anchor (i, j) of count c (0: protected, in chain "preal").
   store::Ref ancre(std::uint32_t i, std::uint32_t j, std::uint32_t c, std::string status = "ok") {
     store::Store& s = g.stores.get(kDbAncrage);
-    const store::Ref bidon = *g.refbidon;
+    const store::Ref bidon = *etat.refbidon;
     if (c == 0 && status == "ok") status = "preal";
     const store::Ref r = s.insertEnd(c == 0 ? "preal" : "", cellal{0, bidon, bidon, {i, c}, {j}, status});
-    g.treeal1->insert(num_key(i, 8), r);
+    etat.treeal1->insert(num_key(i, 8), r);
     return r;
   }
   // The two end anchors of the texts.
   void bouts() {
     ancre(0, 0, 0);
-    ancre(*g.nbseg1 + 1, *g.nbseg2 + 1, 0);
+    ancre(*textes[0].nbseg + 1, *textes[1].nbseg + 1, 0);
   }
 
   std::vector<Paire> paires() {
     store::Store& s = g.stores.get(kDbAncrage);
     std::vector<Paire> out;
-    for (auto r = g.treeal1->first(); r; r = g.treeal1->next()) {
+    for (auto r = etat.treeal1->first(); r; r = etat.treeal1->next()) {
       const cellal a = s.read<cellal>(*r);
       out.push_back({a.segs1, a.segs2, a.status});
     }
@@ -164,7 +164,9 @@ class Bitexte : public ::testing::Test {
   }
 
   ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   EtatAncrage etat;
 };
 

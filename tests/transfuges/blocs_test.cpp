@@ -14,7 +14,7 @@ class Blocs : public Bitexte {
   // pairing reads hold the same blocks as the indexes.
   std::pair<V, V> blocs() {
     V b1, b2;
-    const std::uint32_t max = std::max(*g.nbseg1, *g.nbseg2);
+    const std::uint32_t max = std::max(*textes[0].nbseg, *textes[1].nbseg);
     EXPECT_EQ(etat.blocsconv1.size(), max + 1u);
     EXPECT_EQ(etat.blocsconv2.size(), max + 1u);
     for (std::uint32_t k = 1; k <= max; ++k) {
@@ -33,7 +33,7 @@ class Blocs : public Bitexte {
     ancre(0, 0, 0);
     for (const auto& [i, j, s] : a) ancre(i, j, s == "preal" ? 0 : 2, s);
     ancre(15, 15, 0);
-    ASSERT_TRUE(creerindexconv(g, etat));
+    ASSERT_TRUE(creerindexconv(g, textes, etat));
   }
 };
 
@@ -88,7 +88,7 @@ TEST_F(Blocs, TextsOfDifferentLengths) {
   ancre(0, 0, 0);
   ancre(4, 6, 2);
   ancre(11, 15, 0);
-  ASSERT_TRUE(creerindexconv(g, etat));
+  ASSERT_TRUE(creerindexconv(g, textes, etat));
   const auto [b1, b2] = blocs();
   EXPECT_EQ(b1, (V{1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
   EXPECT_EQ(b2, (V{1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
@@ -101,14 +101,14 @@ TEST_F(Blocs, DeletingAndRebuildingGivesTheSameBlocks) {
   EXPECT_EQ(etat.treeconv1->size(), 0u);
   EXPECT_EQ(etat.treeconv2->size(), 0u);
   EXPECT_EQ(g.stores.get(kDbAncrage).chainSize(kChaineBloc), 0u);
-  ASSERT_TRUE(creerindexconv(g, etat));
+  ASSERT_TRUE(creerindexconv(g, textes, etat));
   EXPECT_EQ(blocs(), avant);
 }
 
 TEST_F(Blocs, NoAnchorsNoBlocks) {
   bitexte(5, 5);
   extraction();
-  ASSERT_TRUE(creerindexconv(g, etat));
+  ASSERT_TRUE(creerindexconv(g, textes, etat));
   EXPECT_EQ(etat.treeconv1->size(), 0u);
 }
 

@@ -16,8 +16,8 @@ class Classes : public Bitexte {
   // The class at stage 1, 2 and 3 ("" when the form is none).
   std::vector<std::string> classes(const std::string& forme, std::string_view contexte = kPasDebutDePhrase) {
     std::vector<std::string> out;
-    g.integrenombre = g.integremaj = g.integretransfuge = false;
-    for (bool* drapeau : {&g.integrenombre, &g.integremaj, &g.integretransfuge}) {
+    etat.integrenombre = etat.integremaj = etat.integretransfuge = false;
+    for (bool* drapeau : {&etat.integrenombre, &etat.integremaj, &etat.integretransfuge}) {
       *drapeau = true;
       out.emplace_back(transfuge(g, etat, forme, contexte).value_or(""));
     }

@@ -40,7 +40,7 @@ class Echantillon : public ::testing::Test {
     // program folder.
     g.session.append("Stoplist1", "./param/stoplist.en.txt");
     g.session.append("Stoplist2", "./param/stoplist.fr.txt");
-    ASSERT_TRUE(chargerParametres(g, g, (binaryDir() / "param" / "param.default.dat").string()));
+    ASSERT_TRUE(chargerParametres(g, p, (binaryDir() / "param" / "param.default.dat").string()));
   }
   void TearDown() override {
     db_ferme(g, selStats);
@@ -50,7 +50,7 @@ class Echantillon : public ::testing::Test {
   [[nodiscard]] bool lire(int cote, const std::filesystem::path& fichier, std::string_view format,
                           std::string_view suffixe) {
     EtatLecture e;
-    if (!lireDocument(g, g, e, {fichier.string()}, std::string(format), "UTF-8", suffixe, "orth",
+    if (!lireDocument(g, p, e, {fichier.string()}, std::string(format), "UTF-8", suffixe, "orth",
                       {"", "s", "", "0", "w"}, ""))
       return false;
     const std::string c = std::to_string(cote);
@@ -59,11 +59,11 @@ class Echantillon : public ::testing::Test {
     store::Store& tok = g.stores.openReadOnly("dbtoken" + c, *g.path + "_Token" + std::string(suffixe) + ".dat",
                                               store::Place::in_file);
     const std::uint32_t n = seg.read<std::uint32_t>(*seg.first("NbSeg"));
-    (cote == 1 ? g.nbseg1 : g.nbseg2) = n;
-    (cote == 1 ? g.treesegnum1 : g.treesegnum2) = &seg.openIndex("index1");
-    (cote == 1 ? g.treesegpreal1 : g.treesegpreal2) = &seg.openIndex("index3");
-    (cote == 1 ? g.treetokkey1 : g.treetokkey2) = &tok.openIndex("index1");
-    (cote == 1 ? g.treetokforme1 : g.treetokforme2) = &tok.openIndex("index3");
+    textes[cote - 1].nbseg = n;
+    textes[cote - 1].treesegnum = &seg.openIndex("index1");
+    textes[cote - 1].treesegpreal = &seg.openIndex("index3");
+    textes[cote - 1].treetokkey = &tok.openIndex("index1");
+    textes[cote - 1].treetokforme = &tok.openIndex("index3");
     return true;
   }
 
@@ -90,14 +90,16 @@ class Echantillon : public ::testing::Test {
   }
 
   ScratchDir dir;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   EtatAncrage etat;
 };
 
 TEST_F(Echantillon, LighthouseGetsAnchorsAtEveryStage) {
   ASSERT_TRUE(lire(1, sourceDir() / "samples" / "lighthouse.en.txt", "txt", ".en"));
   ASSERT_TRUE(lire(2, sourceDir() / "samples" / "lighthouse.fr.txt", "txt", ".fr"));
-  ASSERT_TRUE(prealigneAncrages(g, etat));
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat));
 
   const std::string log = journal();
   for (const char* ligne : {"Transfuges numeriques : ", "NbTransfuge nombres\t", "Transfuges avec majuscule : ",
@@ -108,7 +110,7 @@ TEST_F(Echantillon, LighthouseGetsAnchorsAtEveryStage) {
   const std::vector<Ancre> a = ancres();
   ASSERT_GE(a.size(), 2u);
   EXPECT_EQ(a.front().i, 0u);
-  EXPECT_EQ(a.back().i, *g.nbseg1 + 1);
+  EXPECT_EQ(a.back().i, *textes[0].nbseg + 1);
   std::size_t simples = 0, multiples = 0;
   for (std::size_t k = 1; k < a.size(); ++k) {
     // The anchors keep the order of both texts.
@@ -119,7 +121,7 @@ TEST_F(Echantillon, LighthouseGetsAnchorsAtEveryStage) {
   }
   EXPECT_GT(simples + multiples, 0u) << log;
   // Numbers and names shared by both texts anchor a good part of them.
-  EXPECT_GE(a.size(), 2 + *g.nbseg1 / 4) << log;
+  EXPECT_GE(a.size(), 2 + *textes[0].nbseg / 4) << log;
 
   for (const char* stat : {"RappelTransfugesNum", "RappelTransfugesMaj", "RappelTransfuges",
                            "RappelTransfugesSimples", "DensiteTransfuges"})
@@ -148,7 +150,7 @@ class Livre : public Echantillon, public ::testing::WithParamInterface<const cha
     return paires;
   }
   std::string id(int cote, std::uint32_t n) {
-    store::Index* ix = cote == 1 ? g.treesegnum1 : g.treesegnum2;
+    store::Index* ix = cote == 1 ? textes[0].treesegnum : textes[1].treesegnum;
     return g.stores.get("dbsegment" + std::to_string(cote)).read<cellsegment>(*ix->search(num_key(n, 8))).id;
   }
 };
@@ -158,15 +160,15 @@ TEST_P(Livre, AnchorsAreGoldLinksAndIntervalsStayWithinTheSearchAmplitude) {
   const auto dossier = booksDir();
   ASSERT_TRUE(lire(1, dossier / (livre + ".en.xml"), "xml", ".en"));
   ASSERT_TRUE(lire(2, dossier / (livre + ".fr.xml"), "xml", ".fr"));
-  ASSERT_GT(*g.nbseg1, 0u);
-  ASSERT_TRUE(prealigneAncrages(g, etat));
+  ASSERT_GT(*textes[0].nbseg, 0u);
+  ASSERT_TRUE(prealigneAncrages(g, textes, p, etat));
   const std::vector<Ancre> a = ancres();
-  const auto amplitude = static_cast<std::uint32_t>(g.amplitudemaximum.value_or(900));
+  const auto amplitude = static_cast<std::uint32_t>(p.amplitudemaximum.value_or(900));
   for (std::size_t k = 1; k < a.size(); ++k) {
     EXPECT_LT(a[k].i - a[k - 1].i, amplitude) << a[k].i;
     EXPECT_LT(a[k].j - a[k - 1].j, amplitude) << a[k].j;
   }
-  EXPECT_GE(a.size(), 2 + *g.nbseg1 / 4);
+  EXPECT_GE(a.size(), 2 + *textes[0].nbseg / 4);
 
   const auto liens = gold(dossier / (livre + ".en-fr.gold.cesalign"));
   std::size_t justes = 0, extraites = 0;
