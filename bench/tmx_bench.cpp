@@ -49,13 +49,15 @@ void BM_ChargerMemoire(benchmark::State& state) {
   fs::current_path(dossier);
   const std::string texte = memoire(static_cast<std::size_t>(state.range(0)));
   std::ofstream("memoire.en-fr.tmx", std::ios::binary) << texte;
-  brivel::Globals g;
+  brivel::EtatFondation g;
+  brivel::Textes textes = brivel::nouveauxTextes();
+  brivel::ParametresAlignement p;
   brivel::openLog(g);
   g.path = "./temp/1-0-0-0";
-  g.longueurencar = 1;
+  p.longueurencar = 1;
   if (!brivel::cree(g, brivel::fichierStats, brivel::selStats, brivel::Place::in_file)) state.SkipWithError("stats");
   for (auto _ : state) {
-    if (!brivel::lireAlignement(g, {"memoire.en-fr.tmx"}, "tmx", "UTF-8", ".en", ".fr", "orth"))
+    if (!brivel::lireAlignement(g, textes, p, {"memoire.en-fr.tmx"}, "tmx", "UTF-8", ".en", ".fr", "orth"))
       state.SkipWithError("loading failed");
   }
   state.counters["units"] = static_cast<double>(state.range(0));

@@ -151,8 +151,8 @@ bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichier
   if (formatAncrage == "ces") {
     PositionsAncrage pos = positionsAncrage(fichierAncrage, langue1, langue2);
     writeLog(g, "Importation du fichier de points d'ancrage");
-    EtatLecture lecture;
-    if (!importerAlignement(g, lecture, fichierAncrage, storeAncrage, "Preal", pos.texte1, pos.texte2, 1))
+    EtatImport lecture;
+    if (!importerAlignement(g, g.textes, lecture, fichierAncrage, storeAncrage, "Preal", pos.texte1, pos.texte2, 1))
       return false;
     // Anchors for segments the texts do not have: the file belongs to other
     // texts, and an alignment made without its links is not the one asked.

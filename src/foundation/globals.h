@@ -149,7 +149,6 @@ struct Globals : EtatFondation, ParametresAlignement {
   std::optional<Debut> debut;
   std::optional<Fin> fin;
   std::optional<store::Ref> refcourante;
-  std::optional<store::Ref> refprecedente;
   std::optional<store::Ref> refsuivante;
 
   // --- Loop guards (the loops themselves are plain C++ loops) --------------

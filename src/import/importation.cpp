@@ -23,8 +23,7 @@ namespace {
 constexpr std::string_view kEntreeAlignement = "entreealignement";
 constexpr std::string_view kEchec = "Lecture terminee. Echec de l'importation.";
 
-bool modeEst(const EtatEntree& etat, std::string_view mode) { return etat.typeal && *etat.typeal == mode; }
-
+bool modeEst(const EtatImport& etat, std::string_view mode) { return etat.typeal && *etat.typeal == mode; }
 
 constexpr std::string_view kInsecable = "\xC2\xA0";
 
@@ -43,7 +42,7 @@ std::string_view sauterEspaces(std::string_view s) {
   }
 }
 
-void sautConsole(Globals& g) { g.io.screen().newline(); }
+void sautConsole(EtatFondation& g) { g.io.screen().newline(); }
 
 // The id prefix of a document name: the name without folders and without its
 // last extension, then "-".
@@ -56,7 +55,7 @@ std::string prefixeDocument(std::string_view doc) {
 }
 
 // The failure road: nothing of the store remains.
-void abandonner(Globals& g, EtatLecture& etat, std::string_view image) {
+void abandonner(EtatFondation& g, EtatImport& etat, std::string_view image) {
   writeLog(g, kEchec);
   sautConsole(g);
   // Told on the screen whatever the verbosity: the run goes on without the
@@ -65,11 +64,11 @@ void abandonner(Globals& g, EtatLecture& etat, std::string_view image) {
   etat.tampon.reset();
   etat.erreurposition = false;
   g.compte.reset();
-  g.refprecedente.reset();
+  etat.refprecedente.reset();
   etat.pos1.reset();
   etat.pos2.reset();
-  g.treeal1 = nullptr;
-  g.treeal2 = nullptr;
+  etat.treeal1 = nullptr;
+  etat.treeal2 = nullptr;
   etat.typeal.reset();
   db_ferme(g, kDbAlignement);
   (void)g.stores.remove(image, store::Place::in_ems);
@@ -79,7 +78,7 @@ void abandonner(Globals& g, EtatLecture& etat, std::string_view image) {
 
 // --- Link writers ---------------------------------------------------------------
 
-std::optional<std::string> niemeelt(Globals& g, EtatLecture& etat, const listechaine& liste, std::uint32_t n) {
+std::optional<std::string> niemeelt(EtatFondation& g, EtatImport& etat, const listechaine& liste, std::uint32_t n) {
   if (n == 0 || n > liste.size()) {
     writeLog(g, "Importation impossible : redefinissez les positions.");
     etat.erreurposition = true;
@@ -88,7 +87,7 @@ std::optional<std::string> niemeelt(Globals& g, EtatLecture& etat, const listech
   return liste[n - 1];
 }
 
-void avertissementbinomeincorrect(Globals& g, const EtatEntree& etat, const listeentier& segsI,
+void avertissementbinomeincorrect(EtatFondation& g, const EtatImport& etat, const listeentier& segsI,
                                   const listeentier& segsJ) {
   if (!modeEst(etat, "Preal")) return;
   if (segsI.size() == 1 && segsJ.size() == 1) return;
@@ -96,43 +95,43 @@ void avertissementbinomeincorrect(Globals& g, const EtatEntree& etat, const list
   sautConsole(g);
 }
 
-bool enregistrerbinome(Globals& g, const EtatEntree& etat, const listeentier& segsI, const listeentier& segsJ) {
+bool enregistrerbinome(EtatFondation& g, EtatImport& etat, const listeentier& segsI, const listeentier& segsJ) {
   if (modeEst(etat, "Co")) return true;
   if (segsI.empty() && segsJ.empty()) return true;
   if (modeEst(etat, "Preal") && (segsI.empty() || segsJ.empty())) return true;
-  if (!g.treeal1 || !g.treeal2 || !g.compte || !g.refprecedente) return false;
+  if (!etat.treeal1 || !etat.treeal2 || !g.compte || !etat.refprecedente) return false;
   avertissementbinomeincorrect(g, etat, segsI, segsJ);
   const std::optional<std::uint32_t> n = incCompte(g);
-  const store::Ref p = *g.refprecedente;
-  g.refprecedente.reset();
+  const store::Ref p = *etat.refprecedente;
+  etat.refprecedente.reset();
   const store::Ref r = g.stores.get(kDbAlignement).insertEnd("", cellal{*n, p, p, segsI, segsJ, "ok"});
-  g.refprecedente = r;
-  insertKeyAl(*g.treeal1, segsI, r);
-  insertKeyAl(*g.treeal2, segsJ, r);
+  etat.refprecedente = r;
+  insertKeyAl(*etat.treeal1, segsI, r);
+  insertKeyAl(*etat.treeal2, segsJ, r);
   return true;
 }
 
-bool enregistrercorresp(Globals& g, const listechaine& ids1, const listechaine& ids2) {
-  if (!g.treeal1 || !g.treeal2 || !incCompte(g)) return false;
+bool enregistrercorresp(EtatFondation& g, EtatImport& etat, const listechaine& ids1, const listechaine& ids2) {
+  if (!etat.treeal1 || !etat.treeal2 || !incCompte(g)) return false;
   const store::Ref r = g.stores.get(kDbAlignement).insertEnd("", cellindco{-1.0, ids1, ids2});
-  insertKeyCo(*g.treeal1, ids1, r);
-  insertKeyCo(*g.treeal2, ids2, r);
+  insertKeyCo(*etat.treeal1, ids1, r);
+  insertKeyCo(*etat.treeal2, ids2, r);
   return true;
 }
 
-bool ajoutdebut(Globals& g, const EtatEntree& etat, int bordures) {
+bool ajoutdebut(EtatFondation& g, EtatImport& etat, int bordures) {
   if (bordures != 1) return true;
   return enregistrerbinome(g, etat, {0}, {0});
 }
 
-bool ajoutfin(Globals& g, const EtatEntree& etat, int bordures) {
+bool ajoutfin(EtatFondation& g, const Textes& textes, EtatImport& etat, int bordures) {
   if (bordures != 1) return true;
   if (modeEst(etat, "Co")) return true;
-  if (!g.nbseg1 || !g.nbseg2) return false;
-  return enregistrerbinome(g, etat, {*g.nbseg1 + 1}, {*g.nbseg2 + 1});
+  if (!textes[0].nbseg || !textes[1].nbseg) return false;
+  return enregistrerbinome(g, etat, {*textes[0].nbseg + 1}, {*textes[1].nbseg + 1});
 }
 
-void chainebinomes(Globals& g, const EtatEntree& etat) {
+void chainebinomes(EtatFondation& g, const EtatImport& etat) {
   if (modeEst(etat, "Co")) return;
   store::Store& s = g.stores.get(kDbAlignement);
   const std::optional<store::Ref> r1 = s.first("");
@@ -174,7 +173,7 @@ void chainebinomes(Globals& g, const EtatEntree& etat) {
 
 // --- cesAlign reader --------------------------------------------------------------
 
-std::optional<store::Ref> id_search(Globals& g, std::string_view prefixe, std::string_view db, store::Index* bt,
+std::optional<store::Ref> id_search(EtatFondation& g, std::string_view prefixe, std::string_view db, store::Index* bt,
                                     std::string_view id) {
   if (!bt || !g.stores.isOpen(db) || id.empty()) return std::nullopt;
   const store::Store& s = g.stores.get(db);
@@ -183,7 +182,7 @@ std::optional<store::Ref> id_search(Globals& g, std::string_view prefixe, std::s
   return chercheSegmentId(s, *bt, std::string(prefixe) + std::string(id));
 }
 
-listeentier strlisteid_listenumseg(Globals& g, std::string_view prefixe, std::string_view db, store::Index* bt,
+listeentier strlisteid_listenumseg(EtatFondation& g, std::string_view prefixe, std::string_view db, store::Index* bt,
                                    std::string_view ids, std::uint32_t* inconnus) {
   listeentier nums;
   std::string_view reste = ids;
@@ -216,7 +215,8 @@ listeentier strlisteid_listenumseg(Globals& g, std::string_view prefixe, std::st
   }
 }
 
-bool traiterbalisecesalign(Globals& g, EtatLecture& etat, const std::string& element, const std::string& attributs) {
+bool traiterbalisecesalign(EtatFondation& g, const Textes& textes, EtatImport& etat, const std::string& element,
+                           const std::string& attributs) {
   if (element == "linkgrp") {
     const std::string de = valeurAttributCes(attributs, "fromDoc");
     const std::string vers = valeurAttributCes(attributs, "toDoc");
@@ -235,27 +235,28 @@ bool traiterbalisecesalign(Globals& g, EtatLecture& etat, const std::string& ele
   if (modeEst(etat, "Co")) {
     writeLog(g, "Enregistrement des correspondances entre " + *s1 + " " + *s2);
     sautConsole(g);
-    return enregistrercorresp(g, splitChaine(' ', *s1), splitChaine(' ', *s2));
+    return enregistrercorresp(g, etat, splitChaine(' ', *s1), splitChaine(' ', *s2));
   }
   writeLog(g, *s1 + "<->" + *s2);
   const std::string d1 = etat.docsourcecible ? etat.docsourcecible->first : std::string();
   const std::string d2 = etat.docsourcecible ? etat.docsourcecible->second : std::string();
-  const listeentier nums1 = strlisteid_listenumseg(g, d1, kDbSegment1, g.treesegid1, *s1, &etat.idsinconnus);
-  const listeentier nums2 = strlisteid_listenumseg(g, d2, kDbSegment2, g.treesegid2, *s2, &etat.idsinconnus);
+  const listeentier nums1 = strlisteid_listenumseg(g, d1, kDbSegment1, textes[0].treesegid, *s1, &etat.idsinconnus);
+  const listeentier nums2 = strlisteid_listenumseg(g, d2, kDbSegment2, textes[1].treesegid, *s2, &etat.idsinconnus);
   return enregistrerbinome(g, etat, nums1, nums2);
 }
 
 // --- The import ---------------------------------------------------------------------
 
-std::optional<std::uint32_t> importerAlignement(Globals& g, std::string_view fichier, std::string_view fichierStore,
-                                                std::string_view type, int pos1, int pos2, int bordures) {
-  EtatLecture etat;
-  return importerAlignement(g, etat, fichier, fichierStore, type, pos1, pos2, bordures);
-}
-
-std::optional<std::uint32_t> importerAlignement(Globals& g, EtatLecture& etat, std::string_view fichier,
+std::optional<std::uint32_t> importerAlignement(EtatFondation& g, const Textes& textes, std::string_view fichier,
                                                 std::string_view fichierStore, std::string_view type, int pos1,
                                                 int pos2, int bordures) {
+  EtatImport etat;
+  return importerAlignement(g, textes, etat, fichier, fichierStore, type, pos1, pos2, bordures);
+}
+
+std::optional<std::uint32_t> importerAlignement(EtatFondation& g, const Textes& textes, EtatImport& etat,
+                                                std::string_view fichier, std::string_view fichierStore,
+                                                std::string_view type, int pos1, int pos2, int bordures) {
   if (g.stores.isOpen(kDbAlignement) || !platform::fileExists(fichier)) {
     writeLog(g, "Importation impossible du fichier " + std::string(fichier));
     if (!g.logModule.verbose) g.io.screen().line("Importation impossible du fichier " + std::string(fichier));
@@ -267,12 +268,12 @@ std::optional<std::uint32_t> importerAlignement(Globals& g, EtatLecture& etat, s
   etat.erreurposition = false;
   if (!cree(g, image, kDbAlignement, Place::in_ems)) return std::nullopt;
   store::Store& s = g.stores.get(kDbAlignement);
-  g.treeal1 = &s.createIndex("index1", 8, 2);
-  g.treeal2 = &s.createIndex("index2", 8, 2);
+  etat.treeal1 = &s.createIndex("index1", 8, 2);
+  etat.treeal2 = &s.createIndex("index2", 8, 2);
   const store::Ref nbbin = s.insertEnd(kChaineNbbin, std::uint32_t{0});
   etat.typeal = std::string(type);
   g.compte = 1;
-  g.refprecedente = nbbin;
+  etat.refprecedente = nbbin;
 
   writeLog(g, "Lecture du fichier " + std::string(fichier));
   sautConsole(g);
@@ -290,15 +291,16 @@ std::optional<std::uint32_t> importerAlignement(Globals& g, EtatLecture& etat, s
     g.io.selectInput(kEntreeAlignement);
     lu = ajoutdebut(g, etat, bordures);
     if (lu)
-      lireBalises(g, etat, EtapeTexte::simple,
-                  [&g](EtatFondation&, EtatLecture& e, const std::string& element, const std::string& attributs) {
-                    return traiterbalisecesalign(g, e, element, attributs);
-                  });
-    if (lu && !etat.erreurposition) lu = ajoutfin(g, etat, bordures);
+      lireBalises(
+          g, etat, EtapeTexte::simple,
+          [&textes, &etat](EtatFondation& f, EtatLecture&, const std::string& element, const std::string& attributs) {
+            return traiterbalisecesalign(f, textes, etat, element, attributs);
+          });
+    if (lu && !etat.erreurposition) lu = ajoutfin(g, textes, etat, bordures);
     g.io.selectKeyboard();
     file_ferme(g, kEntreeAlignement);
   }
-  g.refprecedente.reset();
+  etat.refprecedente.reset();
   if (!lu || etat.erreurposition) {
     abandonner(g, etat, image);
     return 0;
@@ -312,8 +314,8 @@ std::optional<std::uint32_t> importerAlignement(Globals& g, EtatLecture& etat, s
   sautConsole(g);
   etat.tampon.reset();
   etat.codage.reset();
-  g.treeal1 = nullptr;
-  g.treeal2 = nullptr;
+  etat.treeal1 = nullptr;
+  etat.treeal2 = nullptr;
   etat.typeal.reset();
   etat.pos1.reset();
   etat.pos2.reset();

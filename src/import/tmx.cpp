@@ -58,7 +58,7 @@ std::string langueprincipale(std::string_view code) {
 // The text of a variant: its own code first (exact, as the language codes of
 // the texts are written), then its primary subtag without regard to case, as
 // translation memories write "EN-US" or "fr-FR" for the texts "en" and "fr".
-int coteDeLangue(const EtatEntree& etat, std::string_view lang) {
+int coteDeLangue(const EtatImport& etat, std::string_view lang) {
   if (!etat.lang) return 0;
   if (etat.l1 && *etat.l1 == lang) return 1;
   if (etat.l2 && *etat.l2 == lang) return 2;
@@ -86,19 +86,19 @@ std::vector<std::string_view> pieces(std::string_view texte) {
 }
 
 // Puts the segmentation parameters of text k in etat.
-void parametresDe(EtatEntree& etat, LectureTmx& l, int k) {
+void parametresDe(EtatImport& etat, LectureTmx& l, int k) {
   if (l.coteParams == k) return;
   std::swap(etat.paramsegmentation, l.autresParams);
   l.coteParams = k;
 }
 
 // One segment of text k from the text of a piece.
-void ecrireSegment(Globals& g, EtatLecture& etat, LectureTmx& l, int k, std::string_view texte) {
+void ecrireSegment(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l, int k, std::string_view texte) {
   parametresDe(etat, l, k);
   const listechaine formes = listesegment_segmentunifie(bloc_listeSegment(etat, texte));
-  std::optional<std::uint32_t>& nbseg = k == 1 ? g.nbseg1 : g.nbseg2;
+  std::optional<std::uint32_t>& nbseg = textes[k - 1].nbseg;
   std::optional<std::uint32_t>& nboccK = k == 1 ? etat.nbocc1 : etat.nbocc2;
-  std::optional<std::uint32_t>& nbcarK = k == 1 ? g.nbcar1 : g.nbcar2;
+  std::optional<std::uint32_t>& nbcarK = textes[k - 1].nbcar;
   assert(nbseg && nboccK && nbcarK && "the bitext loader sets the counters of both texts");
   const std::uint32_t num = ++*nbseg;
   std::string id = etat.name.value_or("") + "s-" + std::to_string(num);
@@ -110,13 +110,14 @@ void ecrireSegment(Globals& g, EtatLecture& etat, LectureTmx& l, int k, std::str
   std::uint32_t& mots = k == 1 ? l.nbmots1 : l.nbmots2;
   for (const Token& t : tp->tokens)
     if (!estBalise(t)) ++mots;
-  const std::optional<std::pair<std::uint32_t, std::uint32_t>> longueurs = nbcarounbocc12(g.textes, etat);
+  const std::optional<std::pair<std::uint32_t, std::uint32_t>> longueurs = nbcarounbocc12(textes, etat);
   assert(longueurs);
   const std::uint32_t cumul = k == 1 ? longueurs->first : longueurs->second;
 
-  store::Store& s = g.stores.get(k == 1 ? kDbSegment1 : kDbSegment2);
-  store::Index* num_ix = k == 1 ? g.treesegnum1 : g.treesegnum2;
-  store::Index* id_ix = k == 1 ? g.treesegid1 : g.treesegid2;
+  Texte& t = textes[k - 1];
+  store::Store& s = g.stores.get(t.dbsegment);
+  store::Index* num_ix = t.treesegnum;
+  store::Index* id_ix = t.treesegid;
   assert(num_ix && id_ix);
   const store::Ref r = s.insertEnd("", cellsegment{id, num, cumul, std::move(tp->tokens), tp->pos, length, {}, {}});
   num_ix->insert(cleNumSegment(num), r);
@@ -125,7 +126,7 @@ void ecrireSegment(Globals& g, EtatLecture& etat, LectureTmx& l, int k, std::str
 }
 
 // The end of a seg: its segments, when its variant is in the language of a text.
-void finSeg(Globals& g, EtatLecture& etat, LectureTmx& l) {
+void finSeg(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l) {
   l.dansSeg = false;
   l.natif = 0;
   const int k = coteDeLangue(etat, *etat.lang);
@@ -140,16 +141,16 @@ void finSeg(Globals& g, EtatLecture& etat, LectureTmx& l) {
   }
   const std::string texte = decoderReferences(brut);
   for (std::string_view p : pieces(texte))
-    if (!blanc(p)) ecrireSegment(g, etat, l, k, p);
+    if (!blanc(p)) ecrireSegment(g, textes, etat, l, k, p);
 }
 
 // The link of the unit being read.
-bool fermerUnite(Globals& g, EtatLecture& etat) {
+bool fermerUnite(EtatFondation& g, const Textes& textes, EtatImport& etat) {
   if (!etat.xtargets) return true;
   auto [ids1, ids2] = std::move(*etat.xtargets);
   etat.xtargets.reset();
-  const listeentier nums1 = listeID_listeNumSeg(g, g.stores.get(kDbSegment1), *g.treesegid1, ids1);
-  const listeentier nums2 = listeID_listeNumSeg(g, g.stores.get(kDbSegment2), *g.treesegid2, ids2);
+  const listeentier nums1 = listeID_listeNumSeg(g, g.stores.get(kDbSegment1), *textes[0].treesegid, ids1);
+  const listeentier nums2 = listeID_listeNumSeg(g, g.stores.get(kDbSegment2), *textes[1].treesegid, ids2);
   return enregistrerbinome(g, etat, nums1, nums2);
 }
 
@@ -184,11 +185,11 @@ listechaine listesegment_segmentunifie(std::vector<listechaine>&& phrases) {
   return out;
 }
 
-bool traiterbalisetmx(Globals& g, EtatLecture& etat, LectureTmx& l, const std::string& element,
+bool traiterbalisetmx(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l, const std::string& element,
                       const std::string& attributs) {
   if (element == "tu") {
     // A unit that no end tag closed keeps its segments linked.
-    if (!fermerUnite(g, etat)) return false;
+    if (!fermerUnite(g, textes, etat)) return false;
     const std::string id = valeurAttributCes(attributs, "tuid");
     writeLog(g, "Lecture du couple : " + id);
     writeLog(g, "Lecture du couple : " + id);
@@ -218,10 +219,10 @@ bool traiterbalisetmx(Globals& g, EtatLecture& etat, LectureTmx& l, const std::s
       l.texte.clear();
       return true;
     }
-    finSeg(g, etat, l);
+    finSeg(g, textes, etat, l);
     return true;
   }
-  if (element == "/tu") return fermerUnite(g, etat);
+  if (element == "/tu") return fermerUnite(g, textes, etat);
   if (element == "tmx") l.racineOuverte = true;
   if (element == "/tmx") l.racineFermee = true;
   if (l.dansSeg && codeNatif(element)) {
@@ -236,7 +237,7 @@ bool traiterbalisetmx(Globals& g, EtatLecture& etat, LectureTmx& l, const std::s
   return true;
 }
 
-bool liretmx(Globals& g, EtatLecture& etat, LectureTmx& l) {
+bool liretmx(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l) {
   for (;;) {
     std::optional<std::string> texte = lirejusqua(g, etat, "<");
     if (!texte) break;
@@ -259,10 +260,10 @@ bool liretmx(Globals& g, EtatLecture& etat, LectureTmx& l) {
     const bool vide = !contenu->empty() && contenu->back() == '/';
     EltAttributs ea = contenu_eltattributs(*contenu);
     assertmarquepreal(etat, ea.element);
-    if (!traiterbalisetmx(g, etat, l, ea.element, ea.attributs)) return false;
+    if (!traiterbalisetmx(g, textes, etat, l, ea.element, ea.attributs)) return false;
     // An empty element (<ph/>, <seg/>) opens and closes at once.
     if (vide && !ea.element.empty() && ea.element[0] != '/' && ea.element[0] != '?' && ea.element[0] != '!')
-      if (!traiterbalisetmx(g, etat, l, "/" + ea.element, "")) return false;
+      if (!traiterbalisetmx(g, textes, etat, l, "/" + ea.element, "")) return false;
   }
   etat.lu.reset();
   if (l.racineOuverte && !l.racineFermee) {
@@ -271,10 +272,11 @@ bool liretmx(Globals& g, EtatLecture& etat, LectureTmx& l) {
                     " est coupe avant sa fin (element tmx non ferme) ; texte refuse.");
     if (etat.tampon) etat.tampon->illisible = true;
   }
-  return fermerUnite(g, etat);
+  return fermerUnite(g, textes, etat);
 }
 
-bool lirefichiersalignements(Globals& g, EtatLecture& etat, LectureTmx& l, const listechaine& fichiers) {
+bool lirefichiersalignements(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l,
+                             const listechaine& fichiers) {
   for (const std::string& f : fichiers) {
     bool ouvert = false;
     if (platform::fileExists(f)) {
@@ -290,8 +292,8 @@ bool lirefichiersalignements(Globals& g, EtatLecture& etat, LectureTmx& l, const
     }
     g.file_ouverts.emplace_back(kEntreeBitexte);
     const std::string nom = platform::namePart(f);
-    ajouterNomDeFichier(g.stores.get(kDbSegment1), nom, g.nbseg1.value_or(0) + 1);
-    ajouterNomDeFichier(g.stores.get(kDbSegment2), nom, g.nbseg2.value_or(0) + 1);
+    ajouterNomDeFichier(g.stores.get(kDbSegment1), nom, textes[0].nbseg.value_or(0) + 1);
+    ajouterNomDeFichier(g.stores.get(kDbSegment2), nom, textes[1].nbseg.value_or(0) + 1);
     etat.name = compactname(nomCourt(f));
     etat.fichier = f;
     g.io.selectInput(kEntreeBitexte);
@@ -299,7 +301,7 @@ bool lirefichiersalignements(Globals& g, EtatLecture& etat, LectureTmx& l, const
     l.racineOuverte = l.racineFermee = false;
     bool lu = true;
     if (etat.formatfile && *etat.formatfile == "tmx") {
-      lu = liretmx(g, etat, l);
+      lu = liretmx(g, textes, etat, l);
     } else {
       writeLog(g, "Lecture impossible : le format " + etat.formatfile.value_or("") +
                       " ne donne pas les deux textes d'un alignement.");
@@ -325,25 +327,25 @@ struct StoresBitexte {
 
 // Everything of a load that did not complete: the stores closed, the memory
 // images dropped, the files it wrote deleted.
-void abandonnerChargement(Globals& g, const StoresBitexte& n) {
+void abandonnerChargement(EtatFondation& g, Textes& textes, EtatImport& etat, const StoresBitexte& n) {
   for (std::string_view sel : {kDbAlignement, kDbSegment1, kDbSegment2, kDbToken1, kDbToken2}) db_ferme(g, sel);
   for (const std::string* img : {&n.seg1, &n.seg2}) (void)g.stores.remove(*img, store::Place::in_ems);
   (void)g.stores.remove(kFichierAlignement, store::Place::in_ems);
   const std::string& p = *g.path;
   for (const std::string* f : {&n.tok1, &n.tok2})
     if (platform::fileExists(p + *f)) (void)platform::deleteFile(p + *f);
-  g.treeal1 = g.treeal2 = nullptr;
-  for (Texte& t : g.textes) t.oublierIndex();
+  etat.treeal1 = etat.treeal2 = nullptr;
+  for (Texte& t : textes) t.oublierIndex();
   g.compte.reset();
-  g.refprecedente.reset();
-  for (Texte& t : g.textes) {
+  etat.refprecedente.reset();
+  for (Texte& t : textes) {
     t.nbseg.reset();
     t.nbcar.reset();
     t.nbtok.reset();
   }
 }
 
-void resume(Globals& g, std::string_view nom, std::uint32_t nbSeg, std::uint32_t nbOcc, std::uint32_t nbTok) {
+void resume(EtatFondation& g, std::string_view nom, std::uint32_t nbSeg, std::uint32_t nbOcc, std::uint32_t nbTok) {
   writeLogLC(g, {std::string(nom), " : ", std::to_string(nbSeg), " phrases, ", std::to_string(nbOcc),
                  " occurrences, ", std::to_string(nbTok), " tokens."});
   g.io.screen().newline();
@@ -351,8 +353,9 @@ void resume(Globals& g, std::string_view nom, std::uint32_t nbSeg, std::uint32_t
 
 }  // namespace
 
-bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view format, std::string_view encodage,
-                    std::string_view suffixe1, std::string_view suffixe2, std::string_view specCle) {
+bool lireAlignement(EtatFondation& g, Textes& textes, const ParametresAlignement& p, const listechaine& fichiers,
+                    std::string_view format, std::string_view encodage, std::string_view suffixe1,
+                    std::string_view suffixe2, std::string_view specCle) {
   // A suffix is a dot and a language code: without a code no variant could
   // be given its text.
   if (suffixe1.size() < 2 || suffixe2.size() < 2) {
@@ -370,8 +373,8 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
       return false;
     }
 
-  EtatLecture etat;
-  etat.longueurencar = g.longueurencar;
+  EtatImport etat;
+  etat.longueurencar = p.longueurencar;
   setplusieursfichiers(etat, fichiers);
   writeLogLC(g, {"Extraction de ", concatListeChaineSep(fichiers, " "), " en format ", std::string(format)});
 
@@ -382,25 +385,25 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
   if (!cree(g, kFichierAlignement, kDbAlignement, Place::in_ems)) return false;
   {
     store::Store& al = g.stores.get(kDbAlignement);
-    g.treeal1 = &al.createIndex("index1", 8, 2);
-    g.treeal2 = &al.createIndex("index2", 8, 2);
-    g.refprecedente = al.insertEnd(kChaineNbbin, std::uint32_t{0});
+    etat.treeal1 = &al.createIndex("index1", 8, 2);
+    etat.treeal2 = &al.createIndex("index2", 8, 2);
+    etat.refprecedente = al.insertEnd(kChaineNbbin, std::uint32_t{0});
     g.compte = 1;
   }
   if (!ajoutdebut(g, etat, 1)) {
-    abandonnerChargement(g, n);
+    abandonnerChargement(g, textes, etat, n);
     return false;
   }
   etat.listetagcleindex2 = analyseCleIndex(specCle);
 
   if (!cree(g, n.tok1, kDbToken1, Place::in_file) || !cree(g, n.seg1, kDbSegment1, Place::in_ems) ||
       !cree(g, n.tok2, kDbToken2, Place::in_file) || !cree(g, n.seg2, kDbSegment2, Place::in_ems)) {
-    abandonnerChargement(g, n);
+    abandonnerChargement(g, textes, etat, n);
     return false;
   }
   IndexSegment is[2];
   for (int k = 0; k < 2; ++k) {
-    Texte& t = g.textes[k];
+    Texte& t = textes[k];
     const IndexToken it = initialiserDbToken(g.stores.get(t.dbtoken));
     is[k] = initialiserDbSegment(g.stores.get(t.dbsegment));
     t.treetokkey = it.key;
@@ -426,21 +429,21 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
   lireparamsegmentation(etat, g, suffixe1);
   l.coteParams = 1;
 
-  const bool lu = lirefichiersalignements(g, etat, l, fichiers);
+  const bool lu = lirefichiersalignements(g, textes, etat, l, fichiers);
   parametresDe(etat, l, 1);
   if (l.horsUnite > 0)
     writeLog(g, std::to_string(l.horsUnite) + " segment(s) hors d'une unite de traduction ignore(s).");
   if (!lu) {
     writeLog(g, "Lecture interrompue : le chargement de l'alignement est annule.");
-    abandonnerChargement(g, n);
+    abandonnerChargement(g, textes, etat, n);
     return false;
   }
 
-  if (!ajoutfin(g, etat, 1)) {
-    abandonnerChargement(g, n);
+  if (!ajoutfin(g, textes, etat, 1)) {
+    abandonnerChargement(g, textes, etat, n);
     return false;
   }
-  g.refprecedente.reset();
+  etat.refprecedente.reset();
   chainebinomes(g, etat);
   const std::uint32_t liens = g.compte.value_or(1) - 1;
   g.compte.reset();
@@ -451,22 +454,22 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
   writeLogLC(g, {"Lecture terminee. ", std::to_string(liens), " binomes inseres"});
   g.io.screen().newline();
 
-  const std::uint32_t nbseg1 = *g.nbseg1, nbseg2 = *g.nbseg2;
-  const auto [total1, total2] = nbcarounbocc12(g.textes, etat).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
-  const std::uint32_t nbcar1 = *g.nbcar1, nbcar2 = *g.nbcar2;
-  const std::uint32_t nbtok1 = *g.nbtok1, nbtok2 = *g.nbtok2;
+  const std::uint32_t nbseg1 = *textes[0].nbseg, nbseg2 = *textes[1].nbseg;
+  const auto [total1, total2] = nbcarounbocc12(textes, etat).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
+  const std::uint32_t nbcar1 = *textes[0].nbcar, nbcar2 = *textes[1].nbcar;
+  const std::uint32_t nbtok1 = *textes[0].nbtok, nbtok2 = *textes[1].nbtok;
 
   // Both texts must hold something to align: a text 2 left empty (its
   // language code matching no variant) is refused as text 1 would be.
   if (nbseg1 <= 1 || l.nbmots1 <= 1 || nbseg2 <= 1 || l.nbmots2 <= 1) {
     writeLog(g, kRefus);
-    abandonnerChargement(g, n);
+    abandonnerChargement(g, textes, etat, n);
     return false;
   }
 
-  g.treeal1 = g.treeal2 = nullptr;
+  etat.treeal1 = etat.treeal2 = nullptr;
   if (!saveFromEMS(g, kFichierAlignement, kDbAlignement)) {
-    abandonnerChargement(g, n);
+    abandonnerChargement(g, textes, etat, n);
     return false;
   }
 
@@ -479,13 +482,13 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
     const std::uint32_t nbtok = k == 1 ? nbtok1 : nbtok2;
     completerDbSegment(g.stores.get(selSeg), is[k - 1], nbseg, k == 1 ? total1 : total2);
     if (!saveFromEMS(g, nomSeg, selSeg)) {
-      abandonnerChargement(g, n);
+      abandonnerChargement(g, textes, etat, n);
       return false;
     }
     ecrireComptesDbToken(g.stores.get(selTok), nbtok, mots);
     db_ferme(g, selTok);
   }
-  for (Texte& t : g.textes) t.oublierIndex();
+  for (Texte& t : textes) t.oublierIndex();
   etat.codeaaa.reset();
 
   store::Store& stats = g.stores.get(selStats);
@@ -496,7 +499,7 @@ bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view fo
     stats.insertEnd("NbOcc" + suf, k == 1 ? l.nbmots1 : l.nbmots2);
     stats.insertEnd("NbCar" + suf, k == 1 ? nbcar1 : nbcar2);
   }
-  for (Texte& t : g.textes) {
+  for (Texte& t : textes) {
     t.nbseg.reset();
     t.nbcar.reset();
     t.nbtok.reset();

@@ -18,10 +18,12 @@
 #include <string>
 #include <string_view>
 
+#include "config/parametres.h"
 #include "document/etat_entree.h"
 #include "document/segmentation.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
+#include "import/importation.h"
 #include "readers/lecture.h"
 
 namespace brivel {
@@ -48,18 +50,19 @@ listechaine listesegment_segmentunifie(std::vector<listechaine>&& phrases);  // 
 
 // One tag of a TMX file. Fails only when a segment or a link cannot be
 // written (the stores or their state missing: a caller's bug).
-[[nodiscard]] bool traiterbalisetmx(Globals& g, EtatLecture& etat, LectureTmx& l, const std::string& element,
-                                    const std::string& attributs);
+[[nodiscard]] bool traiterbalisetmx(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l,
+                                    const std::string& element, const std::string& attributs);
 
 // Reads the current input as TMX to its end. A unit that no </tu> closes
 // still gets its link. Fails when a tag handler failed. A file whose <tmx>
 // element is never closed was cut short: it is logged and marked unusable.
-[[nodiscard]] bool liretmx(Globals& g, EtatLecture& etat, LectureTmx& l);
+[[nodiscard]] bool liretmx(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l);
 
 // Reads every file in order with the format and encoding of etat; a file
 // that cannot be opened is logged and skipped. Fails when a reading step
 // failed or a file proved no usable text.
-[[nodiscard]] bool lirefichiersalignements(Globals& g, EtatLecture& etat, LectureTmx& l, const listechaine& fichiers);
+[[nodiscard]] bool lirefichiersalignements(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l,
+                                           const listechaine& fichiers);
 
 // Loads an aligned bitext: fichiers read in format (only "tmx" holds both
 // texts and their links) and encoding ("UTF-8", "UTF-16", "ISO-Latin-1"),
@@ -71,8 +74,8 @@ listechaine listesegment_segmentunifie(std::vector<listechaine>&& phrases);  // 
 // Fails, leaving none of these stores behind, when a suffix has no language
 // code, a store is already open, or either text ends with fewer than two
 // segments or two word tokens ("Fichier vide ou illisible !").
-[[nodiscard]] bool lireAlignement(Globals& g, const listechaine& fichiers, std::string_view format,
-                                  std::string_view encodage, std::string_view suffixe1, std::string_view suffixe2,
-                                  std::string_view specCle);
+[[nodiscard]] bool lireAlignement(EtatFondation& g, Textes& textes, const ParametresAlignement& p,
+                                  const listechaine& fichiers, std::string_view format, std::string_view encodage,
+                                  std::string_view suffixe1, std::string_view suffixe2, std::string_view specCle);
 
 }  // namespace brivel

@@ -10,7 +10,7 @@
 #include "document/stores.h"
 #include "driver/sources.h"
 #include "foundation/cellal.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/log.h"
 #include "import/importation.h"
 #include "readers/balisage.h"
@@ -56,8 +56,8 @@ class CesImport : public ::testing::Test {
       ix.id->insert(id, r);
     }
     completerDbSegment(s, ix, k, 0);
-    (cote == 1 ? g.nbseg1 : g.nbseg2) = k;
-    (cote == 1 ? g.treesegid1 : g.treesegid2) = ix.id;
+    textes[cote - 1].nbseg = k;
+    textes[cote - 1].treesegid = ix.id;
   }
 
   std::vector<cellal> liens(const std::string& nom) {
@@ -73,7 +73,8 @@ class CesImport : public ::testing::Test {
     return test::logText();
   }
 
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
   std::string ecran;
   ScratchDir dir;
 };
@@ -117,7 +118,8 @@ TEST_F(CesImport, LinksWithTheirBorderLinksAndChain) {
   texte(1, {"s1", "s2", "s3"});
   texte(2, {"t1", "t2"});
   ecrire("a.ces", fichierCes("<link xtargets=\"s1;t1\"/>\n<link xtargets=\"s2 s3;t2\"/>\n"));
-  const auto n = importerAlignement(g, "a.ces", "liens.dat", "Preal", 1, 2, 1);
+  EtatImport etat;
+  const auto n = importerAlignement(g, textes, etat, "a.ces", "liens.dat", "Preal", 1, 2, 1);
   ASSERT_EQ(n, std::optional<std::uint32_t>(4));
   const auto l = liens("liens.dat");
   EXPECT_EQ(cotes(l), (Paires{{{0}, {0}}, {{1}, {1}}, {{2, 3}, {2}}, {{4}, {3}}}));
@@ -128,14 +130,14 @@ TEST_F(CesImport, LinksWithTheirBorderLinksAndChain) {
             std::string::npos);
   EXPECT_NE(log.find("Lecture terminee. 4"), std::string::npos);
   EXPECT_FALSE(g.stores.isOpen(kDbAlignement));
-  EXPECT_EQ(g.treeal1, nullptr);
+  EXPECT_EQ(etat.treeal1, nullptr);
 }
 
 TEST_F(CesImport, ChainAndIndexesOfTheStore) {
   texte(1, {"s1", "s2"});
   texte(2, {"t1", "t2"});
   ecrire("a.ces", fichierCes("<link xtargets=\"s1;t1\"/>\n<link xtargets=\"s1;t2\"/>\n"));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "liens.dat", "Al", 1, 2, 0), std::optional<std::uint32_t>(2));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "liens.dat", "Al", 1, 2, 0), std::optional<std::uint32_t>(2));
   store::Store& s = g.stores.openReadOnly("lu", "liens.dat", store::Place::in_file);
   const auto r1 = s.first("");
   const auto r2 = s.next(*r1);
@@ -158,7 +160,7 @@ TEST_F(CesImport, PositionsSwappedByTheFileName) {
   texte(1, {"s1"});
   texte(2, {"t1", "t2"});
   ecrire("a.ces", fichierCes("<link xtargets=\"t2;s1\"/>\n"));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "liens.dat", "Preal", 2, 1, 0), std::optional<std::uint32_t>(1));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "liens.dat", "Preal", 2, 1, 0), std::optional<std::uint32_t>(1));
   EXPECT_EQ(cotes(liens("liens.dat")), (Paires{{{1}, {2}}}));
 }
 
@@ -166,7 +168,7 @@ TEST_F(CesImport, EscapedIdsReadBackAsWritten) {
   texte(1, {"a&b", "s<2>"});
   texte(2, {"t'1", "t2"});
   ecrire("a.ces", fichierCes("<link xtargets='a&amp;b;t&apos;1'/>\n<link xtargets=\"s&lt;2&gt;;t&#50;\"/>\n"));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(2));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(2));
   EXPECT_EQ(cotes(liens("liens.dat")), (Paires{{{1}, {1}}, {{2}, {2}}}));
 }
 
@@ -176,7 +178,7 @@ TEST_F(CesImport, LongIdsSharingTheirKeyStayApart) {
   texte(1, {tronc + "1", tronc + "2"});
   texte(2, {"t1", "t2"});
   ecrire("a.ces", fichierCes("<link xtargets=\"" + tronc + "2;t2\"/>\n<link xtargets=\"" + tronc + "3;t1\"/>\n"));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(1));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(1));
   EXPECT_EQ(cotes(liens("liens.dat")), (Paires{{{2}, {2}}}));
   EXPECT_NE(journal().find("Format ID incorrect ou ID non trouvee pour " + tronc + "3"), std::string::npos);
 }
@@ -188,7 +190,7 @@ TEST_F(CesImport, PrefixesMissingIdsAndSpacing) {
                              "<link xtargets=\"s3 s9 s2;t2\"/>\n"        // s9 missing: s2 is lost too
                              "<link xtargets=\"s9;t3\"/>\n",              // one empty side: dropped
                              "<linkGrp targType=\"s\" fromDoc=\"corpus/bovary.en.xml\" toDoc=\"bovary.fr.xml\">"));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(2))
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(2))
       << journal();
   EXPECT_EQ(cotes(liens("liens.dat")), (Paires{{{1, 2}, {1}}, {{3}, {2}}}));
   const std::string log = journal();
@@ -200,9 +202,9 @@ TEST_F(CesImport, AFileWithoutLinksGivesTheBorderLinks) {
   texte(1, {"s1"});
   texte(2, {"t1"});
   ecrire("a.ces", fichierCes(""));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "liens.dat", "Preal", 1, 2, 1), std::optional<std::uint32_t>(2));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "liens.dat", "Preal", 1, 2, 1), std::optional<std::uint32_t>(2));
   EXPECT_EQ(cotes(liens("liens.dat")), (Paires{{{0}, {0}}, {{2}, {2}}}));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "vide.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(0));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "vide.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(0));
   EXPECT_NE(journal().find("L'importation a echoue : aucun lien n'a ete importe.\nLecture terminee. 0"),
             std::string::npos);
 }
@@ -211,12 +213,14 @@ TEST_F(CesImport, AMalformedLinkFailsWithoutAStore) {
   texte(1, {"s1", "s2"});
   texte(2, {"t1", "t2"});
   ecrire("a.ces", fichierCes("<link xtargets=\"s1;t1\"/>\n<link xtargets=\"s2\"/>\n<link xtargets=\"s2;t2\"/>\n"));
-  EXPECT_EQ(importerAlignement(g, "a.ces", "liens.dat", "Preal", 1, 2, 1), std::optional<std::uint32_t>(0));
+  EtatImport etat;
+  EXPECT_EQ(importerAlignement(g, textes, etat, "a.ces", "liens.dat", "Preal", 1, 2, 1),
+            std::optional<std::uint32_t>(0));
   EXPECT_FALSE(fs::exists("liens.dat"));
   EXPECT_FALSE(g.stores.isOpen(kDbAlignement));
   EXPECT_FALSE(g.stores.imageExists("liens.dat"));
   EXPECT_FALSE(g.compte);
-  EXPECT_FALSE(g.refprecedente);
+  EXPECT_FALSE(etat.refprecedente);
   const std::string log = journal();
   EXPECT_NE(log.find("Importation impossible : redefinissez les positions.\nLecture terminee. Echec de l'importation."),
             std::string::npos)
@@ -224,7 +228,7 @@ TEST_F(CesImport, AMalformedLinkFailsWithoutAStore) {
   EXPECT_NE(ecran.find("Echec de l'importation"), std::string::npos);
   // A later import is not touched by the failed one.
   ecrire("b.ces", fichierCes("<link xtargets=\"s2;t2\"/>\n"));
-  EXPECT_EQ(importerAlignement(g, "b.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(1));
+  EXPECT_EQ(importerAlignement(g, textes, "b.ces", "liens.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(1));
   EXPECT_EQ(cotes(liens("liens.dat")), (Paires{{{2}, {2}}}));
 }
 
@@ -235,15 +239,15 @@ TEST_F(CesImport, LinksWithAnEmptySide) {
   texte(2, {"t1", "t2"});
   const std::string f = fichierCes("<link xtargets=\";t1\"/>\n<link xtargets=\"s1 ;\"/>\n<link xtargets=\"s2;t2\"/>\n");
   ecrire("a.ces", f);
-  ASSERT_EQ(importerAlignement(g, "a.ces", "p.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(1));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "p.dat", "Preal", 1, 2, 0), std::optional<std::uint32_t>(1));
   EXPECT_EQ(cotes(liens("p.dat")), (Paires{{{2}, {2}}}));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "a.dat", "Al", 1, 2, 0), std::optional<std::uint32_t>(3));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "a.dat", "Al", 1, 2, 0), std::optional<std::uint32_t>(3));
   EXPECT_EQ(cotes(liens("a.dat")), (Paires{{{}, {1}}, {{1}, {}}, {{2}, {2}}}));
 }
 
 TEST_F(CesImport, CorrespondencesOfTokenIds) {
   ecrire("a.ces", fichierCes("<link xtargets=\"w1 w2;v1\"/>\n"));
-  ASSERT_EQ(importerAlignement(g, "a.ces", "co.dat", "Co", 1, 2, 1), std::optional<std::uint32_t>(1));
+  ASSERT_EQ(importerAlignement(g, textes, "a.ces", "co.dat", "Co", 1, 2, 1), std::optional<std::uint32_t>(1));
   store::Store& s = g.stores.openReadOnly("lu", "co.dat", store::Place::in_file);
   const cellindco c = s.read<cellindco>(*s.first(""));
   EXPECT_EQ(c, (cellindco{-1.0, {"w1", "w2"}, {"v1"}}));

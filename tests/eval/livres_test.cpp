@@ -105,7 +105,7 @@ class EvalLivre : public ::testing::TestWithParam<const char*> {
 
 TEST_P(EvalLivre, AgreesWithTheIndependentScorer) {
   const std::string gold = livre_ + ".en-fr.gold.cesalign";
-  const auto lus = importerAlignement(g, gold, "gold.dat", "Al", 1, 2, 1);
+  const auto lus = importerAlignement(g, g.textes, gold, "gold.dat", "Al", 1, 2, 1);
   ASSERT_TRUE(lus && *lus > 300u);
   g.io.flush(kLogSymbol);
   ASSERT_EQ(test::readFile("eval.log").find("Format ID incorrect"), std::string::npos);

@@ -1,3 +1,5 @@
+#include "import/tmx.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,12 +12,11 @@
 #include "config/stats.h"
 #include "document/stores.h"
 #include "foundation/cellal.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/log.h"
 #include "foundation/token.h"
 #include "foundation/unicode.h"
 #include "foundation/wrappers.h"
-#include "import/tmx.h"
 #include "support/log.h"
 #include "support/run.h"
 #include "support/scratch.h"
@@ -56,7 +57,7 @@ std::string mots(const cellsegment& s) {
   return out;
 }
 
-std::vector<cellsegment> segmentsDe(Globals& g, const std::string& fichier) {
+std::vector<cellsegment> segmentsDe(EtatFondation& g, const std::string& fichier) {
   std::vector<cellsegment> out;
   store::Store& s = g.stores.openReadOnly("lu", fichier, store::Place::in_file);
   for (auto r = s.first(""); r; r = s.next(*r)) out.push_back(s.read<cellsegment>(*r));
@@ -64,7 +65,7 @@ std::vector<cellsegment> segmentsDe(Globals& g, const std::string& fichier) {
   return out;
 }
 
-Paires liensDe(Globals& g, const std::string& fichier) {
+Paires liensDe(EtatFondation& g, const std::string& fichier) {
   Paires out;
   store::Store& s = g.stores.openReadOnly("lu", fichier, store::Place::in_file);
   for (auto r = s.first(""); r; r = s.next(*r)) {
@@ -84,7 +85,7 @@ class Bitexte : public ::testing::Test {
     g.path = "./temp/1-0-0-0";
     ASSERT_TRUE(cree(g, fichierStats, selStats, Place::in_file));
     g.session.append("RepertoireBrivel", test::binaryDir().string() + "/");
-    g.longueurencar = 1;
+    p.longueurencar = 1;
   }
   void TearDown() override {
     db_ferme(g, selStats);
@@ -92,7 +93,7 @@ class Bitexte : public ::testing::Test {
   }
 
   bool charger(const listechaine& fichiers, std::string_view s1 = ".en", std::string_view s2 = ".fr") {
-    return lireAlignement(g, fichiers, "tmx", "UTF-8", s1, s2, "orth");
+    return lireAlignement(g, textes, p, fichiers, "tmx", "UTF-8", s1, s2, "orth");
   }
   bool chargerTexte(const std::string& texte) {
     ecrire("memoire.en-fr.tmx", tmx(texte));
@@ -116,7 +117,9 @@ class Bitexte : public ::testing::Test {
   }
 
   ScratchDir dir;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   std::string ecran;
 };
 
@@ -217,7 +220,7 @@ TEST_F(Bitexte, UnitsLeftOpenAndStrayElements) {
 TEST_F(Bitexte, Utf16MemoryWithByteOrderMark) {
   ecrire("memoire.en-fr.tmx", "\xFF\xFE" + strUTF82StrUni(tmx(unite("1", {{"en", "Caf\xC3\xA9 one."}, {"fr", "Un \xC3\xA9t\xC3\xA9."}}) +
                                                           unite("2", {{"en", "Two."}, {"fr", "Deux."}}))));
-  ASSERT_TRUE(lireAlignement(g, {"memoire.en-fr.tmx"}, "tmx", "UTF-16", ".en", ".fr", "orth"));
+  ASSERT_TRUE(lireAlignement(g, textes, p, {"memoire.en-fr.tmx"}, "tmx", "UTF-16", ".en", ".fr", "orth"));
   EXPECT_EQ(phrases(segments(".fr")), (std::vector<std::string>{"Un \xC3\xA9t\xC3\xA9 .", "Deux ."}));
 }
 
@@ -274,7 +277,7 @@ TEST_F(Bitexte, RefusedLoadsLeaveNoStoreBehind) {
     EXPECT_EQ(g.db_ouvertes, std::vector<std::string>{std::string(selStats)});
     for (const char* f : {"_Alignement.dat", "_Token.en.dat", "_Segment.en.dat", "_Token.fr.dat", "_Segment.fr.dat"})
       EXPECT_FALSE(fs::exists(run(f))) << f;
-    EXPECT_FALSE(g.treesegid1 || g.treeal1 || g.nbseg1 || g.compte);
+    EXPECT_FALSE(textes[0].treesegid || textes[0].nbseg || textes[1].nbcar || g.compte);
   }
   // The same project then loads a good bitext.
   EXPECT_TRUE(charger({"bon.en-fr.tmx"}));
@@ -298,14 +301,16 @@ TEST(BitexteExporte, ReadsBackIntoTheSameSegmentsAndLinks) {
     }
     ASSERT_FALSE(prefixe.empty());
 
-    Globals g;
+    EtatFondation g;
+    Textes textes = nouveauxTextes();
+    ParametresAlignement p;
     openLog(g, "relecture.log");
     fs::create_directories("relu");
     g.path = "./relu/";
     ASSERT_TRUE(cree(g, fichierStats, selStats, Place::in_file));
     g.session.append("RepertoireBrivel", test::binaryDir().string() + "/");
-    g.longueurencar = 1;
-    ASSERT_TRUE(lireAlignement(g, {"lighthouse.en-fr.tmx"}, "tmx", "UTF-8", ".en", ".fr", "orth"));
+    p.longueurencar = 1;
+    ASSERT_TRUE(lireAlignement(g, textes, p, {"lighthouse.en-fr.tmx"}, "tmx", "UTF-8", ".en", ".fr", "orth"));
     db_ferme(g, selStats);
     closeLog(g);
 
