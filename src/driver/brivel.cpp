@@ -13,6 +13,7 @@
 #include "foundation/cellal.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -140,7 +141,9 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   finEtape(g, "demarrage", debut);
 
   IssuePipeline issue =
-      alignerDirectement(g, r->file1, r->file2, r->paramFile, r->format1, r->format2, r->encoding1, r->encoding2,
+      alignerDirectement(g, r->file1, r->file2, r->paramFile, r->format1, r->format2,
+                         r->encoding1Donne ? r->encoding1 : std::string(kCodageParMarque),
+                         r->encoding2Donne ? r->encoding2 : std::string(kCodageParMarque),
                          r->listeXml, r->prealTag, r->anchorPointsFile, r->anchorPointsFormat, r->saveDat);
   if (!issue.aligne) return issue.signale ? echecSignale(g) : echec(g, issue.etape);
   return exporterResultat(g, *r);

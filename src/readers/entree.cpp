@@ -60,6 +60,12 @@ void normaliserFins(std::string& texte) {
 
 }  // namespace
 
+std::optional<std::string_view> codageDeMarque(std::string_view octets) {
+  if (octets.starts_with("\xEF\xBB\xBF")) return kUTF8;
+  if (utf16ByteOrder(octets)) return kUTF16;
+  return std::nullopt;
+}
+
 std::optional<std::string> decoderEntree(std::string_view codage, std::string_view octets) {
   std::optional<TexteDecode> d = decoderTexte(codage, octets);
   if (!d) return std::nullopt;
@@ -72,13 +78,20 @@ bool readnchar(EtatFondation& g, EtatLecture& etat, std::size_t need) {
   if (t.taille() >= need || t.complet) return true;
   t.complet = true;
   std::string octets = g.io.readRest();
-  const std::string codage = etat.codage.value_or("");
+  const std::string fichier = etat.fichier.value_or("");
+  std::string codage = etat.codage.value_or("");
+  if (codage == kCodageParMarque) {
+    const std::optional<std::string_view> marque = codageDeMarque(octets);
+    codage = marque.value_or(kUTF8);
+    if (marque)
+      writeLog(g, "Le fichier " + fichier + " commence par la marque d'ordre des octets de " + codage +
+                      " : il est lu en " + codage + ".");
+  }
   std::optional<TexteDecode> d = decoderTexte(codage, octets);
   if (!d) {
     writeLog(g, "Lecture impossible : encodage inconnu \"" + codage + "\"");
     return false;
   }
-  const std::string fichier = etat.fichier.value_or("");
   if (d->nuls > 0) {
     // Text never holds NUL: the file is binary, or not in the encoding said.
     writeLog(g, "Lecture impossible : le fichier " + fichier + " contient " + std::to_string(d->nuls) +

@@ -65,6 +65,13 @@ Token attribut_listeattrval(std::string_view texte);
 
 // --- Character input -------------------------------------------------------------
 
+// The encoding of a reading when none was asked for: each file's byte-order
+// mark decides (EF BB BF UTF-8, FF FE or FE FF UTF-16), UTF-8 without one.
+inline constexpr std::string_view kCodageParMarque = "";
+
+// The encoding that a file's first bytes announce by their byte-order mark.
+[[nodiscard]] std::optional<std::string_view> codageDeMarque(std::string_view octets);
+
 // The text of a raw input decoded from `codage` ("UTF-8", "ISO-Latin-1",
 // "UTF-16") to UTF-8, its byte-order mark removed, every CR dropped, ending
 // with "\n" unless empty. Nothing for an unknown encoding.
