@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build and test brivel.
 set -euo pipefail
-pkgs=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils time)
+pkgs=(cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils time python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

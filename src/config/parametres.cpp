@@ -298,7 +298,8 @@ void publier(ParametresAlignement& p, const Valeurs& v, const std::string& fichi
 
 void signaler(EtatFondation& g, const Refus& r) {
   journal(g, r.journal);
-  std::fputs((r.console + "\n").c_str(), stderr);
+  // The log holds the reason in full.
+  std::fputs((r.console + " (see " + std::string(kLogFileName) + ")\n").c_str(), stderr);
 }
 
 // Closes the parameter store whatever happens between its opening and the

@@ -66,6 +66,10 @@ constexpr std::array<std::string_view, 24> clesSession = {
     "BaliseTok", "BalisePreal",         "Param",               "Stoplist1",        "Stoplist2",
     "ProjetEnCours", "Codage1",         "Codage2",             "Treetagger"};
 
+// Keys loaded only when default.dat has them: how many runs keep their work
+// stores under ./temp.
+constexpr std::array<std::string_view, 1> clesFacultatives = {"TravauxConserves"};
+
 constexpr std::array<std::string_view, 21> clesDefault = {
     "Prefixe",   "RepertoireDeTravail", "RepertoireParDefaut", "File1",      "Suffixe1",
     "File2",     "Suffixe2",            "Format1",             "Format2",    "BalisesIntegration",
@@ -145,6 +149,10 @@ Chargement chargerFichier(EtatFondation& g, std::string& probleme) {
     verifiernavigateur(g, s);
     g.session.clear();
     for (auto cle : clesSession) chargerchampsession(g, s, cle);
+    // Settings of this program beyond the session keys, loaded when the
+    // file holds them.
+    for (auto cle : clesFacultatives)
+      if (s.first(cle)) (void)chargerchampsession(g, s, cle);
     db_ferme(g, selDefault);
     return Chargement::fait;
   } catch (const StoreError& e) {

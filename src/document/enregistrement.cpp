@@ -12,6 +12,7 @@
 #include "foundation/keys.h"
 #include "foundation/listes.h"
 #include "foundation/listetoken.h"
+#include "foundation/log.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
@@ -342,12 +343,71 @@ NbTokNbCar listetoken_nbtoknbcar(const listetoken& tokens) {
   return n;
 }
 
+namespace {
+
+// What keeps an id from standing for one segment in a cesAlign link, whose
+// sides are ids joined by blanks and cut at ";": nothing when it can.
+std::optional<std::string_view> defautId(std::string_view id) {
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const auto c = static_cast<unsigned char>(id[i]);
+    if (c == ';') return "un point-virgule";
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') return "un blanc";
+    if (c < 0x20 || c == 0x7F) return "un caractere de controle";
+    // U+00A0 separates ids as a blank does; U+0080..U+009F are controls.
+    if (c == 0xC2 && i + 1 < id.size()) {
+      const auto d = static_cast<unsigned char>(id[i + 1]);
+      if (d == 0xA0) return "un blanc";
+      if (d >= 0x80 && d <= 0x9F) return "un caractere de controle";
+    }
+  }
+  return std::nullopt;
+}
+
+// The id as the log shows it on one line: control characters as \xHH.
+std::string idLisible(std::string_view id) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : id) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// An id that an alignment of the text could not give back unambiguously
+// refuses the text it is read from (the first such id is told).
+void verifierId(EtatFondation& g, EtatEntree& etat, std::uint32_t num, const std::string& id) {
+  if (etat.idrefuse) return;
+  std::string raison;
+  if (std::optional<std::string_view> d = defautId(id)) {
+    raison = "l'identifiant \"" + idLisible(id) + "\" du segment " + std::to_string(num) + " contient " +
+             std::string(*d) + ", qu'un alignement cesAlign ne peut pas ecrire sans ambiguite";
+  } else if (std::optional<store::Ref> autre = chercheSegmentId(g.stores.get(kDbSegment), *etat.treesegid, id)) {
+    raison = "l'identifiant \"" + idLisible(id) + "\" est celui de deux segments (" +
+             std::to_string(g.stores.get(kDbSegment).read<cellsegment>(*autre).num) + " et " + std::to_string(num) +
+             ")";
+  } else {
+    return;
+  }
+  writeLog(g, "Lecture impossible : le fichier " + etat.fichier.value_or("") + " : " + raison + " ; texte refuse.");
+  etat.idrefuse = true;
+}
+
+}  // namespace
+
 void majdbsegment(EtatFondation& g, EtatEntree& etat, std::uint32_t num, std::string id, listetoken tokens,
                   std::uint32_t nbCar, std::uint32_t length, listeref tokenRefs, listedepend deps) {
+  exiger(etat.treesegnum && etat.treesegid, "the segment store indexes are not set");
+  verifierId(g, etat, num, id);
   compteur(etat.nbcar) += nbCar;
   std::optional<std::uint32_t> pos = nbcarounbocc(etat);
   exiger(pos.has_value(), "the running length of the document is not set");
-  exiger(etat.treesegnum && etat.treesegid, "the segment store indexes are not set");
   std::string cle = cleNumSegment(num);
   store::Ref r = g.stores.get(kDbSegment)
                      .insertEnd("", cellsegment{id, num, *pos, std::move(tokens), nbCar, length,

@@ -103,6 +103,9 @@ struct EtatEntree {
   bool plusieursfichiers = false;  // the text has two or more input files
   std::optional<std::string> name;  // short name of the input file being read
   std::optional<std::string> fichier;  // its path, as given, for the log
+  // One of its ids could not stand for one segment (logged): the file is
+  // refused.
+  bool idrefuse = false;
   std::optional<std::string> lu;    // read so far by the delimiter reader
 
   // Alignment file being imported.

@@ -1,6 +1,7 @@
 #include "document/stores.h"
 
 #include <cassert>
+#include <unordered_map>
 
 #include "foundation/keys.h"
 #include "foundation/listetoken.h"
@@ -126,6 +127,68 @@ std::optional<store::Ref> chercheSegmentId(const store::Store& s, store::Index& 
 
 std::optional<store::Ref> chercheSegmentNum(store::Index& numIndex, std::uint32_t num) {
   return numIndex.search(cleNumSegment(num));
+}
+
+namespace {
+
+// The key an index holds for a value: the value cut to the key length.
+std::string_view cleCoupee(std::string_view v, const store::Index& ix) {
+  return v.substr(0, std::min(v.size(), static_cast<std::size_t>(ix.keyLength())));
+}
+
+// Whether the index leads from the key of each record of `cles` (reference
+// to its key) to that record, once, and holds nothing else; the fault found
+// otherwise.
+std::optional<std::string> defautIndex(store::Index& ix, const std::unordered_map<std::uint64_t, std::string>& cles) {
+  std::unordered_map<std::uint64_t, bool> vus;
+  for (auto r = ix.first(); r; r = ix.next()) {
+    const auto cur = ix.current();
+    if (!cur) break;
+    const auto it = cles.find(cur->second.id);
+    if (it == cles.end())
+      return "l'index " + ix.name() + " mene de la cle \"" + cur->first + "\" a un enregistrement qui n'en est pas un";
+    if (cleCoupee(it->second, ix) != cur->first)
+      return "l'index " + ix.name() + " mene de la cle \"" + cur->first + "\" a l'enregistrement de cle \"" +
+             std::string(cleCoupee(it->second, ix)) + "\"";
+    if (vus[cur->second.id]) return "l'index " + ix.name() + " mene deux fois a l'enregistrement de cle \"" + cur->first + "\"";
+    vus[cur->second.id] = true;
+  }
+  if (vus.size() != cles.size())
+    return "l'index " + ix.name() + " n'a pas d'entree pour " + std::to_string(cles.size() - vus.size()) +
+           " enregistrement(s)";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> defautDbSegment(store::Store& s) {
+  for (const SpecIndex& spec : {kIndexSegNum, kIndexSegId})
+    if (!s.hasIndex(spec.nom)) return "l'index " + std::string(spec.nom) + " manque";
+  std::unordered_map<std::uint64_t, std::string> nums, ids;
+  std::uint32_t attendu = 0;
+  for (auto r = s.first(""); r; r = s.next(*r)) {
+    const cellsegment seg = s.read<cellsegment>(*r);
+    if (seg.num != attendu)
+      return "le segment " + std::to_string(attendu) + " de la chaine porte le numero " + std::to_string(seg.num);
+    ++attendu;
+    nums.emplace(r->id, cleNumSegment(seg.num));
+    ids.emplace(r->id, seg.id);
+  }
+  const std::optional<store::Ref> nb = s.first(kChaineNbSeg);
+  if (attendu < 2 || !nb || s.read<std::uint32_t>(*nb) != attendu - 2)
+    return "le nombre de segments (NbSeg) n'est pas celui de la chaine";
+  if (auto d = defautIndex(s.openIndex(kIndexSegNum.nom), nums)) return d;
+  return defautIndex(s.openIndex(kIndexSegId.nom), ids);
+}
+
+std::optional<std::string> defautDbToken(store::Store& s) {
+  if (!s.hasIndex(kIndexTokKey.nom)) return "l'index " + std::string(kIndexTokKey.nom) + " manque";
+  std::unordered_map<std::uint64_t, std::string> cles;
+  for (auto r = s.first(""); r; r = s.next(*r)) {
+    const celltoken t = s.read<celltoken>(*r);
+    cles.emplace(r->id, t.key.empty() && t.forme == kJointure ? std::string(kJointure) : t.key);
+  }
+  return defautIndex(s.openIndex(kIndexTokKey.nom), cles);
 }
 
 }  // namespace brivel

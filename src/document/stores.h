@@ -134,6 +134,19 @@ void ajouterNomDeFichier(store::Store& s, std::string_view nom, std::uint32_t pr
 // Appends the type and occurrence counts to "NbTok" and "NbOcc".
 void ecrireComptesDbToken(store::Store& s, std::uint32_t nbTok, std::uint32_t nbOcc);
 
+// --- Checks of stores read from outside --------------------------------------------
+
+// The first fault of a segment store given as input (a saved store): a main
+// chain whose records are not the segments numbered 0 to N+1 in order with
+// N in "NbSeg", or a number or id index that does not lead from each
+// segment's key to that segment, once. Nothing when the store is whole. A
+// record of another type throws store::StoreError.
+[[nodiscard]] std::optional<std::string> defautDbSegment(store::Store& s);
+// The same for a token store: every entry of its key index leads to a type
+// of the main chain under that type's key (the sentinel under " ¤ "), and
+// every type has one entry there.
+[[nodiscard]] std::optional<std::string> defautDbToken(store::Store& s);
+
 // --- Lookups -------------------------------------------------------------------
 
 // The type whose full index key is `key` (the sentinel for " ¤ ").

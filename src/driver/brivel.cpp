@@ -56,6 +56,21 @@ std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine)
   return lien;
 }
 
+// The leftovers of earlier runs, before this one reads anything: the
+// temporary files of runs that were killed, and the work stores of all but
+// the newest runs.
+void bornerTravaux(Globals& g, const Reglages& r) {
+  std::size_t enleves = platform::removeStaleTemporaries(fichierDefault);
+  std::vector<std::string> lus{r.paramFile, r.anchorPointsFile};
+  for (const std::string* motif : {&r.file1, &r.file2})
+    for (const platform::FoundFile& f : platform::findFiles(*motif)) lus.push_back(f.path);
+  const std::string courant = g.path ? platform::namePart(*g.path) : std::string();
+  enleves += nettoyerTemp(travauxConserves(g.session), lus, courant);
+  if (enleves > 0)
+    writeLog(g, "Nettoyage de " + std::string(kTempFolder) + " : " + std::to_string(enleves) +
+                    " fichier(s) de travaux anciens ou interrompus supprime(s).");
+}
+
 }  // namespace
 
 int exporterResultat(Globals& g, const Reglages& r) {
@@ -134,6 +149,7 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
     return kExitUsage;
   }
   assertVerbose(g, r->verbose);
+  bornerTravaux(g, *r);
 
   // Committed: from here on a failure ends the run without the usage text.
   ecrireReglages(*r, ecran);

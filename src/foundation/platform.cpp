@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -171,6 +173,29 @@ bool renameFile(std::string_view from, std::string_view to) {
 
 bool deleteFile(std::string_view path) { return std::remove(std::string(path).c_str()) == 0; }
 
+bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH); }
+
+std::size_t removeStaleTemporaries(std::string_view target) {
+  const std::string prefix = namePart(target) + ".tmp";
+  std::string folder = folderPart(target);
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    long pid = 0;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size();
+    const auto [p, err] = std::from_chars(first, last, pid);
+    if (err != std::errc() || p != last || pid == static_cast<long>(::getpid()) || processAlive(pid)) continue;
+    std::error_code ec2;
+    if (it->is_regular_file(ec2) && fs::remove(it->path(), ec2)) ++removed;
+  }
+  return removed;
+}
+
 bool makeDirectory(std::string_view path) {
   std::string p(path);
   if (::mkdir(p.c_str(), 0777) == 0) return true;
@@ -189,7 +214,8 @@ void TextWriter::put(std::string_view s) {
   }
   if (!file_) throw PlatformError("write on a closed text file");
   if (std::fwrite(s.data(), 1, s.size(), file_) != s.size())
-    throw PlatformError("write error: " + std::string(std::strerror(errno)));
+    throw PlatformError("write error" + (path_.empty() ? std::string() : " on " + path_) + ": " +
+                        std::string(std::strerror(errno)));
 }
 
 void TextWriter::write(std::string_view s) {
@@ -263,7 +289,7 @@ void Io::open(std::string_view symbol, std::string_view path, FileMode mode, Lin
   auto file = std::make_unique<File>();
   file->f = f;
   file->mode = mode;
-  file->writer = TextWriter(f, end);
+  file->writer = TextWriter(f, end, std::string(path));
   if (mode != FileMode::read) {
     // A long run writes its log and exports in millions of short pieces: a
     // buffer of this size turns them into a few hundred system calls.

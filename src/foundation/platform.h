@@ -87,6 +87,12 @@ bool dirExists(std::string_view path);
 [[nodiscard]] bool copyFile(std::string_view from, std::string_view to);
 [[nodiscard]] bool renameFile(std::string_view from, std::string_view to);
 [[nodiscard]] bool deleteFile(std::string_view path);
+// Removes the temporary files that a killed process left for `target`: the
+// files of its folder named target + ".tmp" + the id of a process that no
+// longer runs. Gives how many were removed.
+std::size_t removeStaleTemporaries(std::string_view target);
+// Whether a process of that id runs (one of another user counts).
+bool processAlive(long pid);
 // Makes one folder with mkdir(2); an existing folder is left untouched and
 // counts as success.
 [[nodiscard]] bool makeDirectory(std::string_view path);
@@ -102,7 +108,8 @@ enum class LineEnd { lf, crlf };
 class TextWriter {
  public:
   TextWriter() = default;
-  TextWriter(std::FILE* f, LineEnd end) : file_(f), end_(end) {}
+  // `path` names the file in the error of a write that fails.
+  TextWriter(std::FILE* f, LineEnd end, std::string path = {}) : file_(f), end_(end), path_(std::move(path)) {}
   void write(std::string_view s);
   void newline();
   void line(std::string_view s) {
@@ -123,6 +130,7 @@ class TextWriter {
 
   std::FILE* file_ = nullptr;
   LineEnd end_ = LineEnd::lf;
+  std::string path_;
   std::string* sink_ = nullptr;
   bool lastWasCr_ = false;  // the last byte written was a CR
   std::string converted_;   // the CR LF text of a write, reused

@@ -281,9 +281,15 @@ void flushToutSiErreur(EtatFondation& g, const RunError& err) {
 
 int reportFatalError(EtatFondation& g, std::exception_ptr e) {
   RunError err = runErrorOf(e);
+  // Only a log that is open receives the report; without one (the log
+  // itself could not be made) there is nothing to point to.
+  const bool journal = g.io.isOpen(kLogSymbol);
   flushToutSiErreur(g, err);
   std::fflush(stdout);
-  std::fprintf(stderr, "brivel: error: %s (see %s)\n", err.message.c_str(), std::string(kLogFileName).c_str());
+  if (journal)
+    std::fprintf(stderr, "brivel: error: %s (see %s)\n", err.message.c_str(), std::string(kLogFileName).c_str());
+  else
+    std::fprintf(stderr, "brivel: error: %s\n", err.message.c_str());
   return 1;
 }
 

@@ -74,6 +74,40 @@ void abandonner(EtatFondation& g, EtatImport& etat, std::string_view image) {
   (void)g.stores.remove(image, store::Place::in_ems);
 }
 
+// The markup loop over the links of a cesAlign file. Fails, after its log
+// line, when the file cannot be taken whole: unreadable (NUL characters) or
+// cut short (ending inside a tag, or its document element left open). A
+// link that the positions cannot split ends the reading too (erreurposition
+// tells it).
+bool lireLiens(EtatFondation& g, const Textes& textes, EtatImport& etat, std::string_view fichier) {
+  RacineDocument racine;
+  std::string coupe;
+  for (;;) {
+    std::optional<std::string> texte = lirejusqua(g, etat, "<");
+    if (!texte) {
+      if (racine.ouverte()) coupe = "l'element <" + racine.nom + "> n'y est pas ferme";
+      break;
+    }
+    traitertexte(etat, *texte);
+    std::optional<std::string> contenu = lirejusqua(g, etat, ">");
+    if (!contenu) {
+      coupe = "il se termine dans une balise";
+      break;
+    }
+    racine.suivreContenu(*contenu);
+    EltAttributs ea = contenu_eltattributs(*contenu);
+    assertmarquepreal(etat, ea.element);
+    if (!traiterbalisecesalign(g, textes, etat, ea.element, ea.attributs)) return true;
+  }
+  // The character input has told why an unreadable file is refused.
+  if (etat.tampon && etat.tampon->illisible) return false;
+  if (!coupe.empty()) {
+    writeLog(g, "Lecture impossible : le fichier " + std::string(fichier) + " est coupe avant sa fin (" + coupe + ").");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- Link writers ---------------------------------------------------------------
@@ -289,14 +323,11 @@ std::optional<std::uint32_t> importerAlignement(EtatFondation& g, const Textes& 
     etat.codage = std::string(kUTF8);
     etat.tampon.emplace();
     g.io.selectInput(kEntreeAlignement);
+    etat.fichier = std::string(fichier);
     lu = ajoutdebut(g, etat, bordures);
-    if (lu)
-      lireBalises(
-          g, etat, EtapeTexte::simple,
-          [&textes, &etat](EtatFondation& f, EtatLecture&, const std::string& element, const std::string& attributs) {
-            return traiterbalisecesalign(f, textes, etat, element, attributs);
-          });
+    if (lu) lu = lireLiens(g, textes, etat, fichier);
     if (lu && !etat.erreurposition) lu = ajoutfin(g, textes, etat, bordures);
+    etat.fichier.reset();
     g.io.selectKeyboard();
     file_ferme(g, kEntreeAlignement);
   }

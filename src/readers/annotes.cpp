@@ -43,24 +43,28 @@ BaliseAnnotee decouper(std::string_view contenu) {
 // piece of text is kept (cumulerTexte), so that inline elements cut nothing
 // out of a form or a sentence; outside, only the last piece is pending.
 // Comments, declarations and processing instructions are passed over whole.
+// A file that ends inside a tag, or leaves its document element open, was
+// cut short: it is refused, as the units read from it would look whole.
 void lireAnnote(EtatFondation& g, EtatLecture& etat, Ouvert ouvert, Traiteur traiteur) {
   (void)readFileEntities(g, entityTablePath(g));
+  RacineDocument racine;
   for (;;) {
     std::optional<std::string> texte = lirejusqua(g, etat, "<");
     if (!texte) {
       // A unit left open runs to the end of the file.
       if (ouvert(etat) && etat.lu) cumulerTexte(etat, *etat.lu);
+      if (racine.ouverte()) refuserCoupe(g, etat, "l'element <" + racine.nom + "> n'y est pas ferme");
       return;
     }
     if (ouvert(etat)) cumulerTexte(etat, *texte);
     else traitertexte(etat, *texte);
     std::optional<std::string> contenu = lirejusqua(g, etat, ">");
-    if (!contenu) return;
+    if (!contenu) return refuserCoupe(g, etat, "il se termine dans une balise");
     if (contenu->starts_with("!--")) {
       // A ">" inside a comment does not end it.
       while (contenu->size() < 5 || !contenu->ends_with("--")) {
         std::optional<std::string> suite = lirejusqua(g, etat, ">");
-        if (!suite) return;
+        if (!suite) return refuserCoupe(g, etat, "il se termine dans un commentaire");
         *contenu += '>';
         *contenu += *suite;
       }
@@ -68,6 +72,7 @@ void lireAnnote(EtatFondation& g, EtatLecture& etat, Ouvert ouvert, Traiteur tra
     }
     BaliseAnnotee b = decouper(*contenu);
     if (b.element.empty() || b.element[0] == '!' || b.element[0] == '?') continue;
+    racine.suivre(b.element, b.vide);
     assertmarquepreal(etat, b.element);
     traiteur(g, etat, b);
   }

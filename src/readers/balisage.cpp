@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "foundation/entitytable.h"
+#include "foundation/log.h"
 #include "foundation/tools.h"
 #include "foundation/unicode.h"
+#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -293,6 +295,36 @@ std::string valeurAttributCes(std::string_view a, std::string_view nom) {
     if (egalSansCasse(trouve, nom)) return decoderReferences(valeur);
   }
   return {};
+}
+
+void RacineDocument::suivre(std::string_view element, bool vide) {
+  const bool fermante = !element.empty() && element.front() == '/';
+  if (nom.empty()) {
+    if (fermante || element.empty()) return;
+    nom = std::string(element);
+    profondeur = vide ? 0 : 1;
+    return;
+  }
+  if (profondeur == 0 || vide) return;
+  if (element == nom) ++profondeur;
+  else if (fermante && element.substr(1) == nom) --profondeur;
+}
+
+void RacineDocument::suivreContenu(std::string_view contenu) {
+  if (contenu.empty() || contenu[0] == '?' || contenu[0] == '!') return;
+  suivre(contenu_eltattributs(contenu).element, contenu.back() == '/');
+}
+
+void refuserTexte(EtatFondation& g, EtatLecture& etat, std::string_view pourquoi) {
+  // One reason per file is enough: the first.
+  if ((etat.tampon && etat.tampon->illisible) || etat.idrefuse) return;
+  writeLog(g, "Lecture impossible : le fichier " + etat.fichier.value_or("") + " " + std::string(pourquoi) +
+                  " ; texte refuse.");
+  if (etat.tampon) etat.tampon->illisible = true;
+}
+
+void refuserCoupe(EtatFondation& g, EtatLecture& etat, std::string_view pourquoi) {
+  refuserTexte(g, etat, "est coupe avant sa fin (" + std::string(pourquoi) + ")");
 }
 
 }  // namespace brivel

@@ -17,6 +17,8 @@
 
 namespace brivel {
 
+struct EtatLecture;  // readers/lecture.h
+
 // Every entity of text decoded: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
 // decimal "&#N;" and hexadecimal "&#xH;" references always, other names
 // through the loaded entity table (kept as written when it has none). One
@@ -57,5 +59,29 @@ std::string decoderReferences(std::string_view texte);
 void cumulerTexte(EtatEntree& etat, std::string_view piece);
 // The pending text taken (retracttext) without a final blank.
 std::string prendreTexte(EtatEntree& etat);
+
+// The document element, the first one a file opens. A file cut short leaves
+// it open (or ends inside a tag), which a file whose last segments are never
+// closed but whose document element is, does not.
+struct RacineDocument {
+  std::string nom;
+  std::size_t profondeur = 0;  // its elements of that name still open
+
+  bool ouverte() const { return profondeur > 0; }
+  // One tag: its element name lower-cased, "/" + name for a closing tag,
+  // and whether it is an empty element. Declarations and comments are not
+  // given.
+  void suivre(std::string_view element, bool vide);
+  // The same from the content of a tag as read (between "<" and ">"):
+  // declarations and comments pass.
+  void suivreContenu(std::string_view contenu);
+};
+
+// Refuses the text being read: logs "Lecture impossible : le fichier F " +
+// pourquoi + " ; texte refuse." and marks the input unusable, so that
+// nothing recorded from it is kept.
+void refuserTexte(EtatFondation& g, EtatLecture& etat, std::string_view pourquoi);
+// The same for a file cut short: pourquoi says where.
+void refuserCoupe(EtatFondation& g, EtatLecture& etat, std::string_view pourquoi);
 
 }  // namespace brivel

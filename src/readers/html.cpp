@@ -126,8 +126,12 @@ void ajouterInterne(EtatEntree& etat, std::string element) {
   majblank(etat, t);
 }
 
-void malforme(EtatFondation& g, const std::string& nom, const std::string& attributs) {
+// An element read whole (script, style, ruby...) that never closes holds
+// the rest of the page: what was read before it is not the whole page, so
+// the page is refused.
+void malforme(EtatFondation& g, EtatLecture& etat, const std::string& nom, const std::string& attributs) {
   writeLog(g, "Fichier malforme : pas de balise fermante pour " + balise(nom, attributs));
+  refuserTexte(g, etat, "ne ferme jamais son element <" + nom + ">");
 }
 
 // What a markup form is for the re-balancing: the opening or the closing tag
@@ -230,7 +234,7 @@ bool traiterbalisexml(EtatFondation& g, EtatLecture& etat, const IndexClasses& i
     finirChunk(g, etat);
     std::optional<std::string> contenu = lirejusquafermante(g, etat, "<" + nom, "</" + nom + ">");
     if (!contenu) {
-      malforme(g, nom, attributs);
+      malforme(g, etat, nom, attributs);
       return false;
     }
     *etat.balisesext += balise(nom, attributs) + *contenu;
@@ -239,7 +243,7 @@ bool traiterbalisexml(EtatFondation& g, EtatLecture& etat, const IndexClasses& i
   if (interne) {
     std::optional<std::string> contenu = lirejusquafermante(g, etat, "<" + nom, "</" + nom + ">");
     if (!contenu) {
-      malforme(g, nom, attributs);
+      malforme(g, etat, nom, attributs);
       return false;
     }
     ajouterInterne(etat, balise(nom, attributs) + *contenu);

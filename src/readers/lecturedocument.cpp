@@ -82,6 +82,27 @@ std::optional<std::array<std::uint32_t, N>> lireComptes(EtatFondation& g, const 
   return comptes;
 }
 
+// Whether a stored segment (or token) store is whole: every index entry
+// leads to the record of its key. A damaged one is refused (logged), as the
+// export would list wrong segments from it.
+bool verifierDat(EtatFondation& g, const std::string& fichier, std::string_view selecteur, bool segments) {
+  std::optional<std::string> defaut;
+  try {
+    store::Store& s = g.stores.openReadOnly(selecteur, fichier, store::Place::in_file, /*acceptInvalid=*/true);
+    try {
+      defaut = segments ? defautDbSegment(s) : defautDbToken(s);
+    } catch (const store::StoreError& e) {
+      defaut = std::string("un enregistrement n'est pas du type attendu (") + e.what() + ")";
+    }
+    g.stores.close(selecteur);
+  } catch (const store::StoreError& e) {
+    defaut = e.what();
+  }
+  if (!defaut) return true;
+  writeLog(g, "Operation annulee, le fichier .dat est endommage : " + fichier + " (" + *defaut + ").");
+  return false;
+}
+
 // A stored pair, or a stored segment store without its token store.
 bool lireDocumentDat(EtatFondation& g, const std::string& fichier, std::string_view suffixe) {
   const std::string tokF = nomTokenDeSegment(fichier);
@@ -91,6 +112,7 @@ bool lireDocumentDat(EtatFondation& g, const std::string& fichier, std::string_v
     if (!seg) return false;
     auto tok = lireComptes<2>(g, tokF, kDbToken, {kChaineNbTok, kChaineNbOcc});
     if (!tok) return false;
+    if (!verifierDat(g, fichier, kDbSegment, true) || !verifierDat(g, tokF, kDbToken, false)) return false;
     const std::uint32_t nbSeg = (*seg)[0], nbTok = (*tok)[0], nbOcc = (*tok)[1];
     if (nbSeg <= 1 || nbOcc <= 1) {
       writeLog(g, kRefus);
@@ -107,6 +129,7 @@ bool lireDocumentDat(EtatFondation& g, const std::string& fichier, std::string_v
   writeLog(g, "Creation de " + x + " vide.");
   auto seg = lireComptes<1>(g, fichier, kDbSegment, {kChaineNbSeg});
   if (!seg) return false;
+  if (!verifierDat(g, fichier, kDbSegment, true)) return false;
   const std::uint32_t nbSeg = (*seg)[0];
   if (nbSeg < 2) {
     writeLog(g, kRefus);

@@ -88,9 +88,11 @@ bool lirefichier(EtatFondation& g, EtatLecture& etat) {
   if (!etat.formatfile) return false;
   const std::string format = *etat.formatfile;
   etat.tampon.emplace();
+  etat.idrefuse = false;
   lire(g, etat, format);
-  const bool lisible = !etat.tampon->illisible;
+  const bool lisible = !etat.tampon->illisible && !etat.idrefuse;
   etat.tampon.reset();
+  etat.idrefuse = false;
   return lisible;
 }
 

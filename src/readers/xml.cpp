@@ -106,37 +106,6 @@ bool fermerToken(EtatFondation& g, EtatLecture& etat) {
   return true;
 }
 
-// The document element, the first one the file opens: an XML file cut short
-// leaves it open (or ends inside a tag), which an SGML-like file whose
-// segments are never closed does not.
-struct Racine {
-  std::string nom;
-  std::size_t profondeur = 0;  // its elements of that name still open
-
-  bool ouverte() const { return profondeur > 0; }
-  void suivre(std::string_view contenu) {
-    if (contenu.empty() || contenu[0] == '?' || contenu[0] == '!') return;  // declaration, comment
-    const bool vide = contenu.back() == '/';
-    const bool fermante = contenu[0] == '/';
-    const std::string element = contenu_eltattributs(contenu).element;
-    if (nom.empty()) {
-      if (fermante) return;
-      nom = element;
-      profondeur = vide ? 0 : 1;
-      return;
-    }
-    if (profondeur == 0 || vide) return;
-    if (element == nom) ++profondeur;
-    else if (fermante && std::string_view(element).substr(1) == nom) --profondeur;
-  }
-};
-
-void refuserCoupe(EtatFondation& g, EtatLecture& etat, const std::string& pourquoi) {
-  writeLog(g, "Lecture impossible : le fichier " + etat.fichier.value_or("") + " est coupe avant sa fin (" +
-                  pourquoi + ") ; texte refuse.");
-  if (etat.tampon) etat.tampon->illisible = true;
-}
-
 }  // namespace
 
 bool traiterbalise(EtatFondation& g, EtatLecture& etat, const std::string& nom, const std::string& attributs) {
@@ -199,7 +168,7 @@ bool traiterbalise(EtatFondation& g, EtatLecture& etat, const std::string& nom, 
 
 void lirexml(EtatFondation& g, EtatLecture& etat) {
   (void)readFileEntities(g, entityTablePath(g));
-  Racine racine;
+  RacineDocument racine;
   for (;;) {
     // The text of a segment left open runs to the end of the file, or to a
     // last tag that the file does not finish.
@@ -218,7 +187,7 @@ void lirexml(EtatFondation& g, EtatLecture& etat) {
       refuserCoupe(g, etat, "il se termine dans une balise");
       return;
     }
-    racine.suivre(*contenu);
+    racine.suivreContenu(*contenu);
     EltAttributs ea = contenu_eltattributs(*contenu);
     assertmarquepreal(etat, ea.element);
     if (!traiterbalise(g, etat, ea.element, ea.attributs)) return;

@@ -222,19 +222,21 @@ TEST_F(AnnoteTest, XipStrayTagsAreSkipped) {
 
 // --- Several files ---------------------------------------------------------------
 
-// A segment left open at the end of a file is recorded there; nothing of it
-// reaches the next file.
+// A segment left open at the end of a file whose document element is closed
+// is recorded there; nothing of it reaches the next file.
 TEST_F(AnnoteTest, SegmentOpenAtEndOfFileIsRecordedWithItsFile) {
   struct Cas {
     std::string format, premier, second;
     std::vector<std::string> textes, ids;
   };
   const std::vector<Cas> cas{
-      {"txs", "<s id=\"a\"><tok>Un</tok><tok>deux", "<tok>faux</tok></s><s id=\"b\"><tok>trois</tok></s>",
-       {"Un deux", "trois"}, {"a-a", "b-b"}},
-      {"ces", "<s id=\"a\">Un <hi>deux</hi> trois", "</s><s id=\"b\">quatre</s>", {"Un deux trois", "quatre"},
-       {"a-a", "b-b"}},
-      {"xip", "<LUNIT><NODE num=\"1\"><TOKEN>Un</TOKEN><DEPENDENCY name=\"R\"><PARAMETER num=\"1\"/>",
+      {"txs", "<text><s id=\"a\"><tok>Un</tok><tok>deux</text>",
+       "<tok>faux</tok></s><s id=\"b\"><tok>trois</tok></s>", {"Un deux", "trois"}, {"a-a", "b-b"}},
+      {"ces", "<text><s id=\"a\">Un <hi>deux</hi> trois</text>", "</s><s id=\"b\">quatre</s>",
+       {"Un deux trois", "quatre"}, {"a-a", "b-b"}},
+      {"xip",
+       "<XIPRESULT><LUNIT><NODE num=\"1\"><TOKEN>Un</TOKEN><DEPENDENCY name=\"R\"><PARAMETER num=\"1\"/>"
+       "</XIPRESULT>",
        "<TOKEN>faux</TOKEN></LUNIT><LUNIT><TOKEN>deux</TOKEN></LUNIT>", {"Un", "deux"}, {"a-s1", "b-s2"}},
   };
   for (const Cas& c : cas) {
@@ -346,8 +348,10 @@ TEST(AnnoteRun, CesPairRunsEndToEnd) {
 
 TEST(AnnoteRun, XipDependenciesShowInTheDump) {
   ScratchDir dir;
+  // Three units in one document element (the sentence's own is left out).
+  const std::string unite = std::string(kPhraseXip).substr(std::string_view("<XIPRESULT>\n").size());
   std::string xip = "<XIPRESULT>";
-  for (int i = 0; i < 3; ++i) xip += kPhraseXip;
+  for (int i = 0; i < 3; ++i) xip += unite;
   xip += "</XIPRESULT>\n";
   ecrireFichier("a.en.xip", xip);
   ecrireFichier("a.fr.xip", xip);

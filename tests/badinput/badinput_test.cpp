@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "foundation/store.h"
 #include "support/log.h"
 #include "support/run.h"
 #include "support/scratch.h"
@@ -78,6 +79,45 @@ std::string sampleXml(const std::string& lang) {
   return xml + "</text>\n";
 }
 
+// The sample as parser output: one LUNIT per sentence of the xml form, one
+// TOKEN per blank-separated word.
+std::string sampleXip(const std::string& lang) {
+  const std::string xml = sampleXml(lang);
+  std::string xip = "<XIPRESULT>\n";
+  for (std::size_t p = xml.find("<s id="); p != std::string::npos; p = xml.find("<s id=", p + 1)) {
+    const std::size_t debut = xml.find('>', p) + 1;
+    const std::string phrase = xml.substr(debut, xml.find("</s>", debut) - debut);
+    xip += "<LUNIT>\n<NODE num=\"0\" tag=\"TOP\">\n";
+    std::size_t d = 0;
+    for (std::size_t b = 0; b <= phrase.size(); ++b)
+      if (b == phrase.size() || phrase[b] == ' ') {
+        if (b > d) xip += "<TOKEN pos=\"W\">\n" + phrase.substr(d, b - d) + "\n</TOKEN>\n";
+        d = b + 1;
+      }
+    xip += "</NODE>\n</LUNIT>\n";
+  }
+  return xip + "</XIPRESULT>\n";
+}
+
+// The sample in a markup format: txs and ces take the xml form as it is (a
+// segment without token elements is cut into tokens from its text), xip its
+// own.
+std::string sampleIn(const std::string& format, const std::string& lang) {
+  return format == "xip" ? sampleXip(lang) : sampleXml(lang);
+}
+
+// An html page of the sample, its sentences in paragraphs.
+std::string sampleHtml(const std::string& lang) {
+  std::string page = "<html><head><title>t</title></head><body>\n";
+  std::string t = sample(lang);
+  for (std::size_t d = 0, p; d < t.size(); d = p + 2) {
+    p = t.find("\n\n", d);
+    if (p == std::string::npos) p = t.size();
+    page += "<p>" + t.substr(d, p - d) + "</p>\n";
+  }
+  return page + "</body></html>\n";
+}
+
 void writeSample() {
   writeFile("a.en.txt", sample("en"));
   writeFile("a.fr.txt", sample("fr"));
@@ -90,6 +130,7 @@ void expectRefused(const Issue& r, const std::string& logLine, const fs::path& e
   ASSERT_FALSE(r.err.empty()) << r.out;
   EXPECT_EQ(count(r.err, "\n"), 1u) << r.err;
   EXPECT_EQ(r.err.back(), '\n') << r.err;
+  EXPECT_NE(r.err.find("(see brivel.log)"), std::string::npos) << r.err;
   EXPECT_NE(r.log.find(logLine), std::string::npos) << "log lacks \"" << logLine << "\":\n" << r.log;
   EXPECT_FALSE(fs::exists(export_)) << export_;
   EXPECT_EQ(r.out.find("Alignment written to"), std::string::npos) << r.out;
@@ -109,7 +150,7 @@ TEST(BadInput, EachRefusalIsToldOnceAndWritesNoExport) {
   const std::size_t dansBalise = en.find("<s id=", en.size() / 2) + 4;
   const fs::path paramStore = binaryDir() / "param" / "param.default.dat";
 
-  const std::vector<Cas> cas = {
+  std::vector<Cas> cas = {
       {"empty file", [] { writeFile("a.en.txt", ""); writeFile("a.fr.txt", sample("fr")); },
        {"a.en.txt", "a.fr.txt"}, "Fichier vide ou illisible !"},
       {"NUL bytes in a txt input",
@@ -171,6 +212,73 @@ TEST(BadInput, EachRefusalIsToldOnceAndWritesNoExport) {
       {"export in a folder that does not exist", writeSample, {"a.en.txt", "a.fr.txt", "-export_file", "nowhere/x/out.cesalign"},
        "Impossible de creer le fichier d'export nowhere/x/out.cesalign"},
   };
+  // Annotated texts cut short: their segments read so far look whole.
+  for (const std::string format : {"txs", "ces", "xip"}) {
+    const std::string racine = format == "xip" ? "xipresult" : "text";
+    const std::string fr = sampleIn(format, "fr");
+    const std::size_t milieu = fr.find("</s>", fr.size() / 2);
+    const std::size_t dansTexte = format == "xip" ? fr.find("</TOKEN>", fr.size() / 2) - 2 : milieu - 3;
+    const std::size_t dansBalise = (format == "xip" ? fr.find("<TOKEN", fr.size() / 2) : milieu) + 3;
+    const std::string f1 = "a.en." + format, f2 = "a.fr." + format;
+    auto ecrire = [=](std::size_t coupe) {
+      return [=] {
+        writeFile(f1, sampleIn(format, "en"));
+        writeFile(f2, fr.substr(0, coupe));
+      };
+    };
+    cas.push_back({format + " cut in a text", ecrire(dansTexte), {f1, f2},
+                   "Lecture impossible : le fichier " + f2 + " est coupe avant sa fin (l'element <" + racine +
+                       "> n'y est pas ferme) ; texte refuse."});
+    cas.push_back({format + " cut in a tag", ecrire(dansBalise), {f1, f2},
+                   "Lecture impossible : le fichier " + f2 +
+                       " est coupe avant sa fin (il se termine dans une balise) ; texte refuse."});
+  }
+  // An html element read whole that never closes would hold the rest of the page.
+  for (const std::string element : {"script", "style", "ruby"}) {
+    cas.push_back({"html with an unclosed " + element,
+                   [=] {
+                     writeFile("a.en.html", sampleHtml("en"));
+                     std::string fr = sampleHtml("fr");
+                     fr.insert(fr.find("<p>", fr.size() / 2), "<" + element + ">x = 1;\n");
+                     writeFile("a.fr.html", fr);
+                   },
+                   {"a.en.html", "a.fr.html"},
+                   "Lecture impossible : le fichier a.fr.html ne ferme jamais son element <" + element +
+                       "> ; texte refuse."});
+  }
+  // Ids that a cesAlign link could not give back: a side is ids joined by
+  // blanks, the two sides are cut at ";".
+  struct IdCas {
+    std::string nom, id, raison;
+  };
+  for (const IdCas& c : std::vector<IdCas>{
+           {"a semicolon", "a;b", "contient un point-virgule"},
+           {"a blank", "x y", "contient un blanc"},
+           {"a no-break space", "x\xC2\xA0y", "contient un blanc"},
+           {"a control character", "fr\x13" "5", "contient un caractere de controle"},
+       }) {
+    cas.push_back({"segment id with " + c.nom,
+                   [=] {
+                     writeFile("a.en.xml", sampleXml("en"));
+                     std::string fr = sampleXml("fr");
+                     fr.replace(fr.find("<s id=\"4\">"), 9, "<s id=\"" + c.id + "\">");
+                     writeFile("a.fr.xml", fr);
+                   },
+                   {"a.en.xml", "a.fr.xml", "-id_attr", "id"},
+                   "Lecture impossible : le fichier a.fr.xml : l'identifiant \"" +
+                       (c.nom == "a control character" ? std::string("fr\\x135") : c.id) + "\" du segment 4 " +
+                       c.raison + ", qu'un alignement cesAlign ne peut pas ecrire sans ambiguite ; texte refuse."});
+  }
+  cas.push_back({"segment id given twice",
+                 [] {
+                   std::string en = sampleXml("en");
+                   en.replace(en.find("<s id=\"7\">"), 9, "<s id=\"3\">");
+                   writeFile("a.en.xml", en);
+                   writeFile("a.fr.xml", sampleXml("fr"));
+                 },
+                 {"a.en.xml", "a.fr.xml", "-id_attr", "id"},
+                 "Lecture impossible : le fichier a.en.xml : l'identifiant \"3\" est celui de deux segments (3 et 7) "
+                 "; texte refuse."});
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     ScratchDir dir;
@@ -207,6 +315,31 @@ TEST(BadInput, AnchorStoreOfOtherTextsIsRefused) {
   const Issue r = run({"a.en.txt", "a.fr.txt", "-anchor_points_file", "autres.dat", "-anchor_points_format", "dat",
                      "-export_file", "out.cesalign"});
   expectRefused(r, "Operation annulee : le fichier de points d'ancrage autres.dat nomme des segments absents des textes",
+                "out.cesalign");
+}
+
+// A saved segment store whose checksum is right but whose id index leads
+// from one segment's id to another segment: read as it is, the export
+// would list that other segment twice and this one never.
+TEST(BadInput, SavedStoreWhoseIndexLeadsToAnotherSegmentIsRefused) {
+  ScratchDir dir;
+  writeSample();
+  ASSERT_EQ(run({"a.en.txt", "a.fr.txt", "-save_dat", "yes", "-export_file", "first.cesalign"}).status, 0);
+  {
+    store::StoreSystem sys;
+    store::Store& s = sys.openInvalid("seg", "a.seg.en.dat", store::Place::in_file);
+    store::Index& ids = s.openIndex("index2");
+    const std::optional<store::Ref> s16 = ids.search("s16");
+    const std::optional<store::Ref> s1 = ids.search("s1");
+    ASSERT_TRUE(s16 && s1);
+    ASSERT_TRUE(ids.erase("s16", *s16));
+    ids.insert("s16", *s1);
+    sys.close("seg");
+  }
+  const Issue r = run({"a.seg.en.dat", "a.fr.txt", "-format1", "dat", "-export_file", "out.cesalign"});
+  expectRefused(r,
+                "Operation annulee, le fichier .dat est endommage : a.seg.en.dat (l'index index2 mene de la cle "
+                "\"s16\" a l'enregistrement de cle \"s1\").",
                 "out.cesalign");
 }
 

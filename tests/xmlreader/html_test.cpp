@@ -106,12 +106,17 @@ TEST_F(HtmlTest, DeepNestingIsReadWithoutRecursion) {
   EXPECT_EQ(mots(), (std::vector<std::string>{"Start here .", "after .", "End here ."}));
 }
 
-TEST_F(HtmlTest, UnclosedElementEndsTheReadingWithAMessage) {
+// An element read whole that never closes holds the rest of the page: what
+// was read before it is not the page, which is refused.
+TEST_F(HtmlTest, UnclosedElementRefusesThePage) {
   classes(kClasses);
   ecrireFichier("a.en.html", "<p>One here.</p><p>Two here.</p><script>never closed <p>Lost.</p>\n");
-  ASSERT_TRUE(lireHtml({"a.en.html"}));
-  EXPECT_EQ(mots(), (std::vector<std::string>{"One here .", "Two here ."}));
-  EXPECT_NE(journal().find("Fichier malforme : pas de balise fermante pour <script >"), std::string::npos);
+  EXPECT_FALSE(lireHtml({"a.en.html"}));
+  const std::string log = journal();
+  EXPECT_NE(log.find("Fichier malforme : pas de balise fermante pour <script >\n"
+                     "Lecture impossible : le fichier a.en.html ne ferme jamais son element <script> ; texte refuse."),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(HtmlTest, MissingOrMalformedClassFileReadsNothingAndLeavesNoStore) {
