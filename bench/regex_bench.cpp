@@ -26,7 +26,7 @@ listetoken livre(std::size_t n) {
   return l;
 }
 
-void compile(Globals& g, std::string_view pattern) {
+void compile(EtatLexique& g, std::string_view pattern) {
   g.dernieretat = 2;
   std::string body = traiterDebutArret(g, pattern, 1);
   if (!construireAutomate1(g, body, 1, 0)) std::abort();
@@ -34,7 +34,7 @@ void compile(Globals& g, std::string_view pattern) {
 
 void BM_TokenATokenValeur(benchmark::State& st) {
   const listetoken toks = livre(200000);
-  Globals g;
+  EtatLexique g;
   compile(g, "^<orth=/^[a-z]+ment$>$");
   for (auto _ : st) {
     std::size_t n = 0;
@@ -51,7 +51,7 @@ BENCHMARK(BM_TokenATokenValeur)->Unit(benchmark::kMillisecond);
 
 void BM_SuitesDansSegments(benchmark::State& st) {
   const listetoken toks = livre(200000);
-  Globals g;
+  EtatLexique g;
   compile(g, "(<le>|<la>|<les>)<>{0,2}<orth=/^[a-z]+$>");
   for (auto _ : st) {
     std::size_t n = 0;
@@ -69,7 +69,7 @@ BENCHMARK(BM_SuitesDansSegments)->Unit(benchmark::kMillisecond);
 // A pattern whose walk has many ways through the same tokens and, with the
 // final b, no match: every way used to be tried again from each point.
 void BM_AlternativesSansIssue(benchmark::State& st) {
-  Globals g;
+  EtatLexique g;
   compile(g, "(<a>|<a><a>)+$");
   listetoken toks(40, Token{{"orth", "a"}});
   toks.push_back(Token{{"orth", "b"}});

@@ -27,45 +27,12 @@
 #include "foundation/cellal.h"
 #include "foundation/etat.h"
 #include "foundation/store.h"
+#include "lexicon/regex.h"
 
 namespace brivel {
 
 // ---------------------------------------------------------------------------
 // Value types of the entries with several fields.
-
-// A character transition of the token-pattern automaton ("" = empty transition).
-struct TransitCar {
-  std::string label;
-  std::uint32_t source = 0;
-  std::uint32_t target = 0;
-  friend bool operator==(const TransitCar&, const TransitCar&) = default;
-};
-
-// Feature constraints of a token transition: one list of strings per test.
-using ListeTrait = std::vector<std::vector<std::string>>;
-
-// A token transition (empty tests = empty transition).
-struct TransitTok {
-  ListeTrait tests;
-  std::uint32_t source = 0;
-  std::uint32_t target = 0;
-  friend bool operator==(const TransitTok&, const TransitTok&) = default;
-};
-
-// Anchoring word of an initial state: "debutdechaine" / "pasdebutdechaine"
-// (etatinitial_debut) or "findechaine" / "pasfindechaine" (etatinitial_arret).
-struct EtatInitial {
-  std::uint32_t state = 0;
-  std::string word;
-  friend bool operator==(const EtatInitial&, const EtatInitial&) = default;
-};
-
-// A pattern node number and the "idNode" attribute of the token matched to it.
-struct IdnumId {
-  std::string idnum;
-  std::string id;
-  friend bool operator==(const IdnumId&, const IdnumId&) = default;
-};
 
 struct DistanceTransit {
   std::uint8_t b1 = 0;
@@ -76,7 +43,7 @@ struct DistanceTransit {
 
 // ---------------------------------------------------------------------------
 
-struct Globals : EtatFondation, ParametresAlignement {
+struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   Globals() = default;
   // The references below name members of this very object.
   Globals(const Globals&) = delete;
@@ -173,15 +140,6 @@ struct Globals : EtatFondation, ParametresAlignement {
   std::optional<double> freqmaxfiltragecorresp;
   bool pasdefiltrage = false;
   std::optional<double> rapportfiltrage;
-
-  // --- Token-pattern automaton ------------------------------------------------
-  std::vector<TransitCar> transitcar;
-  std::vector<TransitTok> transittok;
-  std::vector<EtatInitial> etatinitial_debut;
-  std::vector<EtatInitial> etatinitial_arret;
-  std::optional<std::uint32_t> dernieretat;
-  bool character = false;
-  std::vector<IdnumId> idnum_id;
 
   // --- Filter queries shown in bilingual export headers ---------------------
   std::optional<std::string> requete1;

@@ -37,7 +37,7 @@ std::optional<long long> entier(std::string_view s) {
 // transitions that leave one of them, so that an operator applied next to the
 // shared final state does not graft paths onto automata compiled earlier.
 struct Compilation {
-  Globals& g;
+  EtatLexique& g;
   std::unordered_set<std::uint32_t> etatsTok;
   std::unordered_set<std::uint32_t> etatsCar;
   std::size_t resteRepetition = kMaxRepetition;
@@ -50,7 +50,7 @@ struct Compilation {
 
   static std::uint64_t arc(std::uint32_t f, std::uint32_t t) { return (std::uint64_t{f} << 32) | t; }
 
-  explicit Compilation(Globals& gl, std::uint32_t from) : g(gl), etatsTok{from} {
+  explicit Compilation(EtatLexique& gl, std::uint32_t from) : g(gl), etatsTok{from} {
     if (g.character) etatsCar.insert(from);
     for (std::size_t k = 0; k < g.transittok.size(); ++k) indexerTok(k);
     for (std::size_t k = 0; k < g.transitcar.size(); ++k) indexerCar(k);
@@ -154,7 +154,7 @@ void ajoutetransitioncar(Compilation& c, std::string_view etiquette, std::uint32
 // The store holds no empty transitions: X -> Y is realised by copying the
 // transitions that end in X (those present now) so that they also end in Y.
 void ajoutetransitionvide(Compilation& c, std::uint32_t x, std::uint32_t y) {
-  Globals& g = c.g;
+  EtatLexique& g = c.g;
   const std::size_t nTok = g.transittok.size();
   if (auto it = c.tokVers.find(x); it != c.tokVers.end()) {
     // The list grows while it is read when X is Y; references into the map
@@ -196,7 +196,7 @@ std::string unescape(std::string_view s) {
 
 std::optional<std::string> compilevaleur(Compilation& c, std::string_view v) {
   if (!v.empty() && v[0] == '/') {
-    Globals& g = c.g;
+    EtatLexique& g = c.g;
     if (!g.dernieretat) return std::nullopt;
     const std::uint32_t s = (*g.dernieretat == 1) ? 3 : *g.dernieretat + 1;
     g.dernieretat = s;
@@ -392,7 +392,7 @@ bool construire1(Compilation& c, std::string_view s, std::uint32_t f, std::uint3
   return true;
 }
 
-void retractalltransittok3(Globals& g, const ListeTrait& tests) {
+void retractalltransittok3(EtatLexique& g, const ListeTrait& tests) {
   for (const auto& test : tests) {
     if (test.size() != 2 || test[1].size() < 2 || test[1][0] != '/') continue;
     auto n = entier(std::string_view(test[1]).substr(1));
@@ -420,7 +420,7 @@ void ecrireChaine(std::ostream& out, std::string_view s) {
 
 }  // namespace
 
-std::string traiterDebutArret(Globals& g, std::string_view pattern, std::uint32_t start) {
+std::string traiterDebutArret(EtatLexique& g, std::string_view pattern, std::uint32_t start) {
   if (!pattern.empty() && pattern.front() == '^') {
     g.etatinitial_debut.push_back({start, "debutdechaine"});
     pattern.remove_prefix(1);
@@ -436,13 +436,12 @@ std::string traiterDebutArret(Globals& g, std::string_view pattern, std::uint32_
   return std::string(pattern);
 }
 
-bool construireAutomate1(Globals& g, std::string_view pattern, std::uint32_t from,
-                         std::uint32_t to) {
+bool construireAutomate1(EtatLexique& g, std::string_view pattern, std::uint32_t from, std::uint32_t to) {
   Compilation c(g, from);
   return construire1(c, pattern, from, to);
 }
 
-void retractalltransitTok(Globals& g, std::uint32_t start) {
+void retractalltransitTok(EtatLexique& g, std::uint32_t start) {
   if (start == 0) return;
   while (true) {
     auto it = std::find_if(g.transittok.begin(), g.transittok.end(),
@@ -455,7 +454,7 @@ void retractalltransitTok(Globals& g, std::uint32_t start) {
   }
 }
 
-void retractalltransitCar(Globals& g, std::uint32_t start) {
+void retractalltransitCar(EtatLexique& g, std::uint32_t start) {
   if (start == 0) return;
   while (true) {
     auto it = std::find_if(g.transitcar.begin(), g.transitcar.end(),
@@ -467,7 +466,7 @@ void retractalltransitCar(Globals& g, std::uint32_t start) {
   }
 }
 
-void writeAutomateTok(const Globals& g, std::ostream& out) {
+void writeAutomateTok(const EtatLexique& g, std::ostream& out) {
   for (const auto& t : g.transittok) {
     out << '[';
     for (std::size_t i = 0; i < t.tests.size(); ++i) {
@@ -483,7 +482,7 @@ void writeAutomateTok(const Globals& g, std::ostream& out) {
   }
 }
 
-void writeAutomateCar(const Globals& g, std::ostream& out) {
+void writeAutomateCar(const EtatLexique& g, std::ostream& out) {
   for (const auto& t : g.transitcar) out << t.label << " : " << t.source << "-->" << t.target << '\n';
 }
 
@@ -497,13 +496,13 @@ bool tokenBlanc(const Token& t) {
   return ++it == t.end();
 }
 
-std::string_view ancrageDebut(const Globals& g, std::uint32_t start) {
+std::string_view ancrageDebut(const EtatLexique& g, std::uint32_t start) {
   for (const auto& e : g.etatinitial_debut)
     if (e.state == start) return e.word;
   return "pasdebutdechaine";
 }
 
-std::string_view ancrageArret(const Globals& g, std::uint32_t start) {
+std::string_view ancrageArret(const EtatLexique& g, std::uint32_t start) {
   for (const auto& e : g.etatinitial_arret)
     if (e.state == start) return e.word;
   return "pasfindechaine";
@@ -578,7 +577,7 @@ struct Sorties {
 };
 
 struct RechercheCar {
-  const Globals& g;
+  const EtatLexique& g;
   std::string_view v;
   bool fin;
   // (state, position) pairs known to fail: the result depends on nothing
@@ -632,7 +631,7 @@ struct RechercheCar {
 
 }  // namespace
 
-bool cherchechaine(const Globals& g, std::uint32_t start, std::string_view value) {
+bool cherchechaine(const EtatLexique& g, std::uint32_t start, std::string_view value) {
   // One thread: the work space of the search is kept from call to call.
   thread_local std::unordered_set<std::uint64_t> echecs;
   thread_local std::vector<Cadre> pile;
@@ -654,14 +653,14 @@ bool cherchechaine(const Globals& g, std::uint32_t start, std::string_view value
 
 namespace {
 
-bool aAncrages(const Globals& g, std::uint32_t s) {
+bool aAncrages(const EtatLexique& g, std::uint32_t s) {
   auto has = [&](const std::vector<EtatInitial>& v) {
     return std::any_of(v.begin(), v.end(), [&](const EtatInitial& e) { return e.state == s; });
   };
   return has(g.etatinitial_debut) && has(g.etatinitial_arret);
 }
 
-void lier(Globals& g, const std::string& node, std::string_view id) {
+void lier(EtatLexique& g, const std::string& node, std::string_view id) {
   auto it = std::find_if(g.idnum_id.begin(), g.idnum_id.end(),
                          [&](const IdnumId& b) { return b.idnum == node; });
   if (it != g.idnum_id.end()) g.idnum_id.erase(it);
@@ -676,8 +675,7 @@ struct Liaison {
 
 // `journal`, when given, receives every binding made, in order, also those of
 // a test list that then fails.
-bool matchtoken(Globals& g, const Token& tok, const ListeTrait& tests,
-                std::vector<Liaison>* journal = nullptr) {
+bool matchtoken(EtatLexique& g, const Token& tok, const ListeTrait& tests, std::vector<Liaison>* journal = nullptr) {
   for (const auto& test : tests) {
     if (test.size() == 1) {
       const std::string_view id = tag_valeur(tok, "idNode");
@@ -700,13 +698,13 @@ bool matchtoken(Globals& g, const Token& tok, const ListeTrait& tests,
   return true;
 }
 
-const IdnumId* liaison(const Globals& g, std::string_view node) {
+const IdnumId* liaison(const EtatLexique& g, std::string_view node) {
   for (const auto& b : g.idnum_id)
     if (b.idnum == node) return &b;
   return nullptr;
 }
 
-bool matchdependances(const Globals& g, const listedepend& deps, const listedepend& contraintes) {
+bool matchdependances(const EtatLexique& g, const listedepend& deps, const listedepend& contraintes) {
   for (const auto& c : contraintes) {
     if (c.first.size() != 1) return false;
     listechaine ids;
@@ -726,7 +724,7 @@ bool matchdependances(const Globals& g, const listedepend& deps, const listedepe
   return true;
 }
 
-std::vector<listechaine> cherchedependances(const Globals& g, const listedepend& deps) {
+std::vector<listechaine> cherchedependances(const EtatLexique& g, const listedepend& deps) {
   std::vector<listechaine> found;
   for (const auto& d : deps) {
     if (d.first.empty()) continue;
@@ -753,7 +751,7 @@ struct CadreTok {
 };
 
 struct Marche {
-  Globals& g;
+  EtatLexique& g;
   const listetoken& tokens;
   bool fin;
   // Called with the index of the last matched token; true stops the walk.
@@ -868,9 +866,8 @@ struct Marche {
 
 }  // namespace
 
-std::optional<SuiteToken> chercheSuiteToken(Globals& g, std::uint32_t start,
-                                            const listetoken& tokens, const listedepend& deps,
-                                            const listedepend& contraintes,
+std::optional<SuiteToken> chercheSuiteToken(EtatLexique& g, std::uint32_t start, const listetoken& tokens,
+                                            const listedepend& deps, const listedepend& contraintes,
                                             std::string_view debut, std::string_view arret,
                                             const std::function<bool(const SuiteToken&)>& accept) {
   std::optional<SuiteToken> result;
@@ -894,17 +891,15 @@ std::optional<SuiteToken> chercheSuiteToken(Globals& g, std::uint32_t start,
   return std::nullopt;
 }
 
-std::optional<SuiteToken> chercheSuiteToken(Globals& g, std::uint32_t start,
-                                            const listetoken& tokens, const listedepend& deps,
-                                            const listedepend& contraintes,
+std::optional<SuiteToken> chercheSuiteToken(EtatLexique& g, std::uint32_t start, const listetoken& tokens,
+                                            const listedepend& deps, const listedepend& contraintes,
                                             std::string_view debut, std::string_view arret) {
   return chercheSuiteToken(g, start, tokens, deps, contraintes, debut, arret,
                            [](const SuiteToken&) { return true; });
 }
 
-std::vector<SuiteToken> toutesSuitesToken(Globals& g, std::uint32_t start,
-                                          const listetoken& tokens, const listedepend& deps,
-                                          const listedepend& contraintes,
+std::vector<SuiteToken> toutesSuitesToken(EtatLexique& g, std::uint32_t start, const listetoken& tokens,
+                                          const listedepend& deps, const listedepend& contraintes,
                                           std::string_view debut, std::string_view arret) {
   std::vector<SuiteToken> all;
   (void)chercheSuiteToken(g, start, tokens, deps, contraintes, debut, arret,

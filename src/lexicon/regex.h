@@ -9,9 +9,9 @@
 // base form) or a form. A value that begins with "/" is itself a regular
 // expression over the bytes of the attribute's value.
 //
-// Patterns are compiled into nondeterministic automata kept in the global
-// state (transittok, transitcar and the anchoring entries of each start
-// state); all automata share the final state 0. The matcher walks them
+// Patterns are compiled into nondeterministic automata kept in the
+// automaton store EtatLexique (transittok, transitcar and the anchoring
+// entries of each start state); all automata share the final state 0. The matcher walks them
 // depth-first and hands out its candidates in a fixed order. Neither the
 // compiler nor the matcher writes a message.
 
@@ -23,18 +23,66 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/globals.h"
 #include "foundation/listtypes.h"
 #include "foundation/token.h"
 
 namespace brivel {
+
+// --- Automaton store ---------------------------------------------------------
+
+// A character transition of the token-pattern automaton ("" = empty transition).
+struct TransitCar {
+  std::string label;
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+  friend bool operator==(const TransitCar&, const TransitCar&) = default;
+};
+
+// Feature constraints of a token transition: one list of strings per test.
+using ListeTrait = std::vector<std::vector<std::string>>;
+
+// A token transition (empty tests = empty transition).
+struct TransitTok {
+  ListeTrait tests;
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+  friend bool operator==(const TransitTok&, const TransitTok&) = default;
+};
+
+// Anchoring word of an initial state: "debutdechaine" / "pasdebutdechaine"
+// (etatinitial_debut) or "findechaine" / "pasfindechaine" (etatinitial_arret).
+struct EtatInitial {
+  std::uint32_t state = 0;
+  std::string word;
+  friend bool operator==(const EtatInitial&, const EtatInitial&) = default;
+};
+
+// A pattern node number and the "idNode" attribute of the token matched to it.
+struct IdnumId {
+  std::string idnum;
+  std::string id;
+  friend bool operator==(const IdnumId&, const IdnumId&) = default;
+};
+
+// The automata of the token patterns compiled in a run, and the node bindings
+// of the match under way. The transitions and anchoring entries are ordered
+// sequences, oldest first.
+struct EtatLexique {
+  std::vector<TransitCar> transitcar;
+  std::vector<TransitTok> transittok;
+  std::vector<EtatInitial> etatinitial_debut;
+  std::vector<EtatInitial> etatinitial_arret;
+  std::optional<std::uint32_t> dernieretat;  // last state number given out
+  bool character = false;                    // a feature value is being compiled as a character automaton
+  std::vector<IdnumId> idnum_id;
+};
 
 // --- Compiler ---------------------------------------------------------------
 
 // Adds the anchoring entries (etatinitial_debut, etatinitial_arret) of the
 // automaton that starts at `start` and returns the pattern without its
 // anchors. A final "$" is always an anchor (no escape is honoured here).
-std::string traiterDebutArret(Globals& g, std::string_view pattern, std::uint32_t start);
+std::string traiterDebutArret(EtatLexique& g, std::string_view pattern, std::uint32_t start);
 
 // Compiles a pattern (anchors already removed) into transitions from `from`
 // to `to`. States are drawn from the counter g.dernieretat, which must exist.
@@ -49,19 +97,18 @@ std::string traiterDebutArret(Globals& g, std::string_view pattern, std::uint32_
 // in every copy. The rewrites of one call may write 65,536 bytes in all; a
 // pattern that needs more fails. So "<a>{208}" and "<a>{1,208}" compile, and
 // "<a>{209}" or "<a>{150}<b>{150}" do not.
-[[nodiscard]] bool construireAutomate1(Globals& g, std::string_view pattern, std::uint32_t from,
-                                       std::uint32_t to);
+[[nodiscard]] bool construireAutomate1(EtatLexique& g, std::string_view pattern, std::uint32_t from, std::uint32_t to);
 
 // Removes the token automaton reachable from `start`, with the character
 // automata its tests refer to (and their anchoring entries).
-void retractalltransitTok(Globals& g, std::uint32_t start);
+void retractalltransitTok(EtatLexique& g, std::uint32_t start);
 // Removes the character automaton reachable from `start`.
-void retractalltransitCar(Globals& g, std::uint32_t start);
+void retractalltransitCar(EtatLexique& g, std::uint32_t start);
 
 // One line per stored transition, in insertion order: tests (or the
 // character label), " : ", From, "-->", To.
-void writeAutomateTok(const Globals& g, std::ostream& out);
-void writeAutomateCar(const Globals& g, std::ostream& out);
+void writeAutomateTok(const EtatLexique& g, std::ostream& out);
+void writeAutomateCar(const EtatLexique& g, std::ostream& out);
 
 // --- Matcher ----------------------------------------------------------------
 
@@ -81,31 +128,30 @@ struct SuiteToken {
 // (g.idnum_id) made along the way stay, also for rejected candidates.
 // `debut` is "debutdechaine" or "pasdebutdechaine", `arret` "findechaine" or
 // "pasfindechaine" (the anchoring entries of `start`).
-[[nodiscard]] std::optional<SuiteToken> chercheSuiteToken(
-    Globals& g, std::uint32_t start, const listetoken& tokens, const listedepend& deps,
-    const listedepend& contraintes, std::string_view debut, std::string_view arret,
-    const std::function<bool(const SuiteToken&)>& accept);
+[[nodiscard]] std::optional<SuiteToken> chercheSuiteToken(EtatLexique& g, std::uint32_t start, const listetoken& tokens,
+                                                          const listedepend& deps, const listedepend& contraintes,
+                                                          std::string_view debut, std::string_view arret,
+                                                          const std::function<bool(const SuiteToken&)>& accept);
 
 // The first match, as the lexicon builder takes it.
-[[nodiscard]] std::optional<SuiteToken> chercheSuiteToken(
-    Globals& g, std::uint32_t start, const listetoken& tokens, const listedepend& deps,
-    const listedepend& contraintes, std::string_view debut, std::string_view arret);
+[[nodiscard]] std::optional<SuiteToken> chercheSuiteToken(EtatLexique& g, std::uint32_t start, const listetoken& tokens,
+                                                          const listedepend& deps, const listedepend& contraintes,
+                                                          std::string_view debut, std::string_view arret);
 
 // Every match, in order.
-std::vector<SuiteToken> toutesSuitesToken(Globals& g, std::uint32_t start,
-                                          const listetoken& tokens, const listedepend& deps,
-                                          const listedepend& contraintes,
+std::vector<SuiteToken> toutesSuitesToken(EtatLexique& g, std::uint32_t start, const listetoken& tokens,
+                                          const listedepend& deps, const listedepend& contraintes,
                                           std::string_view debut, std::string_view arret);
 
 // The anchoring words of a start state ("pasdebutdechaine" /
 // "pasfindechaine" when the entries are missing).
 // The views are into g's entries (or static): valid while those stay.
-std::string_view ancrageDebut(const Globals& g, std::uint32_t start);
-std::string_view ancrageArret(const Globals& g, std::uint32_t start);
+std::string_view ancrageDebut(const EtatLexique& g, std::uint32_t start);
+std::string_view ancrageArret(const EtatLexique& g, std::uint32_t start);
 
 // Whether the character automaton starting at `start` matches somewhere in
 // `value` (honouring its anchoring entries).
-bool cherchechaine(const Globals& g, std::uint32_t start, std::string_view value);
+bool cherchechaine(const EtatLexique& g, std::uint32_t start, std::string_view value);
 
 // Constraints from text: every "(" up to the next ")" is cut at its commas
 // into a relation and node names, e.g. "dep(SUBJ,#1,#2)" gives

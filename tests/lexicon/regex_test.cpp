@@ -16,19 +16,19 @@ namespace {
 
 // Compiles `pattern` as the lexicon builder does: counter at 2, anchors off,
 // body from `start` to the final state.
-bool compile(Globals& g, std::string_view pattern, std::uint32_t start = 1) {
+bool compile(EtatLexique& g, std::string_view pattern, std::uint32_t start = 1) {
   if (!g.dernieretat) g.dernieretat = 2;
   g.character = false;
   std::string body = traiterDebutArret(g, pattern, start);
   return construireAutomate1(g, body, start, 0);
 }
 
-std::string tokLines(const Globals& g) {
+std::string tokLines(const EtatLexique& g) {
   std::ostringstream o;
   writeAutomateTok(g, o);
   return o.str();
 }
-std::string carLines(const Globals& g) {
+std::string carLines(const EtatLexique& g) {
   std::ostringstream o;
   writeAutomateCar(g, o);
   return o.str();
@@ -50,8 +50,8 @@ std::vector<std::string> forms(const listetoken& l) {
 }
 
 // Every match of the pattern compiled at state 1, each as its forms joined.
-std::vector<std::string> matches(Globals& g, const listetoken& tokens,
-                                 const listedepend& deps = {}, const listedepend& cons = {}) {
+std::vector<std::string> matches(EtatLexique& g, const listetoken& tokens, const listedepend& deps = {},
+                                 const listedepend& cons = {}) {
   std::vector<std::string> r;
   for (const auto& m : toutesSuitesToken(g, 1, tokens, deps, cons, ancrageDebut(g, 1),
                                          ancrageArret(g, 1))) {
@@ -63,10 +63,10 @@ std::vector<std::string> matches(Globals& g, const listetoken& tokens,
 }
 
 TEST(PatternCompiler, ListsTransitionsOfASequenceAndOfANodeItem) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "<le><chat>"));
   EXPECT_EQ(tokLines(g), "[[\"orth\",\"le\"]] : 1-->3\n[[\"orth\",\"chat\"]] : 3-->0\n");
-  Globals h;
+  EtatLexique h;
   h.dernieretat = 3;
   h.character = false;
   ASSERT_TRUE(construireAutomate1(h, "<le,#1>", 1, 4));
@@ -74,7 +74,7 @@ TEST(PatternCompiler, ListsTransitionsOfASequenceAndOfANodeItem) {
 }
 
 TEST(PatternCompiler, ValueAutomatonWithStarCopiesItsOwnTransitions) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "<orth=/x.*>"));
   EXPECT_EQ(carLines(g), "x : 3-->4\nany : 4-->0\nx : 3-->0\nany : 4-->4\n");
   EXPECT_EQ(tokLines(g), "[[\"orth\",\"/3\"]] : 1-->0\n");
@@ -97,7 +97,7 @@ TEST(PatternCompiler, ItemsOfATokenTest) {
       {"<a\\>b>", "[[\"orth\",\"a>b\"]] : 1-->0\n"},
   };
   for (const auto& c : cases) {
-    Globals g;
+    EtatLexique g;
     ASSERT_TRUE(compile(g, c.pattern)) << c.pattern;
     EXPECT_EQ(tokLines(g), c.line) << c.pattern;
   }
@@ -105,15 +105,15 @@ TEST(PatternCompiler, ItemsOfATokenTest) {
 
 TEST(PatternCompiler, MalformedPatternsFail) {
   for (const char* p : {"(<a>", "<a", "<orth=/ab|c>", "<a>\\", "<orth=/[ab>", "<orth=/(a>"}) {
-    Globals g;
+    EtatLexique g;
     EXPECT_FALSE(compile(g, p)) << p;
   }
-  Globals g;  // no state counter
+  EtatLexique g;  // no state counter
   g.character = false;
   EXPECT_FALSE(construireAutomate1(g, "<a><b>", 1, 0));
   // Counts whose rewrite would be too long fail rather than eat memory.
   for (const char* p : {"<a>{100000000}", "<a>{9223372036854775807}", "((<a>{10}){10}){10}"}) {
-    Globals h;
+    EtatLexique h;
     EXPECT_FALSE(compile(h, p)) << p;
   }
 }
@@ -132,11 +132,11 @@ TEST(PatternCompiler, CountsAreBoundedByTheTextTheyRewriteInto) {
       {"((<a>{4}){4}){4}", true},
   };
   for (const auto& c : cases) {
-    Globals g;
+    EtatLexique g;
     EXPECT_EQ(compile(g, c.pattern), c.compiles) << c.pattern;
   }
   // What compiles is the rewrite: zero to 208 tokens.
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "^<x><a>{208}$"));
   listetoken toks(209, w("a"));
   toks.front() = w("x");
@@ -161,27 +161,27 @@ TEST(PatternCompiler, RepetitionsAreRewrittenIntoAlternatives) {
       {"<x><a>{2,}", "<x><a>"},
   };
   for (const auto& c : cases) {
-    Globals g, h;
+    EtatLexique g, h;
     ASSERT_TRUE(compile(g, c.pattern)) << c.pattern;
     ASSERT_TRUE(compile(h, c.same)) << c.same;
     EXPECT_EQ(tokLines(g), tokLines(h)) << c.pattern;
   }
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "<orth=/x{2>"));  // "{" and "2" are characters
   EXPECT_EQ(carLines(g), "x : 3-->4\n{ : 4-->5\n2 : 5-->0\n");
 }
 
 TEST(PatternCompiler, CharacterEscapesAndDots) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "<orth=/\\t\\n\\s\\..>"));
   EXPECT_EQ(carLines(g), "\t : 3-->4\n\n : 4-->5\n  : 5-->6\n. : 6-->7\nany : 7-->0\n");
-  Globals h;  // a literal "." copied by an operator stays literal
+  EtatLexique h;  // a literal "." copied by an operator stays literal
   ASSERT_TRUE(compile(h, "<orth=/a\\.+>"));
   EXPECT_EQ(carLines(h), "a : 3-->4\n. : 4-->0\n. : 4-->4\n");
 }
 
 TEST(PatternCompiler, RemovalTakesTheAutomatonAndItsValues) {
-  Globals g;
+  EtatLexique g;
   g.dernieretat = 2;
   ASSERT_TRUE(compile(g, "<b>+<orth=/^ab$>"));
   ASSERT_TRUE(compile(g, "<c>", 2));
@@ -196,7 +196,7 @@ TEST(PatternCompiler, RemovalTakesTheAutomatonAndItsValues) {
 }
 
 TEST(PatternMatcher, PlusEnumeratesShortestFirstFromEachPosition) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "<a>+"));
   EXPECT_EQ(tokLines(g), "[[\"orth\",\"a\"]] : 1-->0\n[[\"orth\",\"a\"]] : 1-->1\n");
   EXPECT_EQ(matches(g, words({"a", "a", "a"})),
@@ -206,15 +206,15 @@ TEST(PatternMatcher, PlusEnumeratesShortestFirstFromEachPosition) {
 }
 
 TEST(PatternMatcher, AnchorsAndBlanks) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "^<a>"));
   EXPECT_EQ(matches(g, words({"_", "a", "a"})), std::vector<std::string>{"_ a"});
-  Globals h;
+  EtatLexique h;
   ASSERT_TRUE(compile(h, "<a>$"));
   EXPECT_TRUE(matches(h, words({"a", "b"})).empty());
   EXPECT_EQ(matches(h, words({"b", "a"})), std::vector<std::string>{"a"});
   EXPECT_TRUE(matches(h, words({"a", "_"})).empty());
-  Globals k;
+  EtatLexique k;
   ASSERT_TRUE(compile(k, "<le><chat>"));
   EXPECT_EQ(matches(k, words({"le", "_", "chat"})), std::vector<std::string>{"le _ chat"});
 }
@@ -234,7 +234,7 @@ TEST(PatternMatcher, EmptyAlternativesAndOptionalElements) {
       {"<x><a>?<b>", {"x", "b"}, {"x b"}},
   };
   for (const auto& c : cases) {
-    Globals g;
+    EtatLexique g;
     ASSERT_TRUE(compile(g, c.pattern)) << c.pattern;
     EXPECT_EQ(matches(g, words(c.tokens)), c.expected) << c.pattern;
   }
@@ -268,17 +268,17 @@ TEST(PatternMatcher, FeatureAndValueTests) {
       {"<orth=\\,>", w(","), true},
   };
   for (const auto& c : cases) {
-    Globals g;
+    EtatLexique g;
     ASSERT_TRUE(compile(g, c.pattern)) << c.pattern;
     EXPECT_EQ(!matches(g, {c.token}).empty(), c.match) << c.pattern;
   }
-  Globals g;  // "esp" is a blank when the token has none
+  EtatLexique g;  // "esp" is a blank when the token has none
   g.transittok.push_back({{{"esp", " "}}, 1, 0});
   EXPECT_EQ(matches(g, {w("x")}).size(), 1u);
 }
 
 TEST(PatternMatcher, RemovedValueAutomatonFallsBackToLiteral) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "<orth=/ab>"));
   std::erase_if(g.etatinitial_debut, [](const EtatInitial& e) { return e.state == 3; });
   EXPECT_TRUE(matches(g, {w("ab")}).empty());
@@ -286,7 +286,7 @@ TEST(PatternMatcher, RemovedValueAutomatonFallsBackToLiteral) {
 }
 
 TEST(PatternMatcher, NodeBindingsConstraintsAndFoundDependencies) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "<#1><orth=chat,#2>"));
   listetoken toks{Token{{"orth", "le"}, {"idNode", "n1"}}, Token{{"orth", "chat"}, {"idNode", "n2"}},
                   Token{{"orth", "dort"}, {"idNode", "n3"}}};
@@ -304,14 +304,14 @@ TEST(PatternMatcher, NodeBindingsConstraintsAndFoundDependencies) {
                                 "pasdebutdechaine", "pasfindechaine")
                   .empty());
   // A token without idNode binds the empty text.
-  Globals h;
+  EtatLexique h;
   ASSERT_TRUE(compile(h, "<#1>"));
   EXPECT_EQ(matches(h, {w("x")}).size(), 1u);
   EXPECT_EQ(h.idnum_id, (std::vector<IdnumId>{{"#1", ""}}));
 }
 
 TEST(PatternMatcher, AcceptorRejectsToGetTheNextCandidate) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "<a>+"));
   auto toks = words({"a", "a"});
   auto r = chercheSuiteToken(g, 1, toks, {}, {}, "pasdebutdechaine", "pasfindechaine",
@@ -325,7 +325,7 @@ TEST(PatternMatcher, AcceptorRejectsToGetTheNextCandidate) {
 // The walk by its definition, a plain recursion that tries every way again:
 // candidates in order, and the bindings as each test leaves them.
 struct MarcheParDefinition {
-  const Globals& g;
+  const EtatLexique& g;
   const listetoken& toks;
   const listedepend& deps;
   const listedepend& cons;
@@ -416,7 +416,7 @@ TEST(PatternMatcher, PointsThatFailAreNotWalkedAgainButLeaveTheSameBindings) {
   };
   for (const char* pattern : patterns) {
     for (int k = 0; k < 150; ++k) {
-      Globals g;
+      EtatLexique g;
       ASSERT_TRUE(compile(g, pattern)) << pattern;
       listetoken toks;
       const std::uint32_t n = hasard(12);
@@ -464,7 +464,7 @@ void surPetitePile(const std::function<void()>& f) {
 }
 
 TEST(PatternMatcher, LongSegmentsAndValuesDoNotExhaustTheStack) {
-  Globals g;
+  EtatLexique g;
   ASSERT_TRUE(compile(g, "^<orth=/^a+b$>+$"));
   listetoken toks(20000, w("ab"));
   toks.back() = w(std::string(20000, 'a') + "b");
