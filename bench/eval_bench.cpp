@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uint32_t kSegments = 12000;
 
-void texte(brivel::Globals& g, int k) {
+void texte(brivel::EtatFondation& g, int k) {
   const std::string sel = k == 1 ? "dbsegment1" : "dbsegment2";
   brivel::store::Store& s = g.stores.create(sel, sel, brivel::store::Place::in_ems);
   brivel::IndexSegment ix = brivel::initialiserDbSegment(s);
@@ -36,13 +36,13 @@ void texte(brivel::Globals& g, int k) {
     ix.num->insert(brivel::cleNumSegment(n), r);
   }
   brivel::completerDbSegment(s, ix, kSegments, 0);
-  (k == 1 ? g.treesegnum1 : g.treesegnum2) = ix.num;
-  (k == 1 ? g.nbseg1 : g.nbseg2) = kSegments;
+  textes[k - 1].treesegnum = ix.num;
+  textes[k - 1].nbseg = kSegments;
 }
 
 using Lien = std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>;
 
-void liens(brivel::Globals& g, const std::string& fichier, const std::vector<Lien>& liste) {
+void liens(brivel::EtatFondation& g, const std::string& fichier, const std::vector<Lien>& liste) {
   brivel::store::Store& s = g.stores.create("bench", fichier, brivel::store::Place::in_file);
   brivel::store::Index& i1 = s.createIndex("index1", 8, 2);
   std::vector<brivel::store::Ref> refs;
@@ -68,7 +68,9 @@ void liens(brivel::Globals& g, const std::string& fichier, const std::vector<Lie
 void BM_EvalAlignementLivre(benchmark::State& state) {
   const fs::path dossier = fs::temp_directory_path() / ("brivel-eval-bench-" + std::to_string(::getpid()));
   fs::create_directories(dossier);
-  brivel::Globals g;
+  brivel::EtatFondation g;
+  brivel::Textes textes = brivel::nouveauxTextes();
+  brivel::EtatEval etat;
   brivel::openLog(g, (dossier / "brivel.log").string());
   texte(g, 1);
   texte(g, 2);
@@ -84,7 +86,7 @@ void BM_EvalAlignementLivre(benchmark::State& state) {
   liens(g, fref, ref);
   liens(g, feval, eval);
   for (auto _ : state) {
-    auto e = brivel::evalAlignement(g, fref, feval);
+    auto e = brivel::evalAlignement(g, textes, etat, fref, feval);
     if (!e) state.SkipWithError("failed");
     benchmark::DoNotOptimize(e);
   }

@@ -26,7 +26,9 @@ namespace {
 // store, couple store and its image, reference store.
 class EvaluationOuverte {
  public:
-  EvaluationOuverte(Globals& g, std::string_view refFile, std::string_view evalFile, bool avecDecalage) : g_(g) {
+  EvaluationOuverte(EtatFondation& g, EtatEval& etat, std::string_view refFile, std::string_view evalFile,
+                    bool avecDecalage)
+      : g_(g), etat_(etat) {
     try {
       ouvrirTout(refFile, evalFile, avecDecalage);
     } catch (...) {
@@ -41,11 +43,11 @@ class EvaluationOuverte {
   // Takes the figures and releases everything; nothing remains open after.
   Evaluation conclure(std::uint64_t couplesEvalues) {
     Evaluation e;
-    e.poidsReference = g_.cardaref.value_or(0);
-    e.poidsEvalue = g_.cardaeval.value_or(0);
-    e.poidsCommun = g_.cardarefintereval.value_or(0);
-    e.corrects = g_.couplescorrects.value_or(0);
-    e.errones = g_.cumuldecalage.value_or(0);
+    e.poidsReference = etat_.cardaref.value_or(0);
+    e.poidsEvalue = etat_.cardaeval.value_or(0);
+    e.poidsCommun = etat_.cardarefintereval.value_or(0);
+    e.corrects = etat_.couplescorrects.value_or(0);
+    e.errones = etat_.cumuldecalage.value_or(0);
     e.couplesEvalues = couplesEvalues;
     if (e.poidsEvalue > 0 && e.poidsReference > 0) {
       e.precision = static_cast<double>(e.poidsCommun) / static_cast<double>(e.poidsEvalue);
@@ -62,7 +64,7 @@ class EvaluationOuverte {
  private:
   void ouvrirTout(std::string_view refFile, std::string_view evalFile, bool avecDecalage) {
     ref_ = &ouvrir(kDbAlignementRef, refFile);
-    g_.treealref = &ref_->openIndex("index1");
+    etat_.treealref = &ref_->openIndex("index1");
     std::error_code ec;
     if (std::filesystem::equivalent(std::filesystem::path(refFile), std::filesystem::path(evalFile), ec)) {
       eval_ = ref_;
@@ -72,12 +74,12 @@ class EvaluationOuverte {
     if (!cree(g_, kImageCouple, kDbCouple, Place::in_ems)) throw store::StoreError("couple.dat cannot be created");
     coupleCree_ = true;
     couple_ = &g_.stores.get(kDbCouple);
-    g_.treecouple = &couple_->createIndex(kIndexCouple, kCleCouple, kNoeudCouple);
-    g_.cardaref = 0;
-    g_.cardaeval = 0;
-    g_.cardarefintereval = 0;
-    g_.couplescorrects = 0;
-    if (avecDecalage) g_.cumuldecalage = 0;
+    etat_.treecouple = &couple_->createIndex(kIndexCouple, kCleCouple, kNoeudCouple);
+    etat_.cardaref = 0;
+    etat_.cardaeval = 0;
+    etat_.cardarefintereval = 0;
+    etat_.couplescorrects = 0;
+    if (avecDecalage) etat_.cumuldecalage = 0;
   }
 
   store::Store& ouvrir(std::string_view selecteur, std::string_view fichier) {
@@ -87,13 +89,13 @@ class EvaluationOuverte {
   }
 
   void fermer() noexcept {
-    g_.cardaref.reset();
-    g_.cardaeval.reset();
-    g_.cardarefintereval.reset();
-    g_.cumuldecalage.reset();
-    g_.couplescorrects.reset();
-    g_.treealref = nullptr;
-    g_.treecouple = nullptr;
+    etat_.cardaref.reset();
+    etat_.cardaeval.reset();
+    etat_.cardarefintereval.reset();
+    etat_.cumuldecalage.reset();
+    etat_.couplescorrects.reset();
+    etat_.treealref = nullptr;
+    etat_.treecouple = nullptr;
     // A store opened for reading has nothing to write: closing it cannot
     // fail for a reason worth more than the error already on its way.
     try {
@@ -112,7 +114,8 @@ class EvaluationOuverte {
     ref_ = eval_ = couple_ = nullptr;
   }
 
-  Globals& g_;
+  EtatFondation& g_;
+  EtatEval& etat_;
   store::Store* ref_ = nullptr;
   store::Store* eval_ = nullptr;
   store::Store* couple_ = nullptr;
@@ -139,9 +142,9 @@ class MarcheLiens {
 // of its record), read without its tokens and kept once read.
 class Longueurs {
  public:
-  Longueurs(Globals& g, int texte) : texte_(texte) {
-    const std::string selecteur = std::string(kDbSegment) + std::to_string(texte);
-    store::Index* index = texte == 1 ? g.treesegnum1 : g.treesegnum2;
+  Longueurs(EtatFondation& g, const Textes& textes, int texte) : texte_(texte) {
+    const std::string_view selecteur = textes[texte - 1].dbsegment;
+    store::Index* index = textes[texte - 1].treesegnum;
     if (index == nullptr || !g.stores.isOpen(selecteur))
       throw store::StoreError("the segment store of text " + std::to_string(texte) + " is not open");
     s_ = &g.stores.get(selecteur);
@@ -189,7 +192,7 @@ Cote cote(Longueurs& longueurs, const std::vector<std::uint32_t>& segs) {
   return c;
 }
 
-void segmentAbsent(Globals& g, std::string_view fichier, int texte, std::uint32_t n) {
+void segmentAbsent(EtatFondation& g, std::string_view fichier, int texte, std::uint32_t n) {
   writeLog(g, "Evaluation impossible : le lien de " + std::string(fichier) + " qui contient le segment " +
                   std::to_string(n) + " du texte " + std::to_string(texte) +
                   " ne correspond pas aux textes ouverts.");
@@ -232,14 +235,15 @@ bool estLien(const cellal& l, std::uint32_t i, std::uint32_t j) {
 
 // --- Alignment --------------------------------------------------------------------
 
-std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile, std::string_view evalFile) {
-  assert(g.nbseg1 && g.nbseg2 && "the segment stores are open before an evaluation");
-  Longueurs longueurs1(g, 1), longueurs2(g, 2);
-  EvaluationOuverte ouverte(g, refFile, evalFile, /*avecDecalage=*/true);
+std::optional<Evaluation> evalAlignement(EtatFondation& g, const Textes& textes, EtatEval& etat,
+                                         std::string_view refFile, std::string_view evalFile) {
+  assert(textes[0].nbseg && textes[1].nbseg && "the segment stores are open before an evaluation");
+  Longueurs longueurs1(g, textes, 1), longueurs2(g, textes, 2);
+  EvaluationOuverte ouverte(g, etat, refFile, evalFile, /*avecDecalage=*/true);
   store::Store& ref = ouverte.ref();
   store::Store& eval = ouverte.eval();
   store::Store& couple = ouverte.couple();
-  store::Index& index = *g.treecouple;
+  store::Index& index = *etat.treecouple;
 
   // Reference: every link from the first to the one that is its own
   // successor, the border links included (their couples weigh 0).
@@ -260,7 +264,7 @@ std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile, s
           const double poids = static_cast<double>(c1.longueurs[a] * c2.longueurs[b]);
           index.insert(numinumj_Keyij(l.segs1[a], l.segs2[b]), couple.insertFront("", poids));
         }
-      *g.cardaref += c1.somme * c2.somme;  // surface
+      *etat.cardaref += c1.somme * c2.somme;  // surface
       if (!l.next || l.next == cur) break;
       cur = l.next;
     }
@@ -279,7 +283,7 @@ std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile, s
     // reffin
     const store::Ref dernier = eval.read<store::Ref>(*fin);
     const cellal lienDernier = eval.read<cellal>(dernier);
-    const bool fermeture = estLien(lienDernier, g.nbseg1.value() + 1, g.nbseg2.value() + 1);
+    const bool fermeture = estLien(lienDernier, textes[0].nbseg.value() + 1, textes[1].nbseg.value() + 1);
     const store::Ref arret = fermeture ? lienDernier.prev : dernier;
 
     MarcheLiens marche(eval, std::string(evalFile));
@@ -295,7 +299,7 @@ std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile, s
         segmentAbsent(g, evalFile, c1.absent ? 1 : 2, c1.absent ? *c1.absent : *c2.absent);
         return std::nullopt;
       }
-      *g.cardaeval += c1.somme * c2.somme;
+      *etat.cardaeval += c1.somme * c2.somme;
       // calculevalinterref
       std::uint64_t commun = 0;
       for (std::size_t a = 0; a < l.segs1.size(); ++a)
@@ -303,14 +307,14 @@ std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile, s
           ++couplesEvalues;
           const std::uint32_t i = l.segs1[a], j = l.segs2[b];
           if (auto r = index.search(numinumj_Keyij(i, j))) {
-            ++*g.couplescorrects;
+            ++*etat.couplescorrects;
             commun += static_cast<std::uint64_t>(couple.read<double>(*r));
             continue;
           }
           const std::string couple_ij = std::to_string(i) + "," + std::to_string(j);
-          if (auto r = g.treealref->search(num_key(i, 8))) {
+          if (auto r = etat.treealref->search(num_key(i, 8))) {
             const cellal lr = ref.read<cellal>(*r);
-            if (!lr.segs2.empty()) ++*g.cumuldecalage;  // majcumuldecalage
+            if (!lr.segs2.empty()) ++*etat.cumuldecalage;  // majcumuldecalage
             log.line("Alignement correct : " + listeTerme(lr.segs1) + "," + listeTerme(lr.segs2) +
                      "    vs  Alignement incorrect : " + couple_ij);
           } else {
@@ -319,7 +323,7 @@ std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile, s
             log.line("Alignement incorrect : " + couple_ij);
           }
         }
-      *g.cardarefintereval += commun;
+      *etat.cardarefintereval += commun;
       if (cur == arret || !l.next || l.next == cur) break;
       cur = l.next;
     }
@@ -386,40 +390,40 @@ std::optional<cellindco> correspondanceDe(const store::Store& ref, store::Index&
 
 }  // namespace
 
-Evaluation evalCorresp(Globals& g, std::string_view refFile, std::string_view evalFile) {
-  EvaluationOuverte ouverte(g, refFile, evalFile, /*avecDecalage=*/false);
+Evaluation evalCorresp(EtatFondation& g, EtatEval& etat, std::string_view refFile, std::string_view evalFile) {
+  EvaluationOuverte ouverte(g, etat, refFile, evalFile, /*avecDecalage=*/false);
   store::Store& ref = ouverte.ref();
   store::Store& eval = ouverte.eval();
   store::Store& couple = ouverte.couple();
-  store::Index& index = *g.treecouple;
+  store::Index& index = *etat.treecouple;
 
   for (auto r = ref.first(""); r; r = ref.next(*r)) {
     const cellindco c = ref.read<cellindco>(*r);
     for (const std::string& a : c.ids1)  // inserercoupleco
       for (const std::string& b : c.ids2) index.insert(cleCoupleCo(a, b), couple.insertFront("", CoupleCo(a, b)));
-    *g.cardaref += static_cast<std::uint64_t>(c.ids1.size()) * c.ids2.size();
+    *etat.cardaref += static_cast<std::uint64_t>(c.ids1.size()) * c.ids2.size();
   }
 
   std::uint64_t couplesEvalues = 0;
   platform::TextWriter& ecran = g.io.screen();
   for (auto r = eval.first(""); r; r = eval.next(*r)) {
     const cellindco c = eval.read<cellindco>(*r);
-    *g.cardaeval += static_cast<std::uint64_t>(c.ids1.size()) * c.ids2.size();
+    *etat.cardaeval += static_cast<std::uint64_t>(c.ids1.size()) * c.ids2.size();
     std::uint64_t commun = 0;  // calculevalinterrefco
     for (const std::string& a : c.ids1)
       for (const std::string& b : c.ids2) {
         ++couplesEvalues;
         if (coupleConnu(couple, index, a, b)) {
-          ++*g.couplescorrects;
+          ++*etat.couplescorrects;
           ++commun;
-        } else if (auto lr = correspondanceDe(ref, *g.treealref, a)) {
+        } else if (auto lr = correspondanceDe(ref, *etat.treealref, a)) {
           ecran.line("Alignement correct : " + listeTerme(lr->ids1) + "," + listeTerme(lr->ids2) +
                      "    vs  Alignement incorrect : " + a + "," + b);
         } else {
           ecran.line("Alignement incorrect : " + a + "," + b);
         }
       }
-    *g.cardarefintereval += commun;
+    *etat.cardarefintereval += commun;
   }
 
   const Evaluation e = ouverte.conclure(couplesEvalues);

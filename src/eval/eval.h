@@ -26,7 +26,9 @@
 #include <optional>
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "document/texte.h"
+#include "foundation/etat.h"
+#include "foundation/store.h"
 
 namespace brivel {
 
@@ -40,6 +42,19 @@ inline constexpr int kNoeudCouple = 2;
 
 inline constexpr std::string_view kMessageEvaluationVide =
     "L'alignement evalue ou l'alignement de reference est vide.";
+
+// The entries of an evaluation, present only while one runs. The counts are
+// 64-bit: a couple's weight is the product of two 32-bit lengths, and a
+// book's couples pass 65,535.
+struct EtatEval {
+  store::Index* treealref = nullptr;   // "index1" of the reference store
+  store::Index* treecouple = nullptr;  // "index" of the couple store "couple.dat"
+  std::optional<std::uint64_t> cardaref;
+  std::optional<std::uint64_t> cardaeval;
+  std::optional<std::uint64_t> cardarefintereval;
+  std::optional<std::uint64_t> couplescorrects;
+  std::optional<std::uint64_t> cumuldecalage;
+};
 
 struct Evaluation {
   double precision = 0.0;  // P: weight of the evaluated couples found in the reference / evaluated weight
@@ -57,9 +72,8 @@ struct Evaluation {
 
 // Scores the alignment store `evalFile` against the reference alignment store
 // `refFile` (file names used as given), both of the layout the alignment
-// engine and the alignment import write. Needs both segment stores open on
-// `dbsegment1` / `dbsegment2` with `treesegnum1`, `treesegnum2`, `nbseg1`,
-// `nbseg2` set, and the log open.
+// engine and the alignment import write. Needs both segment stores of the
+// texts open with their number index and segment count, and the log open.
 //
 // The reference's links are walked from "Debut" to the link that is its own
 // successor; the evaluated links from "Debut" to "Fin", less an opening link
@@ -75,8 +89,8 @@ struct Evaluation {
 // Fails, with a log line and no result, when a link of either store names a
 // segment that the segment store of its text does not hold: the stores are
 // then not of these texts, and figures from a part of them would mislead.
-[[nodiscard]] std::optional<Evaluation> evalAlignement(Globals& g, std::string_view refFile,
-                                                       std::string_view evalFile);
+[[nodiscard]] std::optional<Evaluation> evalAlignement(EtatFondation& g, const Textes& textes, EtatEval& etat,
+                                                       std::string_view refFile, std::string_view evalFile);
 
 // Scores the correspondence store `evalFile` against the reference
 // correspondence store `refFile` (layout of "foundation/cellindco.h"; the
@@ -86,6 +100,6 @@ struct Evaluation {
 // when a reference correspondence holds a, else "Alignement incorrect : a,b";
 // then "P : P\tR : R\tCorrects : N". Either side without couples gives the
 // empty message through writeLog and P = R = 0.
-Evaluation evalCorresp(Globals& g, std::string_view refFile, std::string_view evalFile);
+Evaluation evalCorresp(EtatFondation& g, EtatEval& etat, std::string_view refFile, std::string_view evalFile);
 
 }  // namespace brivel

@@ -146,18 +146,6 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   std::optional<std::string> requete2;
 
   std::optional<DistanceTransit> distancetransit;
-
-  // --- Evaluation against a reference -----------------------------------------
-  // Present only while an evaluation runs. The counts are 64-bit: a couple's
-  // weight is the product of two 32-bit lengths, and a book's couples pass
-  // 65,535.
-  store::Index* treealref = nullptr;   // "index1" of the reference store
-  store::Index* treecouple = nullptr;  // "index" of the couple store "couple.dat"
-  std::optional<std::uint64_t> cardaref;
-  std::optional<std::uint64_t> cardaeval;
-  std::optional<std::uint64_t> cardarefintereval;
-  std::optional<std::uint64_t> couplescorrects;
-  std::optional<std::uint64_t> cumuldecalage;
 };
 
 }  // namespace brivel

@@ -11,7 +11,7 @@
 
 #include "eval/eval.h"
 #include "foundation/cellindco.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/log.h"
 #include "support/scratch.h"
 
@@ -50,9 +50,9 @@ class EvalCorrespTest : public ::testing::Test {
     for (auto sel : {kDbAlignementRef, kDbAlignementEval, kDbCouple}) EXPECT_FALSE(g.stores.isOpen(sel)) << sel;
     EXPECT_TRUE(g.db_ouvertes.empty());
     EXPECT_FALSE(g.stores.imageExists(kImageCouple));
-    EXPECT_EQ(g.treealref, nullptr);
-    EXPECT_EQ(g.treecouple, nullptr);
-    EXPECT_FALSE(g.cardaref || g.cardaeval || g.cardarefintereval || g.couplescorrects);
+    EXPECT_EQ(etat.treealref, nullptr);
+    EXPECT_EQ(etat.treecouple, nullptr);
+    EXPECT_FALSE(etat.cardaref || etat.cardaeval || etat.cardarefintereval || etat.couplescorrects);
   }
 
   static std::vector<cellindco> reference() {
@@ -64,7 +64,9 @@ class EvalCorrespTest : public ::testing::Test {
   }
 
   test::ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  EtatEval etat;
   std::string ecran;
 };
 
@@ -75,7 +77,7 @@ TEST_F(EvalCorrespTest, AStoreAgainstACopyOfItselfIsExactWhateverTheScores) {
   correspondances("copie.dat", copie);
   for (const char* eval : {"copie.dat", "ref.dat"}) {
     SCOPED_TRACE(eval);
-    const Evaluation e = evalCorresp(g, "ref.dat", eval);
+    const Evaluation e = evalCorresp(g, etat, "ref.dat", eval);
     EXPECT_EQ(e.precision, 1.0);
     EXPECT_EQ(e.rappel, 1.0);
     EXPECT_EQ(e.corrects, 5u);
@@ -96,7 +98,7 @@ TEST_F(EvalCorrespTest, EachMissIsALineOnTheConsole) {
                                   {1.0, {"t1"}, {"t2"}},         // right again: counted twice
                                   {1.0, {"t9\"x"}, {"t11"}},     // an id with a quote, unknown
                               });
-  const Evaluation e = evalCorresp(g, "ref.dat", "eval.dat");
+  const Evaluation e = evalCorresp(g, etat, "ref.dat", "eval.dat");
   EXPECT_EQ(e.corrects, 3u);
   EXPECT_EQ(e.couplesEvalues, 6u);
   EXPECT_EQ(e.poidsEvalue, 6u);
@@ -119,7 +121,7 @@ TEST_F(EvalCorrespTest, CouplesAreComparedOnTheirWholeIds) {
   correspondances("ref.dat", {{1.0, {"t1"}, {"t23"}}, {1.0, {longA + "0"}, {longB + "0"}}});
   correspondances("eval.dat", {{1.0, {"t12"}, {"t3"}}, {1.0, {longA + "1"}, {longB + "0"}},
                                {1.0, {longA + "0"}, {longB + "1"}}});
-  const Evaluation e = evalCorresp(g, "ref.dat", "eval.dat");
+  const Evaluation e = evalCorresp(g, etat, "ref.dat", "eval.dat");
   EXPECT_EQ(e.corrects, 0u);
   EXPECT_EQ(e.precision, 0.0);
   // A text-1 id that only shares the reference's first 40 bytes has no
@@ -138,7 +140,7 @@ TEST_F(EvalCorrespTest, AnEmptySideGivesTheEmptyMessage) {
   for (auto [ref, eval] : {std::pair{"ref.dat", "vide.dat"}, std::pair{"vide.dat", "ref.dat"},
                            std::pair{"ref.dat", "sanscouple.dat"}}) {
     SCOPED_TRACE(eval);
-    const Evaluation e = evalCorresp(g, ref, eval);
+    const Evaluation e = evalCorresp(g, etat, ref, eval);
     EXPECT_EQ(e.precision, 0.0);
     EXPECT_EQ(e.rappel, 0.0);
     rienNeReste();
@@ -153,7 +155,7 @@ TEST_F(EvalCorrespTest, AnEmptySideGivesTheEmptyMessage) {
 
 TEST_F(EvalCorrespTest, AMissingStoreIsAStoreError) {
   correspondances("ref.dat", reference());
-  EXPECT_THROW((void)evalCorresp(g, "ref.dat", "absent.dat"), store::StoreError);
+  EXPECT_THROW((void)evalCorresp(g, etat, "ref.dat", "absent.dat"), store::StoreError);
   rienNeReste();
 }
 

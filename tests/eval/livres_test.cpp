@@ -46,7 +46,7 @@ class EvalLivre : public ::testing::TestWithParam<const char*> {
     ouvrirTexte(2, ".fr");
   }
   void TearDown() override {
-    g.treesegnum1 = g.treesegnum2 = g.treesegid1 = g.treesegid2 = nullptr;
+    for (Texte& t : textes) t.treesegnum = t.treesegid = nullptr;
     db_ferme(g, "dbsegment1");
     db_ferme(g, "dbsegment2");
     closeLog(g);
@@ -56,9 +56,9 @@ class EvalLivre : public ::testing::TestWithParam<const char*> {
     const std::string sel = "dbsegment" + std::to_string(k);
     ASSERT_TRUE(db_opensafe(g, sel, prefixe_ + "_Segment" + suffixe + ".dat", Place::in_file));
     store::Store& s = g.stores.get(sel);
-    (k == 1 ? g.treesegnum1 : g.treesegnum2) = &s.openIndex("index1");
-    (k == 1 ? g.treesegid1 : g.treesegid2) = &s.openIndex("index2");
-    (k == 1 ? g.nbseg1 : g.nbseg2) = s.read<std::uint32_t>(*s.first(kChaineNbSeg));
+    textes[k - 1].treesegnum = &s.openIndex("index1");
+    textes[k - 1].treesegid = &s.openIndex("index2");
+    textes[k - 1].nbseg = s.read<std::uint32_t>(*s.first(kChaineNbSeg));
     for (auto r = s.first(""); r; r = s.next(*r)) {
       const cellsegment seg = s.read<cellsegment>(*r);
       longueurs_[k - 1][seg.id] = seg.length;
@@ -100,12 +100,14 @@ class EvalLivre : public ::testing::TestWithParam<const char*> {
   std::string livre_, prefixe_;
   std::map<std::string, std::uint32_t> longueurs_[2];
   test::ScratchDir dir_;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  EtatEval etat;
 };
 
 TEST_P(EvalLivre, AgreesWithTheIndependentScorer) {
   const std::string gold = livre_ + ".en-fr.gold.cesalign";
-  const auto lus = importerAlignement(g, g.textes, gold, "gold.dat", "Al", 1, 2, 1);
+  const auto lus = importerAlignement(g, textes, gold, "gold.dat", "Al", 1, 2, 1);
   ASSERT_TRUE(lus && *lus > 300u);
   g.io.flush(kLogSymbol);
   ASSERT_EQ(test::readFile("eval.log").find("Format ID incorrect"), std::string::npos);
@@ -118,7 +120,7 @@ TEST_P(EvalLivre, AgreesWithTheIndependentScorer) {
   const test::Scores s = test::score(*nous, *reference);
   const Poids p = poids(*nous, *reference);
 
-  const auto e = evalAlignement(g, "gold.dat", prefixe_ + "_Alignement.dat");
+  const auto e = evalAlignement(g, textes, etat, "gold.dat", prefixe_ + "_Alignement.dat");
   ASSERT_TRUE(e);
   std::printf("%s: P %g R %g (weighted), %llu of %llu couples right, %llu erroneous\n", livre_.c_str(),
               e->precision, e->rappel, static_cast<unsigned long long>(e->corrects),
@@ -140,7 +142,7 @@ TEST_P(EvalLivre, AgreesWithTheIndependentScorer) {
   EXPECT_EQ(lignes, s.pairs.found - s.pairs.correct);
 
   // The gold against itself.
-  const auto soi = evalAlignement(g, "gold.dat", "gold.dat");
+  const auto soi = evalAlignement(g, textes, etat, "gold.dat", "gold.dat");
   ASSERT_TRUE(soi);
   EXPECT_EQ(soi->precision, 1.0);
   EXPECT_EQ(soi->rappel, 1.0);
