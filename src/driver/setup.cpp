@@ -64,6 +64,9 @@ void creerPrefixeEtSession(Globals& g) {
     prefix = tempprefixe(t);
   }
   g.path = prefix;
+  // The work stores are rewritten by the next run: a crash may cost them, it
+  // never leaves one half written.
+  g.stores.setWorkPrefix(prefix);
   // A missing work folder makes this creation raise the store's error.
   (void)cree(g, kSessionStoreName, kSessionSelector, Place::in_file);
 }

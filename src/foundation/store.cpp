@@ -2,6 +2,8 @@
 
 #include "foundation/store.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -44,9 +46,11 @@ class StoreImpl final : public Store {
   std::string_view encoded(Ref ref) const override { return data_->bytes(ref); }
   void replaceEncoded(Ref ref, std::string bytes) override { data_->replace(ref, bytes); }
   Ref insertBytes(std::string_view chain, std::string_view bytes, bool atFront) override {
-    return data_->insert(chain, bytes, atFront);
+    return data_->insert(chain, bytes, atFront, StoreData::Check::encoded);
   }
-  void replaceBytes(Ref ref, std::string& bytes) override { data_->replace(ref, bytes); }
+  void replaceBytes(Ref ref, std::string& bytes) override {
+    data_->replace(ref, bytes, StoreData::Check::encoded);
+  }
   std::string chainOf(Ref ref) const override { return data_->chainOf(ref); }
   std::size_t chainSize(std::string_view chain) const override { return data_->chainSize(chain); }
   bool readOnly() const override { return data_->readOnly; }
@@ -73,6 +77,25 @@ bool fileExists(std::string_view name) {
   return fs::is_regular_file(fs::path(name), ec);
 }
 
+// What tells one version of a file from another: a file rewritten (renamed
+// over, or written in place) differs in one of these.
+struct FileVersion {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  std::int64_t mtimeNs = 0;
+  std::int64_t ctimeNs = 0;
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
+std::optional<FileVersion> versionOf(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return std::nullopt;
+  return FileVersion{st.st_dev, st.st_ino, st.st_size,
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 }  // namespace
 
 struct StoreSystem::Impl {
@@ -85,12 +108,53 @@ struct StoreSystem::Impl {
     std::uint64_t written = 0;   // change count when the file was last written
     std::size_t writtenBytes = 0;
     std::size_t writtenItems = 0;
+    bool keep = false;           // what it holds is kept when it is written to a file
+  };
+  // A store written to a file and kept for its next reading: what it held,
+  // its change count then, the state written, and the file as it was left.
+  struct Kept {
+    std::shared_ptr<StoreData> data;
+    std::uint64_t changes = 0;
+    bool clean = true;
+    FileVersion version;
   };
   std::map<std::string, Open, std::less<>> open;
   std::map<std::string, std::shared_ptr<StoreData>, std::less<>> images;
   std::map<std::string, std::string, std::less<>> busy;  // file identity or "ems:" + image -> selector
+  std::map<std::string, Kept, std::less<>> kept;         // by file identity
+  std::string workPrefix;                                // as a file identity; "" = none
 
   static std::string imageKey(std::string_view name) { return "ems:" + std::string(name); }
+
+  detail::Durability durability(const std::string& key) const {
+    return !workPrefix.empty() && key.starts_with(workPrefix) ? detail::Durability::work
+                                                              : detail::Durability::durable;
+  }
+  std::size_t writeTo(const std::string& name, const StoreData& d, std::uint32_t state) {
+    std::string key = fileKey(name);
+    kept.erase(key);
+    return detail::writeFile(name, d, state, durability(key));
+  }
+  // After data was written to name: kept for the next reading of the file.
+  void keepWritten(const std::string& name, std::shared_ptr<StoreData> data, std::uint32_t state) {
+    std::optional<FileVersion> v = versionOf(name);
+    if (!v) return;
+    const std::uint64_t changes = data->changes;
+    kept[fileKey(name)] = Kept{std::move(data), changes, state == detail::kStateClean, *v};
+  }
+  // What was kept of the file `key` when it may stand for the file: nothing
+  // else holds it, it has not changed since, nor has the file.
+  std::shared_ptr<StoreData> takeKept(const std::string& key, const std::string& name, bool acceptInvalid) {
+    auto it = kept.find(key);
+    if (it == kept.end()) return nullptr;
+    Kept k = std::move(it->second);
+    kept.erase(it);
+    if (k.data.use_count() != 1 || k.data->changes != k.changes || (!k.clean && !acceptInvalid)) return nullptr;
+    std::optional<FileVersion> v = versionOf(name);
+    if (!v || *v != k.version) return nullptr;
+    k.data->asLoaded();
+    return std::move(k.data);
+  }
 
   void checkFree(std::string_view selector, const std::string& key, std::string_view name) {
     if (open.count(selector)) throw StoreError("store selector already open: " + std::string(selector));
@@ -111,7 +175,23 @@ struct StoreSystem::Impl {
     if (place == Place::in_file) {
       std::string key = fileKey(name);
       checkFree(selector, key, name);
-      detail::LoadedFile f = detail::loadFile(std::string(name), acceptInvalid);
+      detail::LoadedFile f;
+      if (readOnly) {
+        if (std::shared_ptr<StoreData> d = takeKept(key, std::string(name), acceptInvalid)) {
+          Open o;
+          o.key = key;
+          o.readOnly = true;
+          o.writtenItems = d->itemCount();
+          o.writtenBytes = detail::kHeaderSize + 1;
+          d->readOnly = true;
+          o.written = d->changes;
+          o.store = std::make_unique<StoreImpl>(std::string(name), place, std::move(d));
+          return add(selector, std::move(o));
+        }
+      } else {
+        kept.erase(key);  // the file is about to change
+      }
+      f = detail::loadFile(std::string(name), acceptInvalid);
       Open o;
       o.key = key;
       o.readOnly = readOnly;
@@ -151,7 +231,7 @@ struct StoreSystem::Impl {
 
   void writeBack(Open& o, std::uint32_t state) {
     StoreData& d = o.store->data();
-    o.writtenBytes = detail::writeFile(o.store->name(), d, state);
+    o.writtenBytes = writeTo(o.store->name(), d, state);
     o.written = d.changes;
     o.writtenItems = d.itemCount();
     o.marked = state == detail::kStateOpen;
@@ -180,7 +260,7 @@ Store& StoreSystem::create(std::string_view selector, std::string_view name, Pla
   if (place == Place::in_file) {
     o.key = fileKey(name);
     impl_->checkFree(selector, o.key, name);
-    detail::writeFile(std::string(name), *data, detail::kStateOpen);
+    impl_->writeTo(std::string(name), *data, detail::kStateOpen);
     o.marked = true;
   } else {
     o.key = Impl::imageKey(name);
@@ -222,6 +302,7 @@ void StoreSystem::close(std::string_view selector) {
   // complete.
   if (d.changes != o.written) {
     impl_->writeBack(o, detail::kStateClean);
+    if (o.keep) impl_->keepWritten(o.store->name(), o.store->shared(), detail::kStateClean);
   } else if (o.marked &&
              !detail::markFile(o.store->name(), o.wasClean ? detail::kStateClean : detail::kStateOpen)) {
     throw StoreError("cannot close store file " + o.store->name());
@@ -248,6 +329,7 @@ bool StoreSystem::remove(std::string_view name, Place place) {
   if (place == Place::in_file) {
     std::string key = fileKey(name);
     if (impl_->busy.count(key)) throw StoreError("store " + std::string(name) + " is open");
+    impl_->kept.erase(key);
     std::error_code ec;
     return fs::remove(fs::path(name), ec);
   }
@@ -262,8 +344,12 @@ void StoreSystem::copy(std::string_view selector, std::string_view newName, Plac
   Impl::Open& o = impl_->get(selector);
   std::string payload = o.store->data().serialize();
   if (place == Place::in_file) {
-    if (impl_->busy.count(fileKey(newName))) throw StoreError("store " + std::string(newName) + " is open");
-    detail::writePayload(std::string(newName), payload, detail::kStateClean);
+    const std::string key = fileKey(newName);
+    if (impl_->busy.count(key)) throw StoreError("store " + std::string(newName) + " is open");
+    impl_->kept.erase(key);
+    detail::writePayload(std::string(newName), payload, detail::kStateClean, impl_->durability(key));
+    payload = std::string();
+    if (o.keep) impl_->keepWritten(std::string(newName), o.store->shared(), detail::kStateClean);
   } else {
     if (impl_->busy.count(Impl::imageKey(newName))) {
       throw StoreError("store image " + std::string(newName) + " is open");
@@ -276,8 +362,21 @@ void StoreSystem::saveImage(std::string_view imageName, std::string_view fileNam
   auto it = impl_->images.find(imageName);
   if (it == impl_->images.end()) throw StoreError("no store image " + std::string(imageName));
   if (impl_->busy.count(fileKey(fileName))) throw StoreError("store " + std::string(fileName) + " is open");
-  detail::writeFile(std::string(fileName), *it->second, detail::kStateClean);
+  impl_->writeTo(std::string(fileName), *it->second, detail::kStateClean);
 }
+
+void StoreSystem::setWorkPrefix(std::string_view prefix) {
+  // The prefix of a name, in the form of the identities of the files it
+  // begins: the identity of a name made of it, less what was added.
+  impl_->workPrefix = prefix.empty() ? std::string() : fileKey(std::string(prefix) + "x");
+  if (!impl_->workPrefix.empty()) impl_->workPrefix.pop_back();
+}
+
+bool StoreSystem::isWorkStore(std::string_view name) const {
+  return impl_->durability(fileKey(name)) == detail::Durability::work;
+}
+
+void StoreSystem::keepForReading(std::string_view selector) { impl_->get(selector).keep = true; }
 
 bool StoreSystem::isOpen(std::string_view selector) const { return impl_->open.count(selector) != 0; }
 

@@ -373,9 +373,10 @@ class Store {
   virtual Ref insertEncoded(std::string_view chain, std::string bytes, bool atFront) = 0;
   virtual std::string_view encoded(Ref ref) const = 0;
   virtual void replaceEncoded(Ref ref, std::string bytes) = 0;
-  // The same without copies: insertBytes copies the bytes in; replaceBytes
-  // takes the bytes over, leaving in their place a buffer of no meaning for
-  // the caller to reuse.
+  // The same without copies, for bytes that a RecordCodec has just written
+  // (so they are not checked again): insertBytes copies the bytes in;
+  // replaceBytes takes the bytes over, leaving in their place a buffer of no
+  // meaning for the caller to reuse.
   virtual Ref insertBytes(std::string_view chain, std::string_view bytes, bool atFront) = 0;
   virtual void replaceBytes(Ref ref, std::string& bytes) = 0;
   // Chain holding the record.
@@ -444,6 +445,23 @@ class StoreSystem {
   void copy(std::string_view selector, std::string_view newName, Place place);
   // Writes a closed memory image to a file.
   void saveImage(std::string_view imageName, std::string_view fileName);
+
+  // Store files whose name begins with prefix (the work stores of a run,
+  // which the next run replaces) are written without waiting for the disk;
+  // every other store file is on the disk before it replaces the former
+  // one. Both are written through a temporary file renamed over the former
+  // one, so that a crash leaves one or the other whole. An empty prefix
+  // (the default) names no file.
+  void setWorkPrefix(std::string_view prefix);
+  // Whether a store file of that name is written as a work store.
+  bool isWorkStore(std::string_view name) const;
+  // The store open under selector is read again once written: when it is
+  // next written to a file (closing a file store, copying it to a file),
+  // what it holds is kept, so that the next read-only opening of that file,
+  // unchanged since, takes it instead of reading and decoding the file. What
+  // is kept goes with that opening, or when the file is written, removed or
+  // opened for writing.
+  void keepForReading(std::string_view selector);
   bool isOpen(std::string_view selector) const;
   bool imageExists(std::string_view imageName) const;
   Store& get(std::string_view selector);  // throws StoreError when not open

@@ -43,6 +43,15 @@ void Slot::adopt(std::string& b) {
   }
 }
 
+void StoreData::verify(std::string_view bytes, Check check) {
+#ifdef NDEBUG
+  if (check == Check::encoded) return;
+#else
+  (void)check;
+#endif
+  checkTerm(bytes);
+}
+
 StoreData::StoreData() {
   chainId("", true);
   changes = 0;
@@ -110,9 +119,9 @@ void StoreData::link(std::uint32_t c, std::uint32_t s, bool atFront) {
   ++ch.count;
 }
 
-Ref StoreData::insert(std::string_view chain, std::string_view bytes, bool atFront) {
+Ref StoreData::insert(std::string_view chain, std::string_view bytes, bool atFront, Check check) {
   mutating();
-  checkTerm(bytes);
+  verify(bytes, check);
   std::uint32_t c = chainId(chain, true);
   std::uint32_t s = newSlot();
   slot(s).assign(bytes);
@@ -122,17 +131,17 @@ Ref StoreData::insert(std::string_view chain, std::string_view bytes, bool atFro
 
 std::string_view StoreData::bytes(Ref ref) const { return slot(live(ref)).bytes(); }
 
-void StoreData::replace(Ref ref, std::string_view bytes) {
+void StoreData::replace(Ref ref, std::string_view bytes, Check check) {
   std::uint32_t s = live(ref);
   mutating();
-  checkTerm(bytes);
+  verify(bytes, check);
   slot(s).assign(bytes);
 }
 
-void StoreData::replace(Ref ref, std::string& bytes) {
+void StoreData::replace(Ref ref, std::string& bytes, Check check) {
   std::uint32_t s = live(ref);
   mutating();
-  checkTerm(bytes);
+  verify(bytes, check);
   slot(s).adopt(bytes);
 }
 
@@ -238,6 +247,16 @@ std::vector<std::string> StoreData::indexNames() const {
   std::vector<std::string> names;
   for (const auto& [n, i] : indexes_) names.push_back(n);
   return names;
+}
+
+void StoreData::asLoaded() {
+  free_.clear();
+  for (std::uint32_t s = slotCount_ - 1; s >= 1; --s) {
+    const Slot& sl = slot(s);
+    if (sl.chain == Slot::kFree && sl.gen != UINT32_MAX) free_.push_back(s);
+  }
+  for (auto& [n, i] : indexes_) i->forgetCursor();
+  changes = 0;
 }
 
 void StoreData::compact() {

@@ -66,11 +66,14 @@ class StoreData {
   StoreData(const StoreData&) = delete;
   StoreData& operator=(const StoreData&) = delete;
 
-  // Records.
-  Ref insert(std::string_view chain, std::string_view bytes, bool atFront);
+  // Records. Bytes from outside are checked to hold one well-formed term;
+  // bytes that a record codec has just written are well-formed by
+  // construction, and checked only in builds with assertions.
+  enum class Check { outside, encoded };
+  Ref insert(std::string_view chain, std::string_view bytes, bool atFront, Check check = Check::outside);
   std::string_view bytes(Ref ref) const;
-  void replace(Ref ref, std::string_view bytes);
-  void replace(Ref ref, std::string& bytes);  // takes the bytes over
+  void replace(Ref ref, std::string_view bytes, Check check = Check::outside);
+  void replace(Ref ref, std::string& bytes, Check check = Check::outside);  // takes the bytes over
   void erase(std::string_view chain, Ref ref);
   bool contains(Ref ref) const;
   std::optional<Ref> first(std::string_view chain) const;
@@ -95,6 +98,11 @@ class StoreData {
   std::string serialize() const;
   static std::unique_ptr<StoreData> deserialize(std::string_view payload);
 
+  // Makes the store as a load of its file would give it: the free slots
+  // reused in the order a load lists them, no index cursor, no change
+  // counted. A store just written can then stand for its file.
+  void asLoaded();
+
   // Changes since creation or load; a store whose count has not moved since
   // its last write need not be written again.
   std::uint64_t changes = 0;
@@ -108,6 +116,7 @@ class StoreData {
   static constexpr std::uint32_t kChunkBits = 12;
   static constexpr std::uint32_t kChunk = 1u << kChunkBits;
 
+  static void verify(std::string_view bytes, Check check);
   Slot& slot(std::uint32_t n) { return chunks_[n >> kChunkBits][n & (kChunk - 1)]; }
   const Slot& slot(std::uint32_t n) const { return chunks_[n >> kChunkBits][n & (kChunk - 1)]; }
   // The live slot a reference names; throws StoreError on a dangling one.
@@ -152,10 +161,16 @@ struct LoadedFile {
 LoadedFile loadFile(const std::string& path, bool acceptInvalid);
 // Checks and decodes a whole file image held in memory.
 LoadedFile decodeFile(std::string_view file, bool acceptInvalid);
-// Writes the store to path through a temporary file renamed over it; gives
-// the size written.
-std::size_t writeFile(const std::string& path, const StoreData& data, std::uint32_t state);
-std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state);
+// How a store file is written. Both go through a temporary file renamed over
+// the former one, so that a crash leaves one or the other whole; a durable
+// file is also on the disk before it replaces the former one, a work file
+// (rewritten by the next run anyway) is left to the system's cache.
+enum class Durability { durable, work };
+// Writes the store to path; gives the size written.
+std::size_t writeFile(const std::string& path, const StoreData& data, std::uint32_t state,
+                      Durability durability = Durability::durable);
+std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state,
+                         Durability durability = Durability::durable);
 // Rewrites the state word of an existing store file in place; false when
 // the file cannot be written.
 [[nodiscard]] bool markFile(const std::string& path, std::uint32_t state);

@@ -254,11 +254,12 @@ LoadedFile loadFile(const std::string& path, bool acceptInvalid) {
   }
 }
 
-std::size_t writeFile(const std::string& path, const StoreData& data, std::uint32_t state) {
-  return writePayload(path, data.serialize(), state);
+std::size_t writeFile(const std::string& path, const StoreData& data, std::uint32_t state, Durability durability) {
+  return writePayload(path, data.serialize(), state, durability);
 }
 
-std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state) {
+std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state,
+                         Durability durability) {
   std::string header(kMagic, sizeof kMagic);
   put<std::uint32_t>(header, kVersion);
   put<std::uint32_t>(header, state);
@@ -270,7 +271,7 @@ std::size_t writePayload(const std::string& path, const std::string& payload, st
   if (!fp) throw StoreError("cannot write store file " + path + ": " + std::strerror(errno));
   bool ok = std::fwrite(header.data(), 1, header.size(), fp) == header.size() &&
             std::fwrite(payload.data(), 1, payload.size(), fp) == payload.size() &&
-            std::fflush(fp) == 0 && ::fsync(::fileno(fp)) == 0;
+            std::fflush(fp) == 0 && (durability == Durability::work || ::fsync(::fileno(fp)) == 0);
   ok = (std::fclose(fp) == 0) && ok;
   if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::string why = std::strerror(errno);

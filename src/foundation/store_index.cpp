@@ -531,6 +531,11 @@ void IndexImpl::appendInOrder(std::string_view key, Ref ref) {
   tree_->insert(bytesOf(scratch_), ref);
 }
 
+void IndexImpl::forgetCursor() {
+  cursor_.clear();
+  cache_->version = ~std::uint64_t{0};
+}
+
 void IndexImpl::compact() {
   std::vector<std::pair<std::vector<Word>, Ref>> all;
   all.reserve(tree_->size());

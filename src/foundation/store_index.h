@@ -45,6 +45,8 @@ class IndexImpl final : public Index {
   // Rebuilds the tree with full nodes.
   void compact();
   void setOwner(StoreData& owner) { owner_ = &owner; }
+  // Leaves the cursor on no entry, as on a freshly loaded index.
+  void forgetCursor();
 
  private:
   std::string_view cut(std::string_view key) const {

@@ -207,9 +207,13 @@ bool lireEtEnregistrer(EtatFondation& g, EtatLecture& etat, const listechaine& f
 
   store::Store& seg = g.stores.get(kDbSegment);
   completerDbSegment(seg, is, n, total);
+  // Both stores are opened again for the alignment as soon as both texts
+  // are read: what they hold now serves then.
+  g.stores.keepForReading(kDbSegment);
   if (!saveFromEMS(g, nomSeg, kDbSegment)) return false;
   completerDbToken(g, etat, nbTok, nbOcc);
   etat.typesencours.reset();
+  g.stores.keepForReading(kDbToken);
   db_ferme(g, kDbToken);
 
   ajouterStats(g, suffixe, n, nbTok, nbOcc, nbCar);
