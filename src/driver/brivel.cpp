@@ -5,15 +5,11 @@
 
 #include "align/distance.h"
 #include "config/session.h"
-#include "driver/exportpaires.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
-#include "export/sorties.h"
-#include "foundation/cellal.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
-#include "readers/lecture.h"
 
 namespace brivel {
 
@@ -47,13 +43,12 @@ platform::TextWriter& erreurs() {
   return err;
 }
 
-// The first term of a one-record chain of the alignment store, as a reference.
-std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine) {
-  std::optional<store::Ref> terme = s.first(chaine);
-  if (!terme) return std::nullopt;
-  store::Ref lien = s.read<store::Ref>(*terme);
-  if (!lien) return std::nullopt;
-  return lien;
+// How a committed run ends: the exit status, the line on standard error of a
+// run that wrote no export, the log closed.
+int terminer(Globals& g, const IssuePipeline& issue) {
+  if (!issue.aligne) return issue.signale ? echecSignale(g) : echec(g, issue.etape);
+  closeLog(g);
+  return kExitExported;
 }
 
 // The leftovers of earlier runs, before this one reads anything: the
@@ -74,41 +69,8 @@ void bornerTravaux(Globals& g, const Reglages& r) {
 }  // namespace
 
 int exporterResultat(Globals& g, const Reglages& r) {
-  const Instant debut = maintenant();
-  platform::TextWriter& ecran = g.io.screen();
-  if (!ouvreInFile(g, kFichierAlignement, kDbAlignement)) return echec(g, "no alignment was made");
-
-  store::Store& alignement = g.stores.get(kDbAlignement);
-  std::optional<store::Ref> premier = lienDeChaine(alignement, kChaineDebut);
-  std::optional<store::Ref> dernier = lienDeChaine(alignement, kChaineFin);
-  if (!premier || !dernier) {
-    writeLog(g, std::string(kFichierAlignement) + " n'a pas de premier ou de dernier lien.");
-    return echec(g, "the alignment store has no first or last link");
-  }
-  if (!r.exportsParPaire.empty()) {
-    const std::vector<std::string> manquants = exporterParPaire(g, r);
-    if (!manquants.empty())
-      return echec(g, std::to_string(manquants.size()) + " of the " + std::to_string(r.exportsParPaire.size()) +
-                          " pair exports were not written, the first " + manquants.front());
-  } else {
-    if (!exporterAlignement(g, r.exportFile, r.exportFormat, r.exportEncoding, *premier, *dernier))
-      return echec(g, "the export of " + r.exportFile + " failed");
-    // Success is the file itself, not the word of the exporter.
-    if (!platform::fileExists(r.exportFile)) {
-      writeLog(g, "Le fichier d'export " + r.exportFile + " n'a pas ete ecrit.");
-      return echec(g, "the export file " + r.exportFile + " was not written");
-    }
-  }
-
-  retractVerbose(g);
-  db_ferme(g, kDbAlignement);
-  db_ferme(g, kSessionSelector);
-  if (r.exportsParPaire.empty()) ecran.line("Alignment written to " + r.exportFile);
-  for (const std::string& e : r.exportsParPaire) ecran.line("Alignment written to " + e);
-  ecran.flush();
-  finEtape(g, "export", debut);
-  closeLog(g);
-  return kExitExported;
+  return terminer(g,
+                  executerEtapes(g, r, Etapes{Etape{std::string(kEtapeExport), std::string(kGroupeExport), exporter}}));
 }
 
 int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
@@ -156,13 +118,7 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   ecran.flush();
   finEtape(g, "demarrage", debut);
 
-  IssuePipeline issue =
-      alignerDirectement(g, r->file1, r->file2, r->paramFile, r->format1, r->format2,
-                         r->encoding1Donne ? r->encoding1 : std::string(kCodageParMarque),
-                         r->encoding2Donne ? r->encoding2 : std::string(kCodageParMarque),
-                         r->listeXml, r->prealTag, r->anchorPointsFile, r->anchorPointsFormat, r->saveDat);
-  if (!issue.aligne) return issue.signale ? echecSignale(g) : echec(g, issue.etape);
-  return exporterResultat(g, *r);
+  return terminer(g, executerEtapes(g, *r, etapesDuRun()));
 }
 
 int mainBrivel(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/etapes.h"
 #include "driver/options.h"
 #include "foundation/globals.h"
 
@@ -21,9 +22,9 @@ inline constexpr int kExitHelp = 0;      // the usage text was asked for (-h, -h
 // platform errors that no helper turns into a failure are thrown.
 int executerBrivel(Globals& g, const std::vector<std::string>& tokens);
 
-// The end of a committed run, once the pipeline has run: opens the alignment
-// store prefix + "_Alignement.dat", takes its first and last links and
-// exports them; gives kExitExported only when the export file was written.
+// The end of a committed run, once the pipeline has run: the step "export"
+// (driver/pipeline.h), then the log closed; gives kExitExported only when
+// every export file was written.
 int exporterResultat(Globals& g, const Reglages& r);
 
 // Runs brivel on its command line and gives the process exit status.

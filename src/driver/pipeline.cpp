@@ -10,12 +10,17 @@
 #include "corresp/corresp.h"
 #include "document/etat_entree.h"
 #include "document/stores.h"
+#include "driver/exportpaires.h"
 #include "driver/fichiers.h"
+#include "driver/setup.h"
 #include "driver/sources.h"
 #include "driver/travail.h"
+#include "export/sorties.h"
+#include "foundation/cellal.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/wrappers.h"
+#include "readers/lecture.h"
 #include "readers/lecturedocument.h"
 
 namespace brivel {
@@ -51,129 +56,140 @@ class MemoPoidsLexicaux {
   bool ouvert_ = false;
 };
 
-IssuePipeline arret(std::string etape, bool signale = false) { return {false, std::move(etape), signale}; }
-
-// The language code handed to the anchor stage: "en" from ".en", "" from a
-// numbered suffix.
-std::string langueDe(std::string_view suffixe) {
-  return suffixe.size() > 1 && suffixe.front() == '.' ? std::string(suffixe.substr(1)) : std::string();
+// The encoding a text is read in: the one given on the command line, else
+// the one its byte-order mark names.
+std::string codageDe(const Reglages& r, int k) {
+  const bool donne = k == 1 ? r.encoding1Donne : r.encoding2Donne;
+  if (!donne) return std::string(kCodageParMarque);
+  return k == 1 ? r.encoding1 : r.encoding2;
 }
 
-}  // namespace
+// The run prefix that every work file is named under.
+const std::string& prefixe(const Globals& run) {
+  if (!run.path) throw platform::PlatformError("the run has no work prefix");
+  return *run.path;
+}
 
-IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string_view file2,
-                                 std::string_view paramFile, std::string_view format1, std::string_view format2,
-                                 std::string_view encoding1, std::string_view encoding2,
-                                 const std::vector<std::string>& listeXml, std::string_view prealTag,
-                                 std::string_view anchorFile, std::string_view anchorFormat,
-                                 std::string_view saveDat) {
-  if (file1 == file2) {
+IssuePipeline preparer(Globals& g, const Reglages& r) {
+  if (r.file1 == r.file2) {
     writeLog(g, "Les fichiers sources et cibles sont identiques. Operation annulee.");
     return arret("the two texts are the same file");
   }
-  // Every work file is named under the run prefix.
-  if (!g.path) throw platform::PlatformError("the run has no work prefix");
-  const std::string& p = *g.path;
+  const std::string& p = prefixe(g);
 
   writeLog(g,
            "\n\n***************************************** Lancement de toutes les phases de l'alignement "
            "phrastique\n");
 
-  replaceSession(g, "File1", file1);
-  replaceSession(g, "File2", file2);
-  replaceSession(g, "Format1", format1);
-  replaceSession(g, "Format2", format2);
-  replaceSession(g, "Codage1", encoding1);
-  replaceSession(g, "Codage2", encoding2);
-  if (listeXml.size() != kTailleListeXml) {
+  replaceSession(g, "File1", r.file1);
+  replaceSession(g, "File2", r.file2);
+  replaceSession(g, "Format1", r.format1);
+  replaceSession(g, "Format2", r.format2);
+  replaceSession(g, "Codage1", codageDe(r, 1));
+  replaceSession(g, "Codage2", codageDe(r, 2));
+  if (r.listeXml.size() != kTailleListeXml) {
     writeLog(g, "La liste des parametres XML doit compter " + std::to_string(kTailleListeXml) +
                     " elements. Operation annulee.");
     return arret("the XML reading parameters are incomplete");
   }
-  replaceSession(g, "BalisesIntegration", listeXml[0]);
-  replaceSession(g, "BaliseS", listeXml[1]);
-  replaceSession(g, "AttributId", listeXml[2]);
-  replaceSession(g, "SegmentationInterne", listeXml[3]);
-  replaceSession(g, "BaliseTok", listeXml[4]);
-  replaceSession(g, "BalisePreal", prealTag);
-  replaceSession(g, "Param", paramFile);
+  replaceSession(g, "BalisesIntegration", r.listeXml[0]);
+  replaceSession(g, "BaliseS", r.listeXml[1]);
+  replaceSession(g, "AttributId", r.listeXml[2]);
+  replaceSession(g, "SegmentationInterne", r.listeXml[3]);
+  replaceSession(g, "BaliseTok", r.listeXml[4]);
+  replaceSession(g, "BalisePreal", r.prealTag);
+  replaceSession(g, "Param", r.paramFile);
   replaceSession(g, "RepertoireDeTravail", platform::folderPart(p));
 
   g.listelangues = lirelistelangues(g);
-  const std::string suffixe1 = filename_suffixe(g, file1, "1");
-  std::string suffixe2 = filename_suffixe(g, file2, "2");
+  Texte& texte1 = g.textes[0];
+  Texte& texte2 = g.textes[1];
+  texte1.suffixe = filename_suffixe(g, r.file1, "1");
+  texte2.suffixe = filename_suffixe(g, r.file2, "2");
   // Both texts' stores and statistics are named by their suffixes: two texts
   // of one language would share them, the second replacing the first.
-  if (suffixe2 == suffixe1) {
-    writeLog(g, "Les deux textes ont le meme suffixe " + suffixe1 + " ; le texte 2 prend le suffixe 2.");
-    suffixe2 = "2";
+  if (texte2.suffixe == texte1.suffixe) {
+    writeLog(g, "Les deux textes ont le meme suffixe " + texte1.suffixe + " ; le texte 2 prend le suffixe 2.");
+    texte2.suffixe = "2";
   }
-  replaceSession(g, "Suffixe1", suffixe1);
-  replaceSession(g, "Suffixe2", suffixe2);
+  replaceSession(g, "Suffixe1", texte1.suffixe);
+  replaceSession(g, "Suffixe2", texte2.suffixe);
 
-  const ListesFichiers fichiers = calcListesFichiers(file1, file2);
+  ListesFichiers fichiers = calcListesFichiers(r.file1, r.file2);
+  texte1.fichiers = std::move(fichiers.texte1);
+  texte2.fichiers = std::move(fichiers.texte2);
 
   if (!cree(g, fichierStats, selStats, Place::in_file)) return arret("the statistics store could not be created");
 
-  const std::string token1 = p + nomDbToken(suffixe1);
-  const std::string token2 = p + nomDbToken(suffixe2);
-  const std::string segment1 = p + nomDbSegment(suffixe1);
-  const std::string segment2 = p + nomDbSegment(suffixe2);
-  for (const std::string* f : {&token1, &token2, &segment1, &segment2}) deleteifexists(g, *f);
+  for (const Texte* t : {&texte1, &texte2}) deleteifexists(g, p + nomDbToken(t->suffixe));
+  for (const Texte* t : {&texte1, &texte2}) deleteifexists(g, p + nomDbSegment(t->suffixe));
 
-  const std::string n1 = platform::namePart(file1);
-  const std::string n2 = platform::namePart(file2);
-  const std::string d1 = platform::folderPart(file1);
-  const std::string d2 = platform::folderPart(file2);
-  writeLog(g, "Alignement de " + n1 + " et " + n2);
+  writeLog(g, "Alignement de " + platform::namePart(r.file1) + " et " + platform::namePart(r.file2));
+  return reussite();
+}
 
-  const Instant debutLecture = maintenant();
-  {
-    EtatLecture etat;
-    writeLog(g, "Lecture de " + n1);
-    if (!lireDocument(g, g, etat, fichiers.texte1, format1, encoding1, suffixe1, kCleIndex, listeXml, prealTag))
-      return arret("the reading of " + std::string(file1) + " failed");
-  }
-  flushLog(g);
-  {
-    EtatLecture etat;
-    writeLog(g, "Lecture de " + n2);
-    if (!lireDocument(g, g, etat, fichiers.texte2, format2, encoding2, suffixe2, kCleIndex, listeXml, prealTag))
-      return arret("the reading of " + std::string(file2) + " failed");
-  }
+// Reads text k (1 or 2) into its token and segment stores.
+IssuePipeline lireTexte(Globals& g, const Reglages& r, int k) {
+  const Texte& t = g.textes[k - 1];
+  const std::string& fichier = k == 1 ? r.file1 : r.file2;
+  EtatLecture etat;
+  writeLog(g, "Lecture de " + platform::namePart(fichier));
+  if (!lireDocument(g, g, etat, t.fichiers, k == 1 ? r.format1 : r.format2, codageDe(r, k), t.suffixe, kCleIndex,
+                    r.listeXml, r.prealTag))
+    return arret("the reading of " + fichier + " failed");
+  return reussite();
+}
+
+IssuePipeline ouvrirStores(Globals& g, const Reglages& r) {
   db_ferme(g, selStats);
+  const std::string& p = prefixe(g);
+  const Texte& texte1 = g.textes[0];
+  const Texte& texte2 = g.textes[1];
+  const std::string token1 = p + nomDbToken(texte1.suffixe);
+  const std::string token2 = p + nomDbToken(texte2.suffixe);
+  const std::string segment1 = p + nomDbSegment(texte1.suffixe);
+  const std::string segment2 = p + nomDbSegment(texte2.suffixe);
+  const std::string n1 = platform::namePart(r.file1);
+  const std::string n2 = platform::namePart(r.file2);
+  const std::string d1 = platform::folderPart(r.file1);
+  const std::string d2 = platform::folderPart(r.file2);
+  (void)conserverfichierdat(g, r.saveDat, d1, n1, ".tok", token1);
+  (void)conserverfichierdat(g, r.saveDat, d2, n2, ".tok", token2);
+  (void)conserverfichierdat(g, r.saveDat, d1, n1, ".seg", segment1);
+  (void)conserverfichierdat(g, r.saveDat, d2, n2, ".seg", segment2);
 
-  (void)conserverfichierdat(g, saveDat, d1, n1, ".tok", token1);
-  (void)conserverfichierdat(g, saveDat, d2, n2, ".tok", token2);
-  (void)conserverfichierdat(g, saveDat, d1, n1, ".seg", segment1);
-  (void)conserverfichierdat(g, saveDat, d2, n2, ".seg", segment2);
-
-  const StoresDocument ouvrir1 = siformatdat(fichiers.texte1, format1, segment1, token1);
-  const StoresDocument ouvrir2 = siformatdat(fichiers.texte2, format2, segment2, token2);
-  switch (chargerFichiersEtVariables(g, ouvrir1.token, ouvrir2.token, ouvrir1.segment, ouvrir2.segment, paramFile,
-                                     suffixe1, suffixe2)) {
+  const StoresDocument ouvrir1 = siformatdat(texte1.fichiers, r.format1, segment1, token1);
+  const StoresDocument ouvrir2 = siformatdat(texte2.fichiers, r.format2, segment2, token2);
+  switch (chargerFichiersEtVariables(g, ouvrir1.token, ouvrir2.token, ouvrir1.segment, ouvrir2.segment, r.paramFile,
+                                     texte1.suffixe, texte2.suffixe)) {
     case IssueChargement::charge:
-      finEtape(g, "lecture", debutLecture);
-      break;
+      return reussite();
     case IssueChargement::parametresRefuses:
-      return arret("the alignment parameters of " + std::string(paramFile) + " were refused", true);
+      return arret("the alignment parameters of " + r.paramFile + " were refused", true);
     case IssueChargement::echoue:
-      return arret("the work stores could not be opened");
+      break;
   }
+  return arret("the work stores could not be opened");
+}
 
-  const Instant debutAncrage = maintenant();
+IssuePipeline obtenirAncrages(Globals& g, const Reglages& r) {
   writeLog(g, "\n\n*** Extraction des points d'ancrage\n");
+  const std::string& p = prefixe(g);
   const std::string ancrage = p + std::string(kFichierAncrage);
   deleteifexists(g, p + std::string(kFichierPoidsCorresp));
   deleteifexists(g, ancrage);
-  EtatAncrage etatAncrage;
-  if (!lancerprealignement(g, etatAncrage, anchorFile, anchorFormat, ancrage, langueDe(suffixe1),
-                           langueDe(suffixe2)))
+  if (!lancerprealignement(g, g.ancrage, r.anchorPointsFile, r.anchorPointsFormat, ancrage, g.textes[0].langue(),
+                           g.textes[1].langue()))
     return arret("no anchor points were obtained");
-  finEtape(g, "ancrage", debutAncrage);
+  return reussite();
+}
 
-  const Instant debutAlignement = maintenant();
+IssuePipeline construireTableNormale(Globals& g, const Reglages&) {
   if (!creerRepNormale(g)) return arret("the normal-distribution table could not be built");
+  return reussite();
+}
+
+IssuePipeline alignerLesPhrases(Globals& g, const Reglages&) {
   writeLog(g, "\nEtape 6 : Calcul de l'alignement complet");
   // The variable-step search weighs sentence pairs by their cognates
   // (IndiceLex 1) or by their word correspondences once the stop words are
@@ -197,8 +213,78 @@ IssuePipeline alignerDirectement(Globals& g, std::string_view file1, std::string
   PoidsCorresp2 poids(g, std::move(sources));
   const MemoPoidsLexicaux memo(g, poids);
   if (!alignementDesPhrases(g, &poids)) return arret("the alignment failed");
-  finEtape(g, "alignement", debutAlignement);
-  return {true, {}, false};
+  return reussite();
+}
+
+// The first term of a one-record chain of the alignment store, as a reference.
+std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine) {
+  std::optional<store::Ref> terme = s.first(chaine);
+  if (!terme) return std::nullopt;
+  store::Ref lien = s.read<store::Ref>(*terme);
+  if (!lien) return std::nullopt;
+  return lien;
+}
+
+Etape etapeDuRun(std::string_view nom, std::string_view groupe,
+                 std::function<IssuePipeline(Globals&, const Reglages&)> executer) {
+  return Etape{std::string(nom), std::string(groupe), std::move(executer)};
+}
+
+}  // namespace
+
+Etapes etapesAlignement() {
+  return {
+      etapeDuRun(kEtapePreparation, kGroupeLecture, preparer),
+      etapeDuRun(kEtapeLectureTexte1, kGroupeLecture, [](Globals& g, const Reglages& r) { return lireTexte(g, r, 1); }),
+      etapeDuRun(kEtapeLectureTexte2, kGroupeLecture, [](Globals& g, const Reglages& r) { return lireTexte(g, r, 2); }),
+      etapeDuRun(kEtapeOuvertureStores, kGroupeLecture, ouvrirStores),
+      etapeDuRun(kEtapeAncrages, kGroupeAncrage, obtenirAncrages),
+      etapeDuRun(kEtapeTableNormale, kGroupeAlignement, construireTableNormale),
+      etapeDuRun(kEtapeAlignement, kGroupeAlignement, alignerLesPhrases),
+  };
+}
+
+Etapes etapesDuRun() {
+  Etapes etapes = etapesAlignement();
+  etapes.ajouter(etapeDuRun(kEtapeExport, kGroupeExport, exporter));
+  return etapes;
+}
+
+IssuePipeline alignerDirectement(Globals& run, const Reglages& r) { return executerEtapes(run, r, etapesAlignement()); }
+
+IssuePipeline exporter(Globals& g, const Reglages& r) {
+  platform::TextWriter& ecran = g.io.screen();
+  if (!ouvreInFile(g, kFichierAlignement, kDbAlignement)) return arret("no alignment was made");
+
+  store::Store& alignement = g.stores.get(kDbAlignement);
+  std::optional<store::Ref> premier = lienDeChaine(alignement, kChaineDebut);
+  std::optional<store::Ref> dernier = lienDeChaine(alignement, kChaineFin);
+  if (!premier || !dernier) {
+    writeLog(g, std::string(kFichierAlignement) + " n'a pas de premier ou de dernier lien.");
+    return arret("the alignment store has no first or last link");
+  }
+  if (!r.exportsParPaire.empty()) {
+    const std::vector<std::string> manquants = exporterParPaire(g, r);
+    if (!manquants.empty())
+      return arret(std::to_string(manquants.size()) + " of the " + std::to_string(r.exportsParPaire.size()) +
+                   " pair exports were not written, the first " + manquants.front());
+  } else {
+    if (!exporterAlignement(g, r.exportFile, r.exportFormat, r.exportEncoding, *premier, *dernier))
+      return arret("the export of " + r.exportFile + " failed");
+    // Success is the file itself, not the word of the exporter.
+    if (!platform::fileExists(r.exportFile)) {
+      writeLog(g, "Le fichier d'export " + r.exportFile + " n'a pas ete ecrit.");
+      return arret("the export file " + r.exportFile + " was not written");
+    }
+  }
+
+  retractVerbose(g);
+  db_ferme(g, kDbAlignement);
+  db_ferme(g, kSessionSelector);
+  if (r.exportsParPaire.empty()) ecran.line("Alignment written to " + r.exportFile);
+  for (const std::string& e : r.exportsParPaire) ecran.line("Alignment written to " + e);
+  ecran.flush();
+  return reussite();
 }
 
 }  // namespace brivel

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "anchors/ancrages.h"
 #include "config/parametres.h"
 #include "document/texte.h"
 #include "foundation/cellal.h"
@@ -107,6 +108,7 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
 
   // --- Run state ----------------------------------------------------------
   std::optional<std::vector<std::string>> listelangues;
+  EtatAncrage ancrage;
 
   // The length-ratio parameters were found unusable and the run was told so
   // once (the defaults 1.18 and 4.0 are used).

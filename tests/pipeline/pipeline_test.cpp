@@ -26,6 +26,24 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kXml = {"", "s", "", "0", "w"};
 
+// The settings of a run on two UTF-8 text files.
+Reglages reglages(const std::string& f1, const std::string& f2, const std::string& param,
+                  const std::string& anchorFile = "", const std::string& anchorFormat = "",
+                  const std::string& saveDat = "no", const std::vector<std::string>& xml = kXml) {
+  Reglages r;
+  r.file1 = f1;
+  r.file2 = f2;
+  r.paramFile = param;
+  r.format1 = r.format2 = "txt";
+  r.encoding1 = r.encoding2 = "UTF-8";
+  r.encoding1Donne = r.encoding2Donne = true;
+  r.listeXml = xml;
+  r.anchorPointsFile = anchorFile;
+  r.anchorPointsFormat = anchorFormat;
+  r.saveDat = saveDat;
+  return r;
+}
+
 class PipelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,8 +62,7 @@ class PipelineTest : public ::testing::Test {
   IssuePipeline aligner(const std::string& f1, const std::string& f2, const std::string& anchorFile = "",
                         const std::string& anchorFormat = "", const std::string& saveDat = "no",
                         const std::vector<std::string>& xml = kXml) {
-    return alignerDirectement(g, f1, f2, paramDefaut().string(), "txt", "txt", "UTF-8", "UTF-8", xml, "",
-                              anchorFile, anchorFormat, saveDat);
+    return alignerDirectement(g, reglages(f1, f2, paramDefaut().string(), anchorFile, anchorFormat, saveDat, xml));
   }
 
   std::string journal() {
@@ -285,13 +302,85 @@ TEST_F(ChargementTest, RefusedParametersAreReportedOnceByThePipeline) {
   fs::copy_file(echantillon("en"), "x.en.txt");
   fs::copy_file(echantillon("fr"), "x.fr.txt");
   testing::internal::CaptureStderr();
-  IssuePipeline issue = alignerDirectement(g, "x.en.txt", "x.fr.txt", "x.en.txt", "txt", "txt", "UTF-8", "UTF-8",
-                                           kXml, "", "", "", "no");
+  IssuePipeline issue = alignerDirectement(g, reglages("x.en.txt", "x.fr.txt", "x.en.txt"));
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(issue.aligne);
   EXPECT_TRUE(issue.signale);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(journal().find("*** Extraction des points d'ancrage"), std::string::npos);
+}
+
+// --- The run as named steps ---------------------------------------------------
+
+TEST(SequenceDesEtapes, StepsOfARunInOrder) {
+  EXPECT_EQ(etapesDuRun().noms(),
+            (std::vector<std::string>{"preparation", "lecture texte 1", "lecture texte 2", "ouverture des stores",
+                                      "ancrages", "table normale", "alignement", "export"}));
+  std::vector<std::string> sansExport = etapesDuRun().noms();
+  sansExport.pop_back();
+  EXPECT_EQ(etapesAlignement().noms(), sansExport);
+}
+
+Etape etapeTrace(const std::string& nom, std::string& trace, bool reussit = true) {
+  return Etape{nom, "g", [nom, &trace, reussit](Globals&, const Reglages&) {
+                 trace += nom;
+                 return reussit ? reussite() : arret("the step " + nom + " failed");
+               }};
+}
+
+TEST(SequenceDesEtapes, StepsInsertedReplacedAndRemovedByName) {
+  std::string trace;
+  Etapes e{etapeTrace("a", trace), etapeTrace("b", trace), etapeTrace("c", trace)};
+  EXPECT_TRUE(e.insererApres("a", etapeTrace("x", trace)));
+  EXPECT_TRUE(e.insererAvant("a", etapeTrace("y", trace)));
+  EXPECT_TRUE(e.insererApres("c", etapeTrace("z", trace)));
+  EXPECT_EQ(e.noms(), (std::vector<std::string>{"y", "a", "x", "b", "c", "z"}));
+  // Two readings replaced by one loader: the first takes its place, the second goes.
+  EXPECT_TRUE(e.remplacer("a", etapeTrace("w", trace)));
+  EXPECT_TRUE(e.retirer("x"));
+  EXPECT_EQ(e.noms(), (std::vector<std::string>{"y", "w", "b", "c", "z"}));
+  // Unknown names and names already taken change nothing.
+  EXPECT_FALSE(e.insererApres("absent", etapeTrace("q", trace)));
+  EXPECT_FALSE(e.insererAvant("b", etapeTrace("c", trace)));
+  EXPECT_FALSE(e.remplacer("b", etapeTrace("c", trace)));
+  EXPECT_FALSE(e.retirer("absent"));
+  EXPECT_EQ(e.noms(), (std::vector<std::string>{"y", "w", "b", "c", "z"}));
+  EXPECT_TRUE(e.remplacer("b", etapeTrace("b", trace)));  // a step replaced under its own name
+}
+
+TEST(SequenceDesEtapes, StepsRunInOrderUntilTheFirstThatFails) {
+  Globals g;
+  Reglages r;
+  std::string trace;
+  Etapes e{etapeTrace("a", trace), etapeTrace("b", trace, false), etapeTrace("c", trace)};
+  const IssuePipeline issue = executerEtapes(g, r, e);
+  EXPECT_FALSE(issue.aligne);
+  EXPECT_EQ(issue.etape, "the step b failed");
+  EXPECT_EQ(trace, "ab");
+  trace.clear();
+  EXPECT_TRUE(executerEtapes(g, r, Etapes{etapeTrace("a", trace), etapeTrace("c", trace)}).aligne);
+  EXPECT_EQ(trace, "ac");
+}
+
+// The place of the cognate pre-alignment: after the anchors, before the engine.
+TEST_F(PipelineTest, AStepInsertedAfterTheAnchorsRunsBeforeTheEngine) {
+  fs::copy_file(echantillon("en"), "lighthouse.en.txt");
+  fs::copy_file(echantillon("fr"), "lighthouse.fr.txt");
+  const Reglages r = reglages("lighthouse.en.txt", "lighthouse.fr.txt", paramDefaut().string());
+  bool vu = false;
+  Etapes etapes = etapesAlignement();
+  const Etape verifier{"apres les ancrages", "ancrage", [&](Globals& run, const Reglages&) {
+                         vu = true;
+                         EXPECT_TRUE(fs::exists(*run.path + "_Ancrage.dat"));
+                         EXPECT_FALSE(fs::exists(*run.path + "_Alignement.dat"));
+                         return arret("stopped before the engine");
+                       }};
+  ASSERT_TRUE(etapes.insererApres(kEtapeAncrages, verifier));
+  const IssuePipeline issue = executerEtapes(g, r, etapes);
+  EXPECT_TRUE(vu);
+  EXPECT_EQ(issue.etape, "stopped before the engine");
+  EXPECT_FALSE(fs::exists(run("_Alignement.dat")));
+  EXPECT_EQ(journal().find("Etape 6 : Calcul de l'alignement complet"), std::string::npos);
 }
 
 }  // namespace
