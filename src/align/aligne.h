@@ -9,44 +9,13 @@
 #include <vector>
 
 #include "align/chemin.h"
+#include "align/coeur.h"
 #include "align/distance.h"
 #include "align/poidslexical.h"
 #include "foundation/diagonale.h"
 #include "foundation/globals.h"
 
 namespace brivel {
-
-// The anchor interval a search works in: the start anchor (I0, J0) (entry
-// `debut`), the end anchor (I1, J1) (entry `fin`), and how many segments a
-// path may reach back before the start (`decalageancrage2`).
-struct Intervalle {
-  std::uint32_t i0 = 0, j0 = 0;
-  std::uint32_t i1 = 0, j1 = 0;
-  std::uint32_t decalage = 0;
-  friend bool operator==(const Intervalle&, const Intervalle&) = default;
-};
-
-// The result of a cell: the type of the step into it, the type of the step
-// before that, and the cumulated cost.
-using ResultatCellule = cellchemin;
-
-// The band of the interval being searched: its relative positions worked
-// out once per interval (a staged search asks many cells of one interval),
-// over every row and column a cell of it may reach, from D before the start
-// to the end anchor or the cell asked; with the table mark of that interval.
-class BandeIntervalle {
- public:
-  explicit BandeIntervalle(ParametresBande params) : params_(params) {}
-  const BandeDiagonale& pour(const Intervalle& iv, std::uint32_t i, std::uint32_t j, TableChemin& chemin);
-  std::uint16_t marque() const { return marque_; }
-
- private:
-  ParametresBande params_;
-  std::optional<BandeDiagonale> bande_;
-  std::optional<Intervalle> iv_;
-  std::uint32_t imax_ = 0, jmax_ = 0;
-  std::uint16_t marque_ = 0;  // of the interval of iv_
-};
 
 // The fixed-step best-path search (steps 1-1, 2-1, 1-2, 0-1, 1-0, 2-2, 3-1,
 // 1-3). One object serves a whole anchor walk: it takes the parameters, the
@@ -75,7 +44,6 @@ class RechercheFixe {
   RechercheFixe(Globals& g, EtatAlignement& etat);
   // The same with segment lengths given by the caller.
   RechercheFixe(Globals& g, EtatAlignement& etat, LongueursSegments longueurs);
-  ~RechercheFixe();
   RechercheFixe(const RechercheFixe&) = delete;
   RechercheFixe& operator=(const RechercheFixe&) = delete;
 
@@ -97,10 +65,10 @@ class RechercheFixe {
 
   // Writes the pending row-0 and column-0 lines to the log file. Done at the
   // end of every call; exposed for callers that write to the log themselves.
-  void viderJournal();
+  void viderJournal() { coeur_.journal().vider(); }
 
-  const ParametresCout& parametres() const { return cout_; }
-  const LongueursSegments& longueurs() const { return longueurs_; }
+  const ParametresCout& parametres() const { return coeur_.cout(); }
+  const LongueursSegments& longueurs() const { return coeur_.longueurs(); }
 
  private:
   enum class Sorte : std::uint8_t { generale, ligne0, colonne0 };
@@ -160,17 +128,12 @@ class RechercheFixe {
   const Cotes1& cotes1(std::uint32_t i) const { return i < cotes1_.size() ? cotes1_[i] : horsTexte1_; }
   const Cotes2& cotes2(std::uint32_t j) const { return j < cotes2_.size() ? cotes2_[j] : horsTexte2_; }
 
-  Globals& g_;
-  EtatAlignement& etat_;
-  ParametresCout cout_;
-  BandeIntervalle bande_;
-  LongueursSegments longueurs_;
+  CoeurRecherche coeur_;
   std::vector<Cotes1> cotes1_;
   std::vector<Cotes2> cotes2_;
   Cotes1 horsTexte1_{};
   Cotes2 horsTexte2_{};
   std::vector<Cadre> pile_;
-  std::string journal_;  // lines for the log file, each ended by '\n'
 };
 
 // The variable-step best-path search (TransitionsFixes 0): steps 0-1, 1-0,
@@ -192,7 +155,6 @@ class RechercheVariable {
   // `poids` gives the lexical weights; it must outlive the search.
   RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids);
   RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids, LongueursSegments longueurs);
-  ~RechercheVariable();
   RechercheVariable(const RechercheVariable&) = delete;
   RechercheVariable& operator=(const RechercheVariable&) = delete;
 
@@ -209,7 +171,7 @@ class RechercheVariable {
 
   // Writes the pending per-cell lines to the log file (done at the end of
   // every call).
-  void viderJournal();
+  void viderJournal() { coeur_.journal().vider(); }
 
   // Cells completed by the general rule so far, and whether one of their
   // steps got a lexical weight other than 0.0.
@@ -250,18 +212,13 @@ class RechercheVariable {
                                 std::uint64_t len1, std::uint64_t len2, double& w);
   void journaliser(std::uint32_t i, std::uint32_t j, const ResultatCellule& r);
 
-  Globals& g_;
-  EtatAlignement& etat_;
+  CoeurRecherche coeur_;
   PoidsLexical& poids_;
   bool poidsNul_;
-  ParametresCout cout_;
-  BandeIntervalle bande_;
   double seuil_ = 0.0;
-  LongueursSegments longueurs_;
   std::vector<Cadre> pile_;
   std::vector<Candidat> cands_;
   std::vector<Candidat> ordre_;
-  std::string journal_;  // lines for the log file, each ended by '\n'
   std::uint64_t cellules_ = 0;
   bool poidsNonNul_ = false;
 };

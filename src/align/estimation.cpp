@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "align/alignement.h"
+#include "align/coeur.h"
 #include "config/stats.h"
 #include "foundation/cellal.h"
 #include "foundation/keys.h"
@@ -16,11 +17,6 @@
 namespace brivel {
 
 namespace {
-
-// Segments of text 1 and of text 2 that a step of each type covers (types 1
-// to 8: 1-1, 2-1, 1-2, 0-1, 1-0, 2-2, 3-1, 1-3).
-constexpr std::uint32_t kDI[9] = {0, 1, 2, 1, 0, 1, 2, 3, 1};
-constexpr std::uint32_t kDJ[9] = {0, 1, 1, 2, 1, 0, 2, 1, 3};
 
 constexpr std::string_view kIndex1 = "index1";
 constexpr std::string_view kIndex2 = "index2";
@@ -45,9 +41,39 @@ void majstatstransitions(StatsTransitions& s, int t) {
   if (t >= 1 && t <= 8) ++s.n[t];
 }
 
-std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& etat, std::uint32_t i,
-                                              std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
-                                              std::optional<double>& moyenne) {
+int calctransition(std::uint32_t di, std::uint32_t dj) {
+  for (int t = 1; t <= 8; ++t)
+    if (kDI[t] == di && kDJ[t] == dj) return t;
+  return 0;
+}
+
+namespace {
+
+// The step into a stored cell as a walk reads it: the segments it covers on
+// each text, its transition type, and whether it is a step at all.
+struct Pas {
+  std::uint32_t di = 0, dj = 0;
+  int type = 0;
+  bool valide = true;
+};
+
+// A fixed-step cell holds its type; a type above 8 is no step.
+Pas pasFixe(const cellchemin& c) {
+  if (c.b1 > 8) return {0, 0, c.b1, false};
+  return {kDI[c.b1], kDJ[c.b1], c.b1, true};
+}
+
+// A variable-step cell holds its sizes.
+Pas pasVariable(const cellchemin& c) { return {c.b1, c.b2, calctransition(c.b1, c.b2), true}; }
+
+// The walk of both backtraces, from the last cell (I, J) back along the
+// stored steps: one link per step, the whole zone of a bridged interval in
+// one link, the start and end links; the steps of types 1 to 8 counted in
+// `stats`, the steps of any size (jumps aside) in `etapes`. With `chainage`,
+// "Chainage du binome" and the key of each predecessor found go to the log.
+std::vector<LienAlignement> remonter(Globals& g, const EtatAlignement& etat, std::uint32_t i, std::uint32_t j,
+                                     const cellchemin& c, Pas (*lirePas)(const cellchemin&), bool chainage,
+                                     StatsTransitions& stats, std::uint32_t& etapes) {
   // The start of the zone that ends in a cell: the first bridged interval
   // recorded with that end.
   std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> zones;
@@ -61,24 +87,28 @@ std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& 
     std::erase_if(v, [&](std::uint32_t n) { return n == 0 || (nb && n > *nb); });
   };
 
+  JournalDiffere journal(g, JournalDiffere::Ecran::selonVerbose);
   std::vector<LienAlignement> liens;  // from the end towards the start
   liens.push_back({{i}, {j}});
   std::uint32_t ci = i, cj = j;
-  int t = c.b1;
+  Pas pas = lirePas(c);
+  etapes = 0;
   LienAlignement lien;
   for (;;) {
-    majstatstransitions(stats, t);
+    majstatstransitions(stats, pas.type);
     std::uint32_t x = 0, y = 0;
-    if (t == 0) {
+    if (pas.valide && pas.di == 0 && pas.dj == 0) {
+      journal.vider();
       writeLog(g, "decrochement");
       writeLogLC(g, {std::to_string(ci), " ", std::to_string(cj)});
       const auto z = zones.find(cleCellule(ci, cj));
       if (z == zones.end()) break;
       x = z->second.first;
       y = z->second.second;
-    } else if (t <= 8 && ci >= kDI[t] && cj >= kDJ[t]) {
-      x = ci - kDI[t];
-      y = cj - kDJ[t];
+    } else if (pas.valide && ci >= pas.di && cj >= pas.dj) {
+      x = ci - pas.di;
+      y = cj - pas.dj;
+      ++etapes;
     } else {
       break;
     }
@@ -92,15 +122,26 @@ std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& 
     cellchemin p;
     // The usual end: the predecessor is (1, 1), which is never stored.
     if (!etat.chemin.lire(x, y, p)) break;
+    if (chainage) journal.ligne("Chainage du binome ", numinumj_Keyij(x, y));
     // A cell no path reaches is never a step of the path.
     if (p.dist == kImpossible) break;
     ci = x;
     cj = y;
-    t = p.b1;
+    pas = lirePas(p);
   }
+  journal.vider();
   liens.push_back({{0}, {0}});
   std::reverse(liens.begin(), liens.end());
+  return liens;
+}
 
+}  // namespace
+
+std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& etat, std::uint32_t i,
+                                              std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
+                                              std::optional<double>& moyenne) {
+  std::uint32_t etapes = 0;
+  std::vector<LienAlignement> liens = remonter(g, etat, i, j, c, pasFixe, false, stats, etapes);
   const std::uint32_t total = stats.total();
   if (total > 0)
     moyenne = c.dist / total;
@@ -109,114 +150,11 @@ std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& 
   return liens;
 }
 
-int calctransition(std::uint32_t di, std::uint32_t dj) {
-  for (int t = 1; t <= 8; ++t)
-    if (kDI[t] == di && kDJ[t] == dj) return t;
-  return 0;
-}
-
-namespace {
-
-// Log lines of a walk that may write one per link of a book: gathered and
-// written at once, as writeLog would write them one by one.
-class LignesJournal {
- public:
-  explicit LignesJournal(Globals& g) : g_(g) {}
-  ~LignesJournal() {
-    try {
-      vider();
-    } catch (...) {
-      // A log that has gone away loses these lines only.
-    }
-  }
-  void ajouter(std::string_view a, std::string_view b) {
-    if (g_.logModule.verbose) {
-      writeLogLC(g_, {std::string(a), std::string(b)});
-      return;
-    }
-    tampon_ += a;
-    tampon_ += b;
-    tampon_ += '\n';
-    if (tampon_.size() >= (1u << 16)) vider();
-  }
-  void vider() {
-    if (tampon_.empty()) return;
-    platform::TextWriter& log = g_.io.writer(kLogSymbol);
-    std::size_t debut = 0;
-    while (debut < tampon_.size()) {
-      const std::size_t fin = tampon_.find('\n', debut);
-      log.line(std::string_view(tampon_).substr(debut, fin - debut));
-      debut = fin + 1;
-    }
-    log.flush();
-    tampon_.clear();
-  }
-
- private:
-  Globals& g_;
-  std::string tampon_;
-};
-
-}  // namespace
-
 std::vector<LienAlignement> estimetransitions2(Globals& g, const EtatAlignement& etat, std::uint32_t i,
                                                std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
                                                std::optional<double>& moyenne) {
-  std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> zones;
-  zones.reserve(etat.decrochement.size());
-  for (const Decrochement& d : etat.decrochement) zones.emplace(cleCellule(d.i, d.j), std::pair{d.i0, d.j0});
-  const std::optional<std::uint32_t> nb1 = g.nbseg1, nb2 = g.nbseg2;
-  auto sansSentinelles = [](std::vector<std::uint32_t>& v, const std::optional<std::uint32_t>& nb) {
-    std::erase_if(v, [&](std::uint32_t n) { return n == 0 || (nb && n > *nb); });
-  };
-
-  LignesJournal journal(g);
-  std::vector<LienAlignement> liens;  // from the end towards the start
-  liens.push_back({{i}, {j}});
-  std::uint32_t ci = i, cj = j;
-  std::uint32_t di = c.b1, dj = c.b2;
   std::uint32_t etapes = 0;
-  LienAlignement lien;
-  for (;;) {
-    majstatstransitions(stats, calctransition(di, dj));
-    std::uint32_t x = 0, y = 0;
-    if (di == 0 && dj == 0) {
-      journal.vider();
-      writeLog(g, "decrochement");
-      writeLogLC(g, {std::to_string(ci), " ", std::to_string(cj)});
-      const auto z = zones.find(cleCellule(ci, cj));
-      if (z == zones.end()) break;
-      x = z->second.first;
-      y = z->second.second;
-    } else if (ci >= di && cj >= dj) {
-      x = ci - di;
-      y = cj - dj;
-      ++etapes;
-    } else {
-      break;
-    }
-    // A jump keeps the whole zone it bridges in one link, as a step keeps
-    // the segments it covers.
-    plage(lien.segs1, x, ci);
-    plage(lien.segs2, y, cj);
-    sansSentinelles(lien.segs1, nb1);
-    sansSentinelles(lien.segs2, nb2);
-    if (!lien.segs1.empty() || !lien.segs2.empty()) liens.push_back(lien);
-    cellchemin p;
-    // The usual end: the predecessor is (1, 1), which is never stored.
-    if (!etat.chemin.lire(x, y, p)) break;
-    journal.ajouter("Chainage du binome ", numinumj_Keyij(x, y));
-    // A cell no path reaches is never a step of the path.
-    if (p.dist == kImpossible) break;
-    ci = x;
-    cj = y;
-    di = p.b1;
-    dj = p.b2;
-  }
-  journal.vider();
-  liens.push_back({{0}, {0}});
-  std::reverse(liens.begin(), liens.end());
-
+  std::vector<LienAlignement> liens = remonter(g, etat, i, j, c, pasVariable, true, stats, etapes);
   if (etapes > 0)
     moyenne = c.dist / etapes;
   else

@@ -1,13 +1,8 @@
 // The variable-step best-path search.
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 
 #include "align/aligne.h"
-#include "foundation/keys.h"
-#include "foundation/log.h"
 
 namespace brivel {
 
@@ -15,28 +10,6 @@ namespace {
 
 // Step sizes are stored in a byte.
 constexpr std::uint32_t kTailleMaxEtape = 255;
-// The per-cell lines are written to the log in pieces of about this size.
-constexpr std::size_t kTailleJournal = 1 << 16;
-
-// The 8-character key of a number (its last eight digits), as num_key writes
-// it, without building a string.
-void cle8(char* out, std::uint32_t n) {
-  for (int k = 7; k >= 0; --k) {
-    out[k] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
-}
-
-// printf's "%g" of x into [p, fin); the end of the text.
-char* texteG(char* p, char* fin, double x) {
-  if (std::isfinite(x)) {
-    const auto r = std::to_chars(p, fin, x, std::chars_format::general, 6);
-    if (r.ec == std::errc()) return r.ptr;
-  }
-  const int n = std::snprintf(p, static_cast<std::size_t>(fin - p), "%g", x);
-  return p + std::max(0, std::min(n, static_cast<int>(fin - p) - 1));
-}
-
 std::uint32_t en32(std::uint64_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(n); }
 
 }  // namespace
@@ -46,63 +19,29 @@ RechercheVariable::RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexi
 
 RechercheVariable::RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids,
                                      LongueursSegments longueurs)
-    : g_(g),
-      etat_(etat),
+    : coeur_(g, etat, std::move(longueurs)),
       poids_(poids),
       poidsNul_(poids.toujoursNul()),
-      cout_(ParametresCout::depuis(g)),
-      bande_(ParametresBande::depuis(g.largeurdiag, g.seuillargeur)),
-      seuil_(g.seuilrapportmax.value_or(0.0)),
-      longueurs_(std::move(longueurs)) {
+      seuil_(g.seuilrapportmax.value_or(0.0)) {
   pile_.reserve(1024);
   cands_.reserve(256);
   ordre_.reserve(64);
 }
 
-RechercheVariable::~RechercheVariable() {
-  try {
-    viderJournal();
-  } catch (...) {
-    // A log that has gone away at the end of a run loses these lines only.
-  }
-}
-
-void RechercheVariable::viderJournal() {
-  if (journal_.empty()) return;
-  platform::TextWriter& log = g_.io.writer(kLogSymbol);
-  // The log's writer gives each line feed of the buffer its CR.
-  log.write(journal_);
-  journal_.clear();
-}
-
 void RechercheVariable::journaliser(std::uint32_t i, std::uint32_t j, const ResultatCellule& r) {
-  // "%g" through to_chars (the same text as printf's, six significant
-  // digits), at a fraction of printf's cost: a long text logs millions.
-  char buf[96];
-  char* p = buf;
-  cle8(p, i);
-  cle8(p + 8, j);
-  p += 16;
-  *p++ = ' ';
-  *p++ = ':';
-  *p++ = ' ';
-  p = std::to_chars(p, buf + sizeof buf, static_cast<unsigned>(r.b1)).ptr;
-  *p++ = '-';
-  p = std::to_chars(p, buf + sizeof buf, static_cast<unsigned>(r.b2)).ptr;
-  *p++ = ' ';
-  p = texteG(p, buf + sizeof buf - 1, r.dist);
-  *p++ = '\n';
-  journal_.append(buf, static_cast<std::size_t>(p - buf));
-  if (journal_.size() >= kTailleJournal) viderJournal();
+  LigneJournal l;
+  l.cle(i, j).texte(" : ").entier(r.b1).car('-').entier(r.b2).car(' ').reel(r.dist);
+  coeur_.journal().ligne(l);
 }
 
 std::optional<double> RechercheVariable::increment(double prev, std::uint64_t len1, std::uint64_t len2,
                                                    std::uint64_t car1, std::uint64_t car2, double lex) {
   if (prev == kImpossible) return kImpossible;
-  if (!cout_.coeffPresent) return std::nullopt;
-  const double dl = cout_.longueur(car1, car2, len1, len2);
+  const ParametresCout& pc = coeur_.cout();
+  if (!pc.coeffPresent) return std::nullopt;
+  const double dl = pc.longueur(car1, car2, len1, len2);
   const double dx = poids_.distance(en32(len1), en32(len2), lex);
-  return prev + (cout_.k2 * dl + cout_.k3 * dx);
+  return prev + (pc.k2 * dl + pc.k3 * dx);
 }
 
 bool RechercheVariable::poidsEtape(std::uint32_t i, std::uint32_t j, std::uint32_t di, std::uint32_t dj,
@@ -132,24 +71,7 @@ void RechercheVariable::pousser(std::uint32_t i, std::uint32_t j) {
 
 bool RechercheVariable::immediat(const Intervalle& iv, const BandeDiagonale& bande, std::uint32_t i,
                                  std::uint32_t j, ResultatCellule& out) const {
-  // The band and offset rules are tests without effect: the cheap offset
-  // goes first, and a cell this interval stored has passed the band.
-  if (static_cast<std::int64_t>(i) < static_cast<std::int64_t>(iv.i0) - iv.decalage ||
-      static_cast<std::int64_t>(j) < static_cast<std::int64_t>(iv.j0) - iv.decalage) {
-    out = kCelluleImpossible;
-    return true;
-  }
-  const TableChemin::Trouve trouve = etat_.chemin.lire(i, j, bande_.marque(), out);
-  if (trouve == TableChemin::Trouve::marque) return true;
-  if (!bande.contient(i, j)) {
-    out = kCelluleImpossible;
-    return true;
-  }
-  if (trouve == TableChemin::Trouve::present) return true;
-  if (i == 1 && j == 1) {
-    out = {1, 1, 0.0};
-    return true;
-  }
+  if (coeur_.regle(iv, bande, i, j, out)) return true;
   if (i > 0 && j > 0) return false;
   // A first row or column cell that is not stored: no step of this search
   // starts on a sentinel.
@@ -158,29 +80,20 @@ bool RechercheVariable::immediat(const Intervalle& iv, const BandeDiagonale& ban
 }
 
 std::optional<ResultatCellule> RechercheVariable::pasImpose(std::uint32_t i, std::uint32_t j) {
-  ResultatCellule depart;
-  if (!etat_.chemin.lire(i, j, depart)) {
-    // Cell (1, 1) is never stored: every path reaches it at no cost.
-    if (i != 1 || j != 1) return std::nullopt;
-    depart = {1, 1, 0.0};
-  }
-  if (depart.dist == kImpossible) return std::nullopt;
-  const auto s1 = longueurs_.segment(1, i);
-  const auto s2 = longueurs_.segment(2, j);
+  const std::optional<ResultatCellule> depart = coeur_.departImpose(i, j);
+  if (!depart) return std::nullopt;
+  const auto s1 = coeur_.longueurs().segment(1, i);
+  const auto s2 = coeur_.longueurs().segment(2, j);
   double w = 0.0;
   std::optional<double> d;
   if (poidsEtape(i + 1, j + 1, 1, 1, s1.longueur, s2.longueur, w))
-    d = increment(depart.dist, s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, w);
-  if (!d || *d == kImpossible) d = depart.dist;
-  const ResultatCellule r{1, 1, *d};
-  etat_.chemin.remplacer(i + 1, j + 1, r);
-  viderJournal();
-  return r;
+    d = increment(depart->dist, s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, w);
+  return coeur_.imposer(i, j, 1, depart->dist, d);
 }
 
 bool RechercheVariable::debutEtapes(Cadre& c) {
-  const auto s1 = longueurs_.segment(1, c.i - 1);
-  const auto s2 = longueurs_.segment(2, c.j - 1);
+  const auto s1 = coeur_.longueurs().segment(1, c.i - 1);
+  const auto s2 = coeur_.longueurs().segment(2, c.j - 1);
   double w = 0.0;
   if (!poidsEtape(c.i, c.j, 1, 1, s1.longueur, s2.longueur, w)) return false;
   const auto d01 = increment(c.voisin[1], 0, s2.longueur, 0, s2.nbcar, 0.0);
@@ -188,7 +101,7 @@ bool RechercheVariable::debutEtapes(Cadre& c) {
   const auto d11 = increment(c.voisin[2], s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, w);
   if (!d01 || !d10 || !d11) return false;
   const double propre = c.voisin[2] == kImpossible ? 0.0 : *d11 - c.voisin[2];
-  if (!majcomptedist(etat_, propre)) return false;
+  if (!majcomptedist(coeur_.etat(), propre)) return false;
   cands_.push_back({0, 1, *d01});
   cands_.push_back({1, 0, *d10});
   cands_.push_back({1, 1, *d11});
@@ -208,7 +121,7 @@ RechercheVariable::Suite RechercheVariable::terminer(Cadre& c, ResultatCellule& 
   ordre_.insert(ordre_.end(), base, base + 3);
   const Candidat m = distancemin(ordre_);
   out = {m.a, m.b, m.cout};
-  etat_.chemin.stocker(c.i, c.j, out, bande_.marque());
+  coeur_.stocker(c.i, c.j, out);
   journaliser(c.i, c.j, out);
   ++cellules_;
   return Suite::fini;
@@ -244,7 +157,7 @@ RechercheVariable::Suite RechercheVariable::avancer(std::size_t h, const Interva
   for (;;) {
     const bool le1k = c.phase == Phase::etape1k;
     // The fixed side: segment I-1 of text 1 for 1-k, J-1 of text 2 for k-1.
-    const auto fixe = le1k ? longueurs_.segment(1, c.i - 1) : longueurs_.segment(2, c.j - 1);
+    const auto fixe = le1k ? coeur_.longueurs().segment(1, c.i - 1) : coeur_.longueurs().segment(2, c.j - 1);
     if (aValeur) {
       aValeur = false;
       if (v != kImpossible) {
@@ -273,7 +186,7 @@ RechercheVariable::Suite RechercheVariable::avancer(std::size_t h, const Interva
       const bool possible = c.k <= kTailleMaxEtape &&
                             (le1k ? (c.i > 1 && c.j > c.k) : (c.i > c.k && c.j > 1));
       if (possible) {
-        const auto s = le1k ? longueurs_.segment(2, c.j - c.k) : longueurs_.segment(1, c.i - c.k);
+        const auto s = le1k ? coeur_.longueurs().segment(2, c.j - c.k) : coeur_.longueurs().segment(1, c.i - c.k);
         c.car += s.nbcar;
         c.lon += s.longueur;
         const double rapport = static_cast<double>(c.car) / std::max(1.0, static_cast<double>(fixe.nbcar));
@@ -293,7 +206,7 @@ RechercheVariable::Suite RechercheVariable::avancer(std::size_t h, const Interva
     }
     // This extension is over.
     if (!le1k) return terminer(c, out);
-    const auto s1 = longueurs_.segment(1, c.i - 1);
+    const auto s1 = coeur_.longueurs().segment(1, c.i - 1);
     c.phase = Phase::etapek1;
     c.k = 2;
     c.car = s1.nbcar;
@@ -302,13 +215,13 @@ RechercheVariable::Suite RechercheVariable::avancer(std::size_t h, const Interva
 }
 
 std::optional<ResultatCellule> RechercheVariable::meilleurchemin2(std::uint32_t i, std::uint32_t j) {
-  if (!g_.debut || !g_.fin || !etat_.decalageancrage2) return std::nullopt;
-  const Intervalle iv{g_.debut->seg1, g_.debut->seg2, g_.fin->seg1, g_.fin->seg2, *etat_.decalageancrage2};
-  return meilleurchemin2(iv, i, j);
+  const std::optional<Intervalle> iv = coeur_.intervalleCourant();
+  if (!iv) return std::nullopt;
+  return meilleurchemin2(*iv, i, j);
 }
 
 ResultatCellule RechercheVariable::meilleurchemin2(const Intervalle& iv, std::uint32_t i, std::uint32_t j) {
-  const BandeDiagonale& bande = bande_.pour(iv, i, j, etat_.chemin);
+  const BandeDiagonale& bande = coeur_.bande(iv, i, j);
   ResultatCellule r;
   if (immediat(iv, bande, i, j, r)) return r;
 
