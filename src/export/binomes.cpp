@@ -6,6 +6,7 @@
 #include "document/stores.h"
 #include "export/binomes.h"
 #include "export/ecriture.h"
+#include "export/formats.h"
 #include "export/sorties.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
@@ -33,15 +34,24 @@ ValeursCote valeurs(ContexteBinome& c, int k, const listeentier& cote, bool avec
 
 void ajouteEntier(std::string& out, std::size_t n) { out += std::to_string(n); }
 
-// Converts a record built in UTF-8 and writes it to the file of the symbol.
-void ecrire(ContexteBinome& c, std::string_view symbole, const std::string& converti) {
-  ecrireLignes(c.g.io.writer(symbole), converti);
+// Both sides of a link, read before anything of its record is built.
+struct Cotes {
+  ValeursCote v1, v2;
+};
+Cotes lireCotes(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2, bool avecTexte) {
+  Cotes v;
+  v.v1 = valeurs(c, 1, cote1, avecTexte);
+  v.v2 = valeurs(c, 2, cote2, avecTexte);
+  return v;
 }
 
 }  // namespace
 
-std::optional<ContexteBinome> preparerBinomes(Globals& g, std::string_view format, std::string_view codage) {
-  ContexteBinome c(g, formatExport(format), codage);
+std::optional<ContexteBinome> preparerBinomes(Globals& g, std::string_view format, std::string_view codage,
+                                              FichierExport& sortie, FichierExport* texte1, FichierExport* texte2) {
+  ContexteBinome c(g, formatAlignement(format), codage, sortie);
+  c.texte1 = texte1;
+  c.texte2 = texte2;
   if (!g.stores.isOpen(kDbSegment1) || !g.stores.isOpen(kDbSegment2) || !g.treesegnum1 || !g.treesegnum2)
     return std::nullopt;
   c.seg1 = &g.stores.get(kDbSegment1);
@@ -55,7 +65,7 @@ std::optional<ContexteBinome> preparerBinomes(Globals& g, std::string_view forma
   } else {
     return std::nullopt;
   }
-  if (c.format == FormatExport::tmx || c.format == FormatExport::full_tmx) {
+  if (c.def->format == FormatExport::tmx || c.def->format == FormatExport::full_tmx) {
     c.l1 = codeLangue(g, 1);
     c.l2 = codeLangue(g, 2);
     if (c.l1.empty()) c.l1 = "und";
@@ -68,116 +78,123 @@ bool ecrireBinome(ContexteBinome& c, const listeentier& cote1, const listeentier
   // The two sentinel links stand for the ends of the texts: no record.
   if (cote1.size() == 1 && cote1[0] == 0 && cote2.size() == 1 && cote2[0] == 0) return true;
   if (cote1.size() == 1 && cote1[0] == c.nbseg1 + 1) return true;
+  if (!c.def->enregistrement || !codageExportConnu(c.codage)) return false;
+  return c.def->enregistrement(c, cote1, cote2);
+}
 
-  const FormatExport f = c.format;
-  if (!formatAvecEnregistrements(f) || !codageExportConnu(c.codage)) return false;
-  if (f == FormatExport::txt_corr || f == FormatExport::corresp) return ecrireBinomeCorresp(c, cote1, cote2);
-
-  const bool avecTexte = f != FormatExport::cesalign;
-  const ValeursCote v1 = valeurs(c, 1, cote1, avecTexte);
-  const ValeursCote v2 = valeurs(c, 2, cote2, avecTexte);
-
+bool enregistrementCesalign(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
+  const Cotes v = lireCotes(c, cote1, cote2, false);
   std::string& r = c.tampon;
   r.clear();
-  switch (f) {
-    case FormatExport::cesalign:
-      r += "\t\t<link xtargets=\"";
-      ajouteEchappe(r, v1.ids);
-      r += " ; ";
-      ajouteEchappe(r, v2.ids);
-      r += "\" />\n";
-      break;
-    case FormatExport::txt:
-      ajouteBrut(r, v1.texte);
-      r += '\n';
-      ajouteBrut(r, v2.texte);
-      r += '\n';
-      break;
-    case FormatExport::txt12: {
-      std::string l1 = "[", l2 = "[";
-      ajouteBrut(l1, v1.ids);
-      l1 += "]\t";
-      ajouteBrut(l1, v1.texte);
-      l1 += '\n';
-      ajouteBrut(l2, v2.ids);
-      l2 += "]\t";
-      ajouteBrut(l2, v2.texte);
-      l2 += '\n';
-      r = l1 + l2 + "\n";
-      auto s = versCodageExport(c.codage, r);
-      auto s1 = versCodageExport(c.codage, l1);
-      auto s2 = versCodageExport(c.codage, l2);
-      if (!s || !s1 || !s2) return false;
-      ecrire(c, kSymboleSortie, *s);
-      ecrire(c, kSymboleTexte1, *s1);
-      ecrire(c, kSymboleTexte2, *s2);
-      return true;
-    }
-    case FormatExport::html: {
-      const std::string id1 = makeids(*c.seg1, *c.num1, cote1, "s_");
-      const std::string id2 = makeids(*c.seg2, *c.num2, cote2, "t_");
-      r += "<tr>\n<td><span class=\"num\">[";
-      ajouteEchappe(r, v1.ids);
-      r += "]&nbsp;&nbsp;</span><span class=\"source\" id=\"";
-      ajouteEchappe(r, id1);
-      r += "\">";
-      ajouteEchappe(r, v1.texte);
-      r += "</span></td>\n<td><span class=\"num\">[";
-      ajouteEchappe(r, v2.ids);
-      r += "]&nbsp;&nbsp;</span><span class=\"target\" id=\"";
-      ajouteEchappe(r, id2);
-      r += "\">";
-      ajouteEchappe(r, v2.texte);
-      r += "</span></td>\n</tr>\n";
-      break;
-    }
-    case FormatExport::tmx:
-      r += "\t<tu>\n\t\t<tuv xml:lang=\"";
-      ajouteEchappe(r, c.l1);
-      r += "\">\n\t\t\t<seg>";
-      ajouteEchappe(r, v1.texte);
-      r += "</seg>\n\t\t</tuv>\n\t\t<tuv xml:lang=\"";
-      ajouteEchappe(r, c.l2);
-      r += "\">\n\t\t\t<seg>";
-      ajouteEchappe(r, v2.texte);
-      r += "</seg>\n\t\t</tuv>\n\t</tu>\n";
-      break;
-    case FormatExport::full_tmx:
-      r += "\t<tu tuid=\"";
-      ajouteEchappe(r, v1.ids);
-      r += ';';
-      ajouteEchappe(r, v2.ids);
-      r += "\" datatype=\"Text\">\n";
-      for (int k = 1; k <= 2; ++k) {
-        const ValeursCote& v = k == 1 ? v1 : v2;
-        r += "\t\t<tuv xml:lang=\"";
-        ajouteEchappe(r, k == 1 ? c.l1 : c.l2);
-        r += "\">\n\t\t\t<prop type=\"x-ids\">";
-        ajouteEchappe(r, v.ids);
-        r += "</prop><prop type=\"x-nbSent\">";
-        ajouteEntier(r, (k == 1 ? cote1 : cote2).size());
-        r += "</prop>\n\t\t\t<seg>";
-        ajouteEchappe(r, v.texte);
-        r += "</seg>\n\t\t</tuv>\n";
-      }
-      r += "\t</tu>\n";
-      break;
-    default:
-      return false;
-  }
-  if (c.codage == kUTF8) {
-    ecrire(c, kSymboleSortie, r);
-    return true;
-  }
-  auto converti = versCodageExport(c.codage, r);
-  if (!converti) return false;
-  ecrire(c, kSymboleSortie, *converti);
+  r += "\t\t<link xtargets=\"";
+  ajouteEchappe(r, v.v1.ids);
+  r += " ; ";
+  ajouteEchappe(r, v.v2.ids);
+  r += "\" />\n";
+  return c.sortie->ecrireConverti(r, c.codage);
+}
+
+bool enregistrementTxt(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
+  const Cotes v = lireCotes(c, cote1, cote2, true);
+  std::string& r = c.tampon;
+  r.clear();
+  ajouteBrut(r, v.v1.texte);
+  r += '\n';
+  ajouteBrut(r, v.v2.texte);
+  r += '\n';
+  return c.sortie->ecrireConverti(r, c.codage);
+}
+
+bool enregistrementTxt12(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
+  const Cotes v = lireCotes(c, cote1, cote2, true);
+  std::string l1 = "[", l2 = "[";
+  ajouteBrut(l1, v.v1.ids);
+  l1 += "]\t";
+  ajouteBrut(l1, v.v1.texte);
+  l1 += '\n';
+  ajouteBrut(l2, v.v2.ids);
+  l2 += "]\t";
+  ajouteBrut(l2, v.v2.texte);
+  l2 += '\n';
+  const std::string r = l1 + l2 + "\n";
+  // All three converted before any is written: a record is whole or absent.
+  auto s = versCodageExport(c.codage, r);
+  auto s1 = versCodageExport(c.codage, l1);
+  auto s2 = versCodageExport(c.codage, l2);
+  if (!s || !s1 || !s2 || !c.texte1 || !c.texte2) return false;
+  c.sortie->ecrire(*s);
+  c.texte1->ecrire(*s1);
+  c.texte2->ecrire(*s2);
   return true;
 }
 
-bool exporterBinome(Globals& g, const listeentier& cote1, const listeentier& cote2, std::string_view format,
+bool enregistrementHtml(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
+  const Cotes v = lireCotes(c, cote1, cote2, true);
+  const std::string id1 = makeids(*c.seg1, *c.num1, cote1, "s_");
+  const std::string id2 = makeids(*c.seg2, *c.num2, cote2, "t_");
+  std::string& r = c.tampon;
+  r.clear();
+  r += "<tr>\n<td><span class=\"num\">[";
+  ajouteEchappe(r, v.v1.ids);
+  r += "]&nbsp;&nbsp;</span><span class=\"source\" id=\"";
+  ajouteEchappe(r, id1);
+  r += "\">";
+  ajouteEchappe(r, v.v1.texte);
+  r += "</span></td>\n<td><span class=\"num\">[";
+  ajouteEchappe(r, v.v2.ids);
+  r += "]&nbsp;&nbsp;</span><span class=\"target\" id=\"";
+  ajouteEchappe(r, id2);
+  r += "\">";
+  ajouteEchappe(r, v.v2.texte);
+  r += "</span></td>\n</tr>\n";
+  return c.sortie->ecrireConverti(r, c.codage);
+}
+
+bool enregistrementTmx(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
+  const Cotes v = lireCotes(c, cote1, cote2, true);
+  std::string& r = c.tampon;
+  r.clear();
+  r += "\t<tu>\n\t\t<tuv xml:lang=\"";
+  ajouteEchappe(r, c.l1);
+  r += "\">\n\t\t\t<seg>";
+  ajouteEchappe(r, v.v1.texte);
+  r += "</seg>\n\t\t</tuv>\n\t\t<tuv xml:lang=\"";
+  ajouteEchappe(r, c.l2);
+  r += "\">\n\t\t\t<seg>";
+  ajouteEchappe(r, v.v2.texte);
+  r += "</seg>\n\t\t</tuv>\n\t</tu>\n";
+  return c.sortie->ecrireConverti(r, c.codage);
+}
+
+bool enregistrementFullTmx(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
+  const Cotes v = lireCotes(c, cote1, cote2, true);
+  std::string& r = c.tampon;
+  r.clear();
+  r += "\t<tu tuid=\"";
+  ajouteEchappe(r, v.v1.ids);
+  r += ';';
+  ajouteEchappe(r, v.v2.ids);
+  r += "\" datatype=\"Text\">\n";
+  for (int k = 1; k <= 2; ++k) {
+    const ValeursCote& cote = k == 1 ? v.v1 : v.v2;
+    r += "\t\t<tuv xml:lang=\"";
+    ajouteEchappe(r, k == 1 ? c.l1 : c.l2);
+    r += "\">\n\t\t\t<prop type=\"x-ids\">";
+    ajouteEchappe(r, cote.ids);
+    r += "</prop><prop type=\"x-nbSent\">";
+    ajouteEntier(r, (k == 1 ? cote1 : cote2).size());
+    r += "</prop>\n\t\t\t<seg>";
+    ajouteEchappe(r, cote.texte);
+    r += "</seg>\n\t\t</tuv>\n";
+  }
+  r += "\t</tu>\n";
+  return c.sortie->ecrireConverti(r, c.codage);
+}
+
+bool exporterBinome(Globals& g, FichierExport& sortie, FichierExport* texte1, FichierExport* texte2,
+                    const listeentier& cote1, const listeentier& cote2, std::string_view format,
                     std::string_view codage) {
-  auto c = preparerBinomes(g, format, codage);
+  auto c = preparerBinomes(g, format, codage, sortie, texte1, texte2);
   if (!c) return false;
   return ecrireBinome(*c, cote1, cote2);
 }

@@ -18,12 +18,19 @@ namespace brivel {
 class RechercheCorresp;
 
 
-// The stores, counts and codes that every record of one export reads.
+struct FormatAlignement;
+
+// The files, stores, counts and codes that every record of one export reads.
 struct ContexteBinome {
-  ContexteBinome(Globals& g_, FormatExport f, std::string_view c) : g(g_), format(f), codage(c) {}
+  ContexteBinome(Globals& g_, const FormatAlignement& d, std::string_view c, FichierExport& s)
+      : g(g_), def(&d), codage(c), sortie(&s) {}
   Globals& g;
-  FormatExport format;
+  const FormatAlignement* def;
   std::string codage;
+  FichierExport* sortie;
+  // The side files of "txt12".
+  FichierExport* texte1 = nullptr;
+  FichierExport* texte2 = nullptr;
   const store::Store* seg1 = nullptr;
   const store::Store* seg2 = nullptr;
   store::Index* num1 = nullptr;
@@ -39,13 +46,10 @@ struct ContexteBinome {
 // Nothing when the segment stores of both texts, their number indexes or the
 // segment count of text 1 are missing.
 [[nodiscard]] std::optional<ContexteBinome> preparerBinomes(Globals& g, std::string_view format,
-                                                            std::string_view codage);
+                                                            std::string_view codage, FichierExport& sortie,
+                                                            FichierExport* texte1, FichierExport* texte2);
 // Writes the record of the link (nothing for a sentinel); fails, writing
 // nothing, when it cannot be written. A store that cannot be read throws.
 [[nodiscard]] bool ecrireBinome(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2);
-
-// The records of the two formats that list the correspondences of each link
-// ("txt_corr", "corresp").
-[[nodiscard]] bool ecrireBinomeCorresp(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2);
 
 }  // namespace brivel

@@ -15,6 +15,7 @@
 #include "export/binomes.h"
 #include "export/correspondances.h"
 #include "export/ecriture.h"
+#include "export/formats.h"
 #include "foundation/cellindco.h"
 #include "foundation/listetoken.h"
 #include "foundation/log.h"
@@ -394,9 +395,9 @@ std::string texteScore(double score) {
   return buf;
 }
 
-bool ecrireBinomeCorresp(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
+bool enregistrementCorresp(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
   Globals& g = c.g;
-  const bool txtCorr = c.format == FormatExport::txt_corr;
+  const bool txtCorr = c.def->format == FormatExport::txt_corr;
   // Both sides first: a side that cannot be read writes nothing of the record.
   CoteLue s1, s2;
   if (!lireCote(*c.seg1, *c.num1, cote1, txtCorr, s1) || !lireCote(*c.seg2, *c.num2, cote2, txtCorr, s2))
@@ -427,10 +428,7 @@ bool ecrireBinomeCorresp(ContexteBinome& c, const listeentier& cote1, const list
     }
     r += '\n';
   }
-  auto converti = versCodageExport(c.codage, r);
-  if (!converti) return false;
-  ecrireLignes(g.io.writer(kSymboleSortie), *converti);
-  return true;
+  return c.sortie->ecrireConverti(r, c.codage);
 }
 
 }  // namespace brivel

@@ -9,25 +9,6 @@
 
 namespace brivel {
 
-FormatExport formatExport(std::string_view k) {
-  if (k == "cesalign") return FormatExport::cesalign;
-  if (k == "html") return FormatExport::html;
-  if (k == "tmx") return FormatExport::tmx;
-  if (k == "full_tmx") return FormatExport::full_tmx;
-  if (k == "txt") return FormatExport::txt;
-  if (k == "txt12") return FormatExport::txt12;
-  if (k == "txt_corr") return FormatExport::txt_corr;
-  if (k == "corresp") return FormatExport::corresp;
-  return FormatExport::autre;
-}
-
-bool formatAvecEnregistrements(FormatExport f) { return f != FormatExport::autre; }
-
-bool formatBalise(FormatExport f) {
-  return f == FormatExport::cesalign || f == FormatExport::html || f == FormatExport::tmx ||
-         f == FormatExport::full_tmx;
-}
-
 namespace {
 
 // Length of the valid UTF-8 sequence at pos and its code point; 0 when the
@@ -139,17 +120,43 @@ void ecrireLignes(platform::TextWriter& w, std::string_view s) {
   if (debut < s.size()) w.write(s.substr(debut));
 }
 
-void ouvrirFichierExport(Globals& g, std::string_view symbole, const std::string& nom) {
-  g.io.open(symbole, nom, platform::FileMode::write, platform::LineEnd::crlf);
-  if (std::find(g.file_ouverts.begin(), g.file_ouverts.end(), symbole) == g.file_ouverts.end())
-    g.file_ouverts.emplace_back(symbole);
+FichierExport::FichierExport(Globals& g, std::string nom, std::string_view symbole)
+    : g_(g), nom_(std::move(nom)), symbole_(symbole) {
+  g_.io.open(symbole_, nom_, platform::FileMode::write, platform::LineEnd::crlf);
+  ouvert_ = true;
+  if (std::find(g_.file_ouverts.begin(), g_.file_ouverts.end(), symbole_) == g_.file_ouverts.end())
+    g_.file_ouverts.emplace_back(symbole_);
 }
 
-bool fermerFichierExport(Globals& g, std::string_view symbole) {
-  if (!g.io.isOpen(symbole)) return true;
-  const bool ok = g.io.writer(symbole).flushChecked();
-  file_ferme(g, symbole);
-  g.io.close(symbole);  // in case it was not registered
+FichierExport::~FichierExport() {
+  if (!ouvert_) return;
+  try {
+    (void)fermer();
+  } catch (...) {
+    // Nothing may leave a destructor; the file is closed as far as it could be.
+  }
+}
+
+void FichierExport::ecrire(std::string_view texte) { ecrireLignes(g_.io.writer(symbole_), texte); }
+
+bool FichierExport::ecrireConverti(std::string_view utf8, std::string_view codage) {
+  if (codage == kUTF8) {
+    ecrire(utf8);
+    return true;
+  }
+  const std::optional<std::string> converti = versCodageExport(codage, utf8);
+  if (!converti) return false;
+  ecrire(*converti);
+  return true;
+}
+
+bool FichierExport::fermer() {
+  if (!ouvert_) return true;
+  ouvert_ = false;
+  if (!g_.io.isOpen(symbole_)) return true;
+  const bool ok = g_.io.writer(symbole_).flushChecked();
+  file_ferme(g_, symbole_);
+  g_.io.close(symbole_);  // in case it was not registered
   return ok;
 }
 

@@ -23,14 +23,11 @@ inline constexpr std::string_view kSymboleSortie = "output";
 inline constexpr std::string_view kSymboleTexte1 = "text1";
 inline constexpr std::string_view kSymboleTexte2 = "text2";
 
+// The formats of the alignment export (their table: export/formats.h).
 enum class FormatExport { cesalign, html, tmx, full_tmx, txt, txt12, txt_corr, corresp, autre };
 
 // The format of a keyword, compared exactly ("HTML" is no format).
 FormatExport formatExport(std::string_view keyword);
-// Whether the format writes one record per link.
-bool formatAvecEnregistrements(FormatExport f);
-// Whether the format is XML or HTML, so that its values are escaped.
-bool formatBalise(FormatExport f);
 
 // The text as well-formed UTF-8: each byte that does not begin a valid
 // sequence becomes U+FFFD. With `xml`, the characters that XML 1.0 forbids
@@ -59,12 +56,40 @@ bool codageExportConnu(std::string_view codage);
 // Writes the text, every line break ("\n" or "\r\n") as the writer's line end.
 void ecrireLignes(platform::TextWriter& w, std::string_view text);
 
-// Creates (or empties) the file on the symbol, with CR LF line ends, and
-// registers it. Throws platform::PlatformError when it cannot be created.
-void ouvrirFichierExport(Globals& g, std::string_view symbole, const std::string& nom);
-// Closes the file of the symbol (nothing when it is not open); false when
-// something written to it did not reach it.
-[[nodiscard]] bool fermerFichierExport(Globals& g, std::string_view symbole);
+// A file of an export while it is written: the one place where every export
+// (the alignment with the side files of "txt12", the token links, the
+// segmented documents, the merged alignments) creates, writes and closes its
+// files. Lines end with CR LF.
+class FichierExport {
+ public:
+  // Creates (or empties) the file, open on the symbol and registered while
+  // it is written. Throws platform::PlatformError when it cannot be created.
+  FichierExport(Globals& g, std::string nom, std::string_view symbole = kSymboleSortie);
+  // A file that was not closed (an error on the way) is closed as it stands.
+  ~FichierExport();
+  FichierExport(const FichierExport&) = delete;
+  FichierExport& operator=(const FichierExport&) = delete;
+
+  const std::string& nom() const { return nom_; }
+  Globals& g() const { return g_; }
+
+  // Writes text that is already in the export encoding, every line break
+  // ("\n" or "\r\n") as the file's line end.
+  void ecrire(std::string_view texte);
+  // Writes UTF-8 text converted into the export encoding; fails, writing
+  // nothing, for an encoding other than "UTF-8" and "ISO-Latin-1".
+  [[nodiscard]] bool ecrireConverti(std::string_view utf8, std::string_view codage);
+
+  // Closes the file, written as it stands; false when something written to
+  // it did not reach it. A second close does nothing and succeeds.
+  [[nodiscard]] bool fermer();
+
+ private:
+  Globals& g_;
+  std::string nom_;
+  std::string symbole_;
+  bool ouvert_ = false;
+};
 
 // The strings in list notation: "[", each string in double quotes with a
 // line feed written \n, a carriage return \r, a double quote or a backslash

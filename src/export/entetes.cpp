@@ -4,6 +4,7 @@
 
 #include "config/stats.h"
 #include "export/ecriture.h"
+#include "export/formats.h"
 #include "export/sorties.h"
 #include "foundation/log.h"
 #include "foundation/unicode.h"
@@ -56,28 +57,26 @@ constexpr std::string_view kHtmlStyleScript =
 // fails half-way leaves its first lines in the file.
 class Entete {
  public:
-  Entete(Globals& g, std::string_view codage) : g_(g), codage_(codage) {}
+  Entete(FichierExport& sortie, std::string_view codage) : sortie_(sortie), codage_(codage) {}
   std::string texte;  // UTF-8, "\n" line ends
 
   // Converts and writes what was built; false when the encoding is unusable
   // (then nothing of it is written: no line may reach the file unconverted).
   [[nodiscard]] bool ecrire() {
-    auto converti = versCodageExport(codage_, texte);
-    if (!converti) return false;
-    ecrireLignes(g_.io.writer(kSymboleSortie), *converti);
+    if (!sortie_.ecrireConverti(texte, codage_)) return false;
     texte.clear();
     return true;
   }
   // Writes the lines built so far that are plain ASCII literals (the
   // encoding is of no matter for them), then fails.
   [[nodiscard]] bool echouer() {
-    ecrireLignes(g_.io.writer(kSymboleSortie), texte);
+    sortie_.ecrire(texte);
     texte.clear();
     return false;
   }
 
  private:
-  Globals& g_;
+  FichierExport& sortie_;
   std::string_view codage_;
 };
 
@@ -110,8 +109,10 @@ void ajouteDeclarationXml(std::string& h, std::string_view charset) {
   h += "\"?>\n";
 }
 
-bool enteteHtml(Globals& g, std::string_view codage) {
-  Entete e(g, codage);
+}  // namespace
+
+bool enteteHtml(Globals& g, FichierExport& sortie, const listechaine&, std::string_view, std::string_view codage) {
+  Entete e(sortie, codage);
   e.texte = "<html>\n\n<head>\n";
   if (!codageExportConnu(codage)) return e.echouer();
   e.texte += "\t<title>";
@@ -137,10 +138,11 @@ bool enteteHtml(Globals& g, std::string_view codage) {
   return e.ecrire();
 }
 
-bool enteteCesalign(Globals& g, const listechaine& langues, std::string_view type, std::string_view codage) {
+bool enteteCesalign(Globals&, FichierExport& sortie, const listechaine& langues, std::string_view type,
+                    std::string_view codage) {
   auto cs = charset(codage);
   if (!cs || !codageExportConnu(codage)) return false;
-  Entete e(g, codage);
+  Entete e(sortie, codage);
   ajouteDeclarationXml(e.texte, *cs);
   e.texte += "\n<cesAlign type=\"";
   ajouteEchappe(e.texte, type);
@@ -160,11 +162,13 @@ bool enteteCesalign(Globals& g, const listechaine& langues, std::string_view typ
   return e.ecrire();
 }
 
+namespace {
+
 // The TMX header; nullopt when it gives way to the text banner.
-std::optional<bool> enteteTmx(Globals& g, bool complet, std::string_view codage) {
+std::optional<bool> enteteTmxAvec(Globals& g, FichierExport& sortie, bool complet, std::string_view codage) {
   auto cs = charset(codage);
   if (!cs || !codageExportConnu(codage)) return std::nullopt;
-  Entete e(g, codage);
+  Entete e(sortie, codage);
   ajouteDeclarationXml(e.texte, *cs);
   e.texte += "<!DOCTYPE tmx SYSTEM \"tmx14.dtd\">\n<tmx version=\"1.4\" >\n";
   // The records write both codes: an unknown one is told once, here.
@@ -197,8 +201,10 @@ std::optional<bool> enteteTmx(Globals& g, bool complet, std::string_view codage)
   return e.ecrire();
 }
 
-bool banniere(Globals& g, std::string_view codage) {
-  Entete e(g, codage);
+}  // namespace
+
+bool banniere(Globals& g, FichierExport& sortie, const listechaine&, std::string_view, std::string_view codage) {
+  Entete e(sortie, codage);
   const std::string f1 = nomEnUtf8(g.session.value("File1"));
   const std::string f2 = nomEnUtf8(g.session.value("File2"));
   const std::string q1 = lirerequete1(g), q2 = lirerequete2(g);
@@ -216,27 +222,26 @@ bool banniere(Globals& g, std::string_view codage) {
   return e.ecrire();
 }
 
-}  // namespace
+bool enteteTmx(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
+               std::string_view codage) {
+  if (auto r = enteteTmxAvec(g, sortie, false, codage)) return *r;
+  return banniere(g, sortie, langues, type, codage);
+}
+
+bool enteteFullTmx(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
+                   std::string_view codage) {
+  if (auto r = enteteTmxAvec(g, sortie, true, codage)) return *r;
+  return banniere(g, sortie, langues, type, codage);
+}
+
+bool sansEntete(Globals&, FichierExport&, const listechaine&, std::string_view, std::string_view) { return true; }
 
 std::string lirerequete1(const Globals& g) { return g.requete1 ? "Filtrage source : " + *g.requete1 : ""; }
 std::string lirerequete2(const Globals& g) { return g.requete2 ? "Filtrage cible : " + *g.requete2 : ""; }
 
-bool ecrireEnteteAlignement(Globals& g, std::string_view format, const listechaine& langues,
-                            std::string_view type, std::string_view codage) {
-  switch (formatExport(format)) {
-    case FormatExport::html:
-      return enteteHtml(g, codage);
-    case FormatExport::cesalign:
-      return enteteCesalign(g, langues, type, codage);
-    case FormatExport::txt:
-      return true;
-    case FormatExport::tmx:
-    case FormatExport::full_tmx:
-      if (auto r = enteteTmx(g, formatExport(format) == FormatExport::full_tmx, codage)) return *r;
-      return banniere(g, codage);
-    default:
-      return banniere(g, codage);
-  }
+bool ecrireEnteteAlignement(Globals& g, FichierExport& sortie, std::string_view format,
+                            const listechaine& langues, std::string_view type, std::string_view codage) {
+  return formatAlignement(format).entete(g, sortie, langues, type, codage);
 }
 
 }  // namespace brivel

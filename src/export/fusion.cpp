@@ -288,8 +288,9 @@ bool ecrireFusion(Globals& g, const Fusion& fusion, std::string_view base, std::
       continue;
     }
     writeLog(g, "Ecriture de " + nom);
+    std::optional<FichierExport> sortie;
     try {
-      ouvrirFichierExport(g, kSymboleSortie, nom);
+      sortie.emplace(g, nom);
     } catch (const platform::PlatformError& e) {
       writeLog(g, "Impossible de creer le fichier " + nom + " : " + e.what());
       tout = false;
@@ -297,7 +298,7 @@ bool ecrireFusion(Globals& g, const Fusion& fusion, std::string_view base, std::
     }
     bool ok = true;
     try {
-      if (!ecrireEnteteAlignement(g, "cesalign", langues, "sent", "UTF-8")) ok = false;
+      if (!ecrireEnteteAlignement(g, *sortie, "cesalign", langues, "sent", "UTF-8")) ok = false;
       std::string ligne;
       for (const auto* groupe : std::views::values(tries)) {
         if (r.simplesSeuls && !pointSimple(*groupe, r.nbLangues)) continue;
@@ -315,14 +316,14 @@ bool ecrireFusion(Globals& g, const Fusion& fusion, std::string_view base, std::
         // A group with no segment in the pair's languages is no link of it.
         if (vide) continue;
         ligne += "\" />\n";
-        ecrireLignes(g.io.writer(kSymboleSortie), ligne);
+        sortie->ecrire(ligne);
       }
-      ecrireFindeFichierAlignement(g, "cesalign");
+      ecrireFindeFichierAlignement(*sortie, "cesalign");
     } catch (const platform::PlatformError& e) {
       writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
       ok = false;
     }
-    if (!fermerFichierExport(g, kSymboleSortie)) ok = false;
+    if (!sortie->fermer()) ok = false;
     g.io.selectScreen();
     if (!ok) {
       writeLog(g, "Le fichier " + nom + " n'a pas pu etre ecrit completement.");

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "document/stores.h"
 #include "export/ecriture.h"
@@ -26,7 +27,8 @@ void ajouteIds(std::string& out, const listechaine& ids) {
 
 // The walk over the correspondences; false when one could not be read or
 // written.
-bool parcourirCorrespondances(Globals& g, std::string_view codage, store::Ref premier, store::Ref dernier) {
+bool parcourirCorrespondances(Globals& g, FichierExport& sortie, std::string_view codage, store::Ref premier,
+                              store::Ref dernier) {
   const store::Store& s = g.stores.get(kDbAlignement);
   std::string ligne;
   for (std::optional<store::Ref> ref = premier; ref; ref = s.next(*ref)) {
@@ -42,9 +44,7 @@ bool parcourirCorrespondances(Globals& g, std::string_view codage, store::Ref pr
     ligne += " ; ";
     ajouteIds(ligne, c.ids2);
     ligne += "\" />\n";
-    auto converti = versCodageExport(codage, ligne);
-    if (!converti) return false;
-    ecrireLignes(g.io.writer(kSymboleSortie), *converti);
+    if (!sortie.ecrireConverti(ligne, codage)) return false;
     if (*ref == dernier) break;
   }
   return true;
@@ -88,24 +88,25 @@ bool exporterCorrespondances(Globals& g, std::string_view fichier, std::string_v
     return false;
   }
   bool complet = true;
+  std::optional<FichierExport> sortie;
   try {
     try {
-      ouvrirFichierExport(g, kSymboleSortie, nom);
+      sortie.emplace(g, nom);
     } catch (const platform::PlatformError& e) {
       writeLog(g, "Impossible de creer le fichier d'export " + nom + " : " + e.what());
       return false;
     }
-    if (!ecrireEnteteAlignement(g, "cesalign", {l1, l2}, "tok", codage)) {
+    if (!ecrireEnteteAlignement(g, *sortie, "cesalign", {l1, l2}, "tok", codage)) {
       writeLog(g, "L'en-tete de " + nom + " n'a pas pu etre ecrit (codage " + std::string(codage) + ").");
       complet = false;
     } else {
-      complet = parcourirCorrespondances(g, codage, premier, dernier);
+      complet = parcourirCorrespondances(g, *sortie, codage, premier, dernier);
     }
-    ecrireFindeFichierAlignement(g, "cesalign");
-    if (!fermerFichierExport(g, kSymboleSortie)) complet = false;
+    ecrireFindeFichierAlignement(*sortie, "cesalign");
+    if (!sortie->fermer()) complet = false;
   } catch (const platform::PlatformError& e) {
     writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
-    (void)fermerFichierExport(g, kSymboleSortie);
+    sortie.reset();
     complet = false;
   }
   g.io.selectScreen();

@@ -3,6 +3,7 @@
 #include "export/segments.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "document/stores.h"
@@ -186,7 +187,7 @@ std::string_view lireSegment(const store::Store& s, store::Ref ref, std::uint32_
 }
 
 // Writes the lines of one segment; false when they cannot be converted.
-bool ecrireSegment(Globals& g, std::string& tampon, std::string_view id, const TokensVus& tokens,
+bool ecrireSegment(FichierExport& doc, std::string& tampon, std::string_view id, const TokensVus& tokens,
                    std::string_view format, std::string_view codage) {
   tampon.clear();
   tampon += "\t<s id=\"";
@@ -194,37 +195,32 @@ bool ecrireSegment(Globals& g, std::string& tampon, std::string_view id, const T
   tampon += "\">\n";
   ajouteTokens(tampon, tokens, format);
   tampon += "\t</s>\n";
-  if (codage == kUTF8) {
-    ecrireLignes(g.io.writer(kSymboleSortie), tampon);
-    return true;
-  }
-  auto converti = versCodageExport(codage, tampon);
-  if (!converti) return false;
-  ecrireLignes(g.io.writer(kSymboleSortie), *converti);
-  return true;
+  return doc.ecrireConverti(tampon, codage);
 }
 
-// Creates the file and writes its opening lines; false (with a log line,
-// the file closed) when it cannot be created or opened.
-bool ouvrirDocument(Globals& g, const std::string& nom, std::string_view format, std::string_view codage) {
+// Creates the file in `doc` and writes its opening lines; false (with a log
+// line, the file closed) when it cannot be created or opened.
+bool ouvrirDocument(Globals& g, std::optional<FichierExport>& doc, const std::string& nom, std::string_view format,
+                    std::string_view codage) {
   try {
-    ouvrirFichierExport(g, kSymboleSortie, nom);
+    doc.emplace(g, nom);
   } catch (const platform::PlatformError& e) {
     writeLog(g, "Impossible de creer le fichier " + nom + " : " + e.what());
     return false;
   }
-  if (!ecriredebutdefichiersegment(g, format, codage)) {
+  if (!ecriredebutdefichiersegment(*doc, format, codage)) {
     writeLog(g, "L'en-tete de " + nom + " n'a pas pu etre ecrit.");
-    (void)fermerFichierExport(g, kSymboleSortie);
+    (void)doc->fermer();
     return false;
   }
   g.io.screen().line(format);
   return true;
 }
 
-bool fermerDocument(Globals& g, const std::string& nom, std::string_view format, bool complet) {
-  ecrirefindefichiersegment(g, format);
-  if (!fermerFichierExport(g, kSymboleSortie)) complet = false;
+bool fermerDocument(Globals& g, FichierExport& doc, const std::string& nom, std::string_view format,
+                    bool complet) {
+  ecrirefindefichiersegment(doc, format);
+  if (!doc.fermer()) complet = false;
   g.io.selectScreen();
   if (!complet) writeLog(g, "L'export dans " + nom + " est incomplet.");
   return complet;
@@ -261,7 +257,7 @@ void exporterlistetoken(std::string& out, const listetoken& tokens, std::string_
   ajouteTokens(out, vusDe(tokens), format);
 }
 
-bool ecriredebutdefichiersegment(Globals& g, std::string_view format, std::string_view codage) {
+bool ecriredebutdefichiersegment(FichierExport& doc, std::string_view format, std::string_view codage) {
   const FormatSegment f = formatSegment(format);
   if (f != FormatSegment::cesana && f != FormatSegment::txs) return true;
   const auto cs = charset(codage);
@@ -274,16 +270,16 @@ bool ecriredebutdefichiersegment(Globals& g, std::string_view format, std::strin
          "<cesAna version=\"1.5\" type=\"SENT TOK\">\n<chunklist>\n<chunk>\n";
   else
     h += "<txs>\n<chunklist>\n<chunk>\n";
-  ecrireLignes(g.io.writer(kSymboleSortie), h);
+  doc.ecrire(h);
   return true;
 }
 
-void ecrirefindefichiersegment(Globals& g, std::string_view format) {
+void ecrirefindefichiersegment(FichierExport& doc, std::string_view format) {
   const FormatSegment f = formatSegment(format);
   if (f == FormatSegment::cesana)
-    ecrireLignes(g.io.writer(kSymboleSortie), "</chunk>\n</chunklist>\n</cesAna>\n");
+    doc.ecrire("</chunk>\n</chunklist>\n</cesAna>\n");
   else if (f == FormatSegment::txs)
-    ecrireLignes(g.io.writer(kSymboleSortie), "</chunk>\n</chunklist>\n</txs>\n");
+    doc.ecrire("</chunk>\n</chunklist>\n</txs>\n");
 }
 
 bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view fichier, std::string_view format,
@@ -291,7 +287,8 @@ bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view 
   const std::string nom(fichier);
   if (!exportable(g, selecteur, codage, nom)) return false;
   const store::Store& s = g.stores.get(selecteur);
-  if (!ouvrirDocument(g, nom, format, codage)) return false;
+  std::optional<FichierExport> doc;
+  if (!ouvrirDocument(g, doc, nom, format, codage)) return false;
   bool complet = true;
   std::string tampon;
   TokensVus tokens;
@@ -302,7 +299,7 @@ bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view 
       // The last record is the end sentinel.
       if (!suivant) break;
       const std::string_view id = lireSegment(s, *r, num, tokens);
-      if (id != "s0" && !ecrireSegment(g, tampon, id, tokens, format, codage)) complet = false;
+      if (id != "s0" && !ecrireSegment(*doc, tampon, id, tokens, format, codage)) complet = false;
       r = suivant;
     }
   } catch (const store::StoreError& e) {
@@ -312,7 +309,7 @@ bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view 
     writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
     complet = false;
   }
-  return fermerDocument(g, nom, format, complet);
+  return fermerDocument(g, *doc, nom, format, complet);
 }
 
 bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::Index& index, std::string_view base,
@@ -321,7 +318,8 @@ bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::I
   const std::string nom = std::string(base) + std::string(nomDoc) + "." + std::string(format);
   if (!exportable(g, selecteur, codage, nom)) return false;
   const store::Store& s = g.stores.get(selecteur);
-  if (!ouvrirDocument(g, nom, format, codage)) return false;
+  std::optional<FichierExport> doc;
+  if (!ouvrirDocument(g, doc, nom, format, codage)) return false;
   bool complet = true;
   std::string tampon;
   TokensVus tokens;
@@ -333,7 +331,7 @@ bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::I
       r = index.next();
       // The last key is the end sentinel's.
       if (!r) break;
-      if (id != "s0" && !ecrireSegment(g, tampon, id, tokens, format, codage)) complet = false;
+      if (id != "s0" && !ecrireSegment(*doc, tampon, id, tokens, format, codage)) complet = false;
     }
   } catch (const store::StoreError& e) {
     writeLog(g, "Un segment de " + std::string(selecteur) + " n'a pas pu etre lu : " + e.what());
@@ -342,7 +340,7 @@ bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::I
     writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
     complet = false;
   }
-  return fermerDocument(g, nom, format, complet);
+  return fermerDocument(g, *doc, nom, format, complet);
 }
 
 bool exporterDbSegmentMultiple(Globals& g, std::string_view selecteur, store::Index& index, std::string_view base,

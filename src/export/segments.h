@@ -55,10 +55,13 @@ std::string token_xmlattr(const Token& token);
 // The value of the first pair named exactly `nom` (case matters).
 [[nodiscard]] std::optional<std::string_view> chercherelement(std::string_view nom, const Token& token);
 
+class FichierExport;
+
 // The opening and closing lines of the format (nothing for the formats
-// without them) to the open file `output`. The opening fails for an
-// encoding that has no charset name or cannot be written.
-[[nodiscard]] bool ecriredebutdefichiersegment(Globals& g, std::string_view format, std::string_view codage);
-void ecrirefindefichiersegment(Globals& g, std::string_view format);
+// without them) to the document's file. The opening fails for an encoding
+// that has no charset name or cannot be written.
+[[nodiscard]] bool ecriredebutdefichiersegment(FichierExport& doc, std::string_view format,
+                                               std::string_view codage);
+void ecrirefindefichiersegment(FichierExport& doc, std::string_view format);
 
 }  // namespace brivel

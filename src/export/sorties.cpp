@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <tuple>
 
 #include "export/binomes.h"
 #include "export/ecriture.h"
+#include "export/formats.h"
 #include "foundation/cellal.h"
 #include "foundation/cellindco.h"
 #include "foundation/log.h"
@@ -123,43 +126,31 @@ bool parcourirLiens(Globals& g, ContexteBinome& c, std::string_view fichier, sto
 
 }  // namespace
 
-void ecrireFindeFichierAlignement(Globals& g, std::string_view format) {
-  std::string_view pied;
-  switch (formatExport(format)) {
-    case FormatExport::cesalign:
-      pied = "\t</linkGrp>\n</linkList>\n\n</cesAlign>\n";
-      break;
-    case FormatExport::html:
-      pied = "</table>\n</body>\n</html>\n";
-      break;
-    case FormatExport::tmx:
-    case FormatExport::full_tmx:
-      pied = "</body>\n</tmx>\n";
-      break;
-    default:
-      break;
-  }
-  ecrireLignes(g.io.writer(kSymboleSortie), pied);
-  g.io.selectScreen();
+void ecrireFindeFichierAlignement(FichierExport& sortie, std::string_view format) {
+  sortie.ecrire(formatAlignement(format).pied);
+  sortie.g().io.selectScreen();
 }
 
 bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view format, std::string_view codage,
                         store::Ref premier, store::Ref dernier) {
   const std::string nom(fichier);
-  const FormatExport f = formatExport(format);
+  const FormatAlignement& def = formatAlignement(format);
   bool complet = true;
+  // Closed, as they stand, on every way out.
+  std::optional<FichierExport> texte1, texte2, sortie;
   try {
-    if (f == FormatExport::corresp || f == FormatExport::txt_corr) ouvrirCorrespondances(g);
+    if (def.correspondances) ouvrirCorrespondances(g);
 
-    if (f == FormatExport::txt12) {
+    if (def.fichiersCotes) {
       auto [s1, s2] = suffixesCotes(g);
-      for (auto [symbole, suffixe] : {std::pair{kSymboleTexte1, s1}, std::pair{kSymboleTexte2, s2}}) {
+      for (auto [f, symbole, suffixe] :
+           {std::tuple{&texte1, kSymboleTexte1, s1}, std::tuple{&texte2, kSymboleTexte2, s2}}) {
         const std::string cote = nomFichierCote(fichier, suffixe);
         try {
-          ouvrirFichierExport(g, symbole, cote);
+          f->emplace(g, cote, symbole);
         } catch (const platform::PlatformError& e) {
           writeLog(g, "Impossible de creer le fichier " + cote + " : " + e.what());
-          (void)fermerFichierExport(g, kSymboleTexte1);
+          texte1.reset();
           fermerCorrespondances(g);
           return false;
         }
@@ -170,26 +161,28 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
     const listechaine langues{codeLangue(g, 1), codeLangue(g, 2)};
 
     try {
-      ouvrirFichierExport(g, kSymboleSortie, nom);
+      sortie.emplace(g, nom);
     } catch (const platform::PlatformError& e) {
       writeLog(g, "Impossible de creer le fichier d'export " + nom + " : " + e.what());
-      (void)fermerFichierExport(g, kSymboleTexte1);
-      (void)fermerFichierExport(g, kSymboleTexte2);
+      texte1.reset();
+      texte2.reset();
       fermerCorrespondances(g);
       return false;
     }
 
-    if (!ecrireEnteteAlignement(g, format, langues, "sent", codage)) {
+    if (!def.entete(g, *sortie, langues, "sent", codage)) {
       writeLog(g, "L'en-tete de " + nom + " n'a pas pu etre ecrit (format " + std::string(format) + ", codage " +
                       std::string(codage) + ").");
       complet = false;
-    } else if (!formatAvecEnregistrements(f)) {
+    } else if (!def.enregistrement) {
       writeLog(g, "Format d'export inconnu : " + std::string(format) + ". Aucun lien n'est ecrit.");
       complet = false;
     } else if (!g.stores.isOpen(kDbAlignement)) {
       writeLog(g, "Le fichier d'alignement n'est pas ouvert. Aucun lien n'est ecrit.");
       complet = false;
-    } else if (auto c = preparerBinomes(g, format, codage); !c) {
+    } else if (auto c = preparerBinomes(g, format, codage, *sortie, texte1 ? &*texte1 : nullptr,
+                                        texte2 ? &*texte2 : nullptr);
+               !c) {
       writeLog(g, "Les textes alignes ne sont pas ouverts. Aucun lien n'est ecrit.");
       complet = false;
     } else {
@@ -197,20 +190,22 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
     }
 
     fermerCorrespondances(g);
-    if (!fermerFichierExport(g, kSymboleTexte1) || !fermerFichierExport(g, kSymboleTexte2)) {
+    const bool cote1 = !texte1 || texte1->fermer();
+    const bool cote2 = !texte2 || texte2->fermer();
+    if (!cote1 || !cote2) {
       writeLog(g, "Les fichiers de " + nom + " par texte n'ont pas pu etre ecrits completement.");
       complet = false;
     }
-    ecrireFindeFichierAlignement(g, format);
-    if (!fermerFichierExport(g, kSymboleSortie)) {
+    ecrireFindeFichierAlignement(*sortie, format);
+    if (!sortie->fermer()) {
       writeLog(g, "Le fichier d'export " + nom + " n'a pas pu etre ecrit completement.");
       complet = false;
     }
   } catch (const platform::PlatformError& e) {
     writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
-    (void)fermerFichierExport(g, kSymboleTexte1);
-    (void)fermerFichierExport(g, kSymboleTexte2);
-    (void)fermerFichierExport(g, kSymboleSortie);
+    texte1.reset();
+    texte2.reset();
+    sortie.reset();
     fermerCorrespondances(g);
     g.io.selectScreen();
     return false;

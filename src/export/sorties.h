@@ -31,24 +31,28 @@ namespace brivel {
 [[nodiscard]] bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view format,
                                       std::string_view codage, store::Ref premier, store::Ref dernier);
 
-// Writes the opening lines of the format to the open file `output`:
-// langues are the language codes of the cesHeader (and L1 of the TMX
-// header), type the link type ("sent", "tok"). Fails when the encoding cannot
-// be used; what was written before the failure stays written.
-[[nodiscard]] bool ecrireEnteteAlignement(Globals& g, std::string_view format, const listechaine& langues,
-                                          std::string_view type, std::string_view codage);
+class FichierExport;
 
-// Writes the closing lines of the format to the open file `output` (nothing
-// for the formats without footer).
-void ecrireFindeFichierAlignement(Globals& g, std::string_view format);
+// Writes the opening lines of the format to the export file: langues are the
+// language codes of the cesHeader (and L1 of the TMX header), type the link
+// type ("sent", "tok"). Fails when the encoding cannot be used; what was
+// written before the failure stays written.
+[[nodiscard]] bool ecrireEnteteAlignement(Globals& g, FichierExport& sortie, std::string_view format,
+                                          const listechaine& langues, std::string_view type,
+                                          std::string_view codage);
+
+// Writes the closing lines of the format to the export file (nothing for the
+// formats without footer); the screen is the current output afterwards.
+void ecrireFindeFichierAlignement(FichierExport& sortie, std::string_view format);
 
 // Writes the record of one link (its segment numbers in text 1 and text 2) to
-// `output`, and for "txt12" to the side files `text1` and `text2`. The two
-// sentinel links write nothing. Fails, writing nothing, for a format without
-// records, an encoding that cannot be used, or a store that cannot be read.
-// The segment stores `dbsegment1`, `dbsegment2` and their number indexes
-// `treesegnum1`, `treesegnum2` must be open.
-[[nodiscard]] bool exporterBinome(Globals& g, const listeentier& cote1, const listeentier& cote2,
+// the export file, and for "txt12" to the side files `texte1` and `texte2`.
+// The two sentinel links write nothing. Fails, writing nothing, for a format
+// without records, an encoding that cannot be used, or a store that cannot
+// be read. The segment stores `dbsegment1`, `dbsegment2` and their number
+// indexes `treesegnum1`, `treesegnum2` must be open.
+[[nodiscard]] bool exporterBinome(Globals& g, FichierExport& sortie, FichierExport* texte1,
+                                  FichierExport* texte2, const listeentier& cote1, const listeentier& cote2,
                                   std::string_view format, std::string_view codage);
 
 // prefixe + the id of the segment numbered cote[0]; "" for an empty side or a
