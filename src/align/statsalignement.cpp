@@ -18,6 +18,14 @@ namespace {
 
 constexpr std::string_view kSymboleResultats = "resultats";
 
+void publierResultats(Globals& g) {
+  try {
+    g.io.publish(kSymboleResultats);
+  } catch (const platform::PlatformError& e) {
+    writeLog(g, "Impossible d'ecrire dans " + std::string(nomResultats) + " : " + e.what());
+  }
+}
+
 // What the length ratios read of a segment: its characters and its word
 // tokens (the types of its word tokens, one per token).
 struct Compte {
@@ -115,7 +123,9 @@ bool calcstatsaligne(Globals& g) {
 
 void majresultatslog(Globals& g) {
   try {
-    g.io.open(kSymboleResultats, nomResultats, platform::FileMode::append, platform::LineEnd::crlf);
+    // The report is added to a copy of the file, which takes its place only
+    // once whole: a run that ends half-way leaves the earlier reports intact.
+    g.io.open(kSymboleResultats, nomResultats, platform::FileMode::replaceAppend, platform::LineEnd::crlf);
   } catch (const platform::PlatformError&) {
     writeLog(g, "Impossible d'ecrire dans resultat.log");
     g.io.screen().newline();
@@ -148,7 +158,7 @@ void majresultatslog(Globals& g) {
   if (!p1 || !p2 || !p3) {
     f.newline();
     f.newline();
-    g.io.close(kSymboleResultats);
+    publierResultats(g);
     return;
   }
   const long e = std::lround(*p1 + std::fabs(*p2 - *p3));
@@ -159,7 +169,7 @@ void majresultatslog(Globals& g) {
   ecran.line(bloc[2]);
   ecran.line(estimation);
   ecran.newline();
-  g.io.close(kSymboleResultats);
+  publierResultats(g);
 }
 
 }  // namespace brivel

@@ -4,10 +4,16 @@
 #include <exception>
 
 #include "align/distance.h"
+#include "config/langues.h"
 #include "config/session.h"
+#include "driver/ecritures.h"
+#include "driver/exportpaires.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
+#include "driver/sources.h"
+#include "export/sorties.h"
+#include "foundation/cellal.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 
@@ -107,6 +113,17 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   if (!r) {
     ecrireUsage(ecran);
     ecran.flush();
+    closeLog(g);
+    return kExitUsage;
+  }
+  // No file the run writes may take the place of one it reads, nor of
+  // another one it writes: refused before anything is read or written.
+  g.listelangues = lirelistelangues(g);
+  const SuffixesTextes suffixes = suffixesDesTextes(g, r->file1, r->file2);
+  if (std::optional<std::string> refus = refusEcritures(*r, suffixes.texte1, suffixes.texte2)) {
+    ecran.flush();
+    erreurs().line("brivel: " + *refus);
+    erreurs().flush();
     closeLog(g);
     return kExitUsage;
   }

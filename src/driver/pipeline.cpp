@@ -104,14 +104,13 @@ IssuePipeline preparer(Globals& g, const Reglages& r) {
   g.listelangues = lirelistelangues(g);
   Texte& texte1 = g.textes[0];
   Texte& texte2 = g.textes[1];
-  texte1.suffixe = filename_suffixe(g, r.file1, "1");
-  texte2.suffixe = filename_suffixe(g, r.file2, "2");
   // Both texts' stores and statistics are named by their suffixes: two texts
   // of one language would share them, the second replacing the first.
-  if (texte2.suffixe == texte1.suffixe) {
+  const SuffixesTextes suffixes = suffixesDesTextes(g, r.file1, r.file2);
+  texte1.suffixe = suffixes.texte1;
+  texte2.suffixe = suffixes.texte2;
+  if (suffixes.memeLangue)
     writeLog(g, "Les deux textes ont le meme suffixe " + texte1.suffixe + " ; le texte 2 prend le suffixe 2.");
-    texte2.suffixe = "2";
-  }
   replaceSession(g, "Suffixe1", texte1.suffixe);
   replaceSession(g, "Suffixe2", texte2.suffixe);
 
@@ -180,7 +179,8 @@ IssuePipeline obtenirAncrages(Globals& g, const Reglages& r) {
   deleteifexists(g, ancrage);
   if (!lancerprealignement(g, g.ancrage, r.anchorPointsFile, r.anchorPointsFormat, ancrage, g.textes[0].langue(),
                            g.textes[1].langue()))
-    return arret("no anchor points were obtained");
+    return arret(r.anchorPointsFile.empty() ? std::string("no anchor points were obtained")
+                                            : "no anchor points were obtained from " + r.anchorPointsFile);
   return reussite();
 }
 

@@ -62,6 +62,15 @@ std::string filename_suffixe(const Globals& g, std::string_view fichier, std::st
   return std::string(numero);
 }
 
+SuffixesTextes suffixesDesTextes(const Globals& g, std::string_view file1, std::string_view file2) {
+  SuffixesTextes s{filename_suffixe(g, file1, "1"), filename_suffixe(g, file2, "2")};
+  if (s.texte2 == s.texte1) {
+    s.texte2 = "2";
+    s.memeLangue = true;
+  }
+  return s;
+}
+
 void deleteifexists(Globals& g, std::string_view fichier) {
   if (!platform::fileExists(fichier)) return;
   if (!platform::deleteFile(fichier))
@@ -108,21 +117,27 @@ StoresDocument siformatdat(const listechaine& fichiers, std::string_view format,
 std::optional<std::string> conserverfichierdat(Globals& g, std::string_view saveDat, std::string_view dossier,
                                                std::string_view nomFichier, std::string_view genre,
                                                std::string_view store) {
-  if (saveDat != "yes") return std::nullopt;
-  if (extensionDe(nomFichier) == std::optional<std::string>("dat")) return std::nullopt;
-  if (estMotif(nomFichier)) {
+  if (saveDat == "yes" && extensionDe(nomFichier) != std::optional<std::string>("dat") && estMotif(nomFichier)) {
     writeLog(g, "Pas de copie " + std::string(genre) + " pour " + std::string(nomFichier) +
                     " : le nom designe plusieurs fichiers.");
     return std::nullopt;
   }
+  std::optional<std::string> cible = nomCopieDat(saveDat, dossier, nomFichier, genre);
+  // The copy outlives the run: it replaces an older one only once whole.
+  if (cible) platform::copyFileReplacing(store, *cible);
+  return cible;
+}
+
+std::optional<std::string> nomCopieDat(std::string_view saveDat, std::string_view dossier,
+                                       std::string_view nomFichier, std::string_view genre) {
+  if (saveDat != "yes") return std::nullopt;
+  if (extensionDe(nomFichier) == std::optional<std::string>("dat")) return std::nullopt;
+  if (estMotif(nomFichier)) return std::nullopt;
   std::string_view base = sansExtension(nomFichier);
   std::size_t point = base.rfind('.');
   std::string_view nom = point == std::string_view::npos ? base : base.substr(0, point);
   std::string_view langext = point == std::string_view::npos ? std::string_view() : base.substr(point);
-  std::string cible = std::string(dossier) + std::string(nom) + std::string(genre) + std::string(langext) + ".dat";
-  if (!platform::copyFile(store, cible))
-    throw platform::PlatformError("cannot copy " + std::string(store) + " to " + cible);
-  return cible;
+  return std::string(dossier) + std::string(nom) + std::string(genre) + std::string(langext) + ".dat";
 }
 
 bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichierAncrage,
@@ -152,8 +167,18 @@ bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichier
     PositionsAncrage pos = positionsAncrage(fichierAncrage, langue1, langue2);
     writeLog(g, "Importation du fichier de points d'ancrage");
     EtatImport lecture;
-    if (!importerAlignement(g, g.textes, lecture, fichierAncrage, storeAncrage, "Preal", pos.texte1, pos.texte2, 1))
+    const std::optional<std::uint32_t> liens =
+        importerAlignement(g, g.textes, lecture, fichierAncrage, storeAncrage, "Preal", pos.texte1, pos.texte2, 1);
+    if (!liens) return false;
+    // A file that could not be read (the import has told why) or that gives
+    // no link between the two borders: the anchors asked for are not there,
+    // and an alignment made without them is not the one asked.
+    if (*liens == 0) return false;
+    if (*liens <= 2) {
+      writeLog(g, "Operation annulee : le fichier de points d'ancrage " + std::string(fichierAncrage) +
+                      " ne donne aucun lien entre les deux textes.");
       return false;
+    }
     // Anchors for segments the texts do not have: the file belongs to other
     // texts, and an alignment made without its links is not the one asked.
     if (lecture.idsinconnus > 0) {

@@ -21,6 +21,16 @@ namespace brivel {
 // when it holds none.
 std::string filename_suffixe(const Globals& g, std::string_view fichier, std::string_view numero);
 
+// The suffixes of the two texts: filename_suffixe of each, text 2 taking "2"
+// when it would share the suffix of text 1 (both texts' stores are named by
+// their suffixes); `memeLangue` tells that it did.
+struct SuffixesTextes {
+  std::string texte1;
+  std::string texte2;
+  bool memeLangue = false;
+};
+SuffixesTextes suffixesDesTextes(const Globals& g, std::string_view file1, std::string_view file2);
+
 // Deletes the file when it exists; a deletion the system refuses is logged
 // and passed over.
 void deleteifexists(Globals& g, std::string_view fichier);
@@ -64,6 +74,10 @@ StoresDocument siformatdat(const listechaine& fichiers, std::string_view format,
 std::optional<std::string> conserverfichierdat(Globals& g, std::string_view saveDat, std::string_view dossier,
                                                std::string_view nomFichier, std::string_view genre,
                                                std::string_view store);
+// The name of that copy; nothing when none is made (the pattern case apart,
+// which conserverfichierdat logs).
+std::optional<std::string> nomCopieDat(std::string_view saveDat, std::string_view dossier,
+                                       std::string_view nomFichier, std::string_view genre);
 
 // Obtains the anchor store `storeAncrage`: extraction when no anchor file is
 // given; the file copied as the store for the format "dat"; for "ces" the

@@ -33,20 +33,6 @@ std::string nomFichierCote(std::string_view fichier, std::string_view suffixe) {
   return std::string(fichier.substr(0, point)) + std::string(suffixe) + std::string(fichier.substr(point));
 }
 
-// The suffixes of the side files. They must name two files other than the
-// export: a missing or bare suffix becomes ".1" or ".2", and two equal
-// suffixes (texts of one language) get "1" and "2" after them.
-std::pair<std::string, std::string> suffixesCotes(const Globals& g) {
-  std::string s1 = g.session.value("Suffixe1"), s2 = g.session.value("Suffixe2");
-  if (s1.size() <= 1) s1 = ".1";
-  if (s2.size() <= 1) s2 = ".2";
-  if (s1 == s2) {
-    s1 += "1";
-    s2 += "2";
-  }
-  return {s1, s2};
-}
-
 // When the export lists correspondences: their store and its two indexes,
 // unless a caller already holds them. Without the store every link lists
 // none (the log tells that the file is missing).
@@ -126,6 +112,17 @@ bool parcourirLiens(Globals& g, ContexteBinome& c, std::string_view fichier, sto
 
 }  // namespace
 
+std::pair<std::string, std::string> fichiersCotesTxt12(std::string_view fichier, std::string suffixe1,
+                                                       std::string suffixe2) {
+  if (suffixe1.size() <= 1) suffixe1 = ".1";
+  if (suffixe2.size() <= 1) suffixe2 = ".2";
+  if (suffixe1 == suffixe2) {
+    suffixe1 += "1";
+    suffixe2 += "2";
+  }
+  return {nomFichierCote(fichier, suffixe1), nomFichierCote(fichier, suffixe2)};
+}
+
 void ecrireFindeFichierAlignement(FichierExport& sortie, std::string_view format) {
   sortie.ecrire(formatAlignement(format).pied);
   sortie.g().io.selectScreen();
@@ -142,10 +139,9 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
     if (def.correspondances) ouvrirCorrespondances(g);
 
     if (def.fichiersCotes) {
-      auto [s1, s2] = suffixesCotes(g);
-      for (auto [f, symbole, suffixe] :
-           {std::tuple{&texte1, kSymboleTexte1, s1}, std::tuple{&texte2, kSymboleTexte2, s2}}) {
-        const std::string cote = nomFichierCote(fichier, suffixe);
+      auto [c1, c2] = fichiersCotesTxt12(fichier, g.session.value("Suffixe1"), g.session.value("Suffixe2"));
+      for (auto [f, symbole, cote] :
+           {std::tuple{&texte1, kSymboleTexte1, c1}, std::tuple{&texte2, kSymboleTexte2, c2}}) {
         try {
           f->emplace(g, cote, symbole);
         } catch (const platform::PlatformError& e) {

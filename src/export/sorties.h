@@ -33,6 +33,14 @@ namespace brivel {
 
 class FichierExport;
 
+// The two side files of a "txt12" export: base + suffix + extension for
+// each text ("out.txt" with ".en" gives "out.en.txt"), the suffixes those of
+// the texts (the session's Suffixe1 and Suffixe2): a missing or bare one
+// becomes ".1" or ".2", and two equal ones get "1" and "2" after them, so
+// that they name two files other than the export.
+std::pair<std::string, std::string> fichiersCotesTxt12(std::string_view fichier, std::string suffixe1,
+                                                       std::string suffixe2);
+
 // Writes the opening lines of the format to the export file: langues are the
 // language codes of the cesHeader (and L1 of the TMX header), type the link
 // type ("sent", "tok"). Fails when the encoding cannot be used; what was

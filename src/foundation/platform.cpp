@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +162,26 @@ bool dirExists(std::string_view path) {
   return S_ISDIR(st.st_mode);
 }
 
+bool sameFile(std::string_view a, std::string_view b) {
+  std::string x(a), y(b);
+  std::replace(x.begin(), x.end(), '\\', '/');
+  std::replace(y.begin(), y.end(), '\\', '/');
+  if (x.empty() || y.empty()) return false;
+  std::error_code ec;
+  const bool ex = fs::exists(x, ec), ey = fs::exists(y, ec);
+  if (ex && ey) {
+    const bool same = fs::equivalent(x, y, ec);
+    return !ec && same;
+  }
+  if (ex != ey) return false;
+  // Neither exists yet: the folders that do are resolved, the rest compared
+  // as written.
+  const fs::path px = fs::weakly_canonical(x, ec);
+  if (ec) return false;
+  const fs::path py = fs::weakly_canonical(y, ec);
+  return !ec && px == py;
+}
+
 bool copyFile(std::string_view from, std::string_view to) {
   std::error_code ec;
   fs::copy_file(fs::path(from), fs::path(to), fs::copy_options::overwrite_existing, ec);
@@ -172,6 +193,105 @@ bool renameFile(std::string_view from, std::string_view to) {
 }
 
 bool deleteFile(std::string_view path) { return std::remove(std::string(path).c_str()) == 0; }
+
+// ---------------------------------------------------------------------------
+// Files that replace their target
+
+namespace {
+
+// Makes a folder's entries durable, so that a rename survives a crash.
+bool syncFolderOf(const std::string& file) {
+  std::string folder = folderPart(file);
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::string temporaryName(std::string_view target) {
+  return std::string(target) + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+}
+
+Replacement::Replacement(std::string target, bool keep) : target_(std::move(target)) {
+  // What a killed run left for this target goes first.
+  (void)removeStaleTemporaries(target_);
+  temporary_ = temporaryName(target_);
+  stream_ = std::fopen(temporary_.c_str(), "wb");
+  if (!stream_) throw PlatformError("cannot create " + target_ + ": " + std::strerror(errno));
+  if (!keep) return;
+  std::FILE* old = std::fopen(target_.c_str(), "rb");
+  if (!old) {
+    if (errno == ENOENT) return;
+    fail("cannot read it");
+  }
+  char buf[1 << 16];
+  bool ok = true;
+  for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, old)) > 0;) ok = std::fwrite(buf, 1, n, stream_) == n;
+  ok = ok && std::ferror(old) == 0;
+  std::fclose(old);
+  if (!ok) fail("cannot copy what it holds");
+}
+
+Replacement::~Replacement() {
+  if (!done_) abandon();
+}
+
+void Replacement::fail(const std::string& what) {
+  const std::string why = errno ? std::string(": ") + std::strerror(errno) : std::string();
+  abandon();
+  throw PlatformError("cannot write " + target_ + " (" + what + ")" + why);
+}
+
+void Replacement::publish() {
+  if (done_) throw PlatformError("cannot write " + target_ + " (already closed)");
+  errno = 0;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) fail("a write failed");
+  if (::fsync(::fileno(stream_)) != 0) fail("its bytes could not be made durable");
+  const int closed = std::fclose(stream_);
+  stream_ = nullptr;
+  if (closed != 0) fail("it could not be closed");
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail("it could not take the place of the file");
+  done_ = true;
+  // The file is in place; a folder that cannot be synced only loses the
+  // rename's durability, not the file.
+  (void)syncFolderOf(target_);
+}
+
+void Replacement::abandon() {
+  if (done_) return;
+  done_ = true;
+  if (stream_) std::fclose(stream_);
+  stream_ = nullptr;
+  std::remove(temporary_.c_str());
+}
+
+void writeFileReplacing(std::string_view target, std::initializer_list<std::string_view> pieces) {
+  Replacement r{std::string(target)};
+  for (std::string_view p : pieces)
+    if (std::fwrite(p.data(), 1, p.size(), r.stream()) != p.size()) break;  // publish() tells the failure
+  r.publish();
+}
+
+void copyFileReplacing(std::string_view from, std::string_view to) {
+  std::FILE* in = std::fopen(std::string(from).c_str(), "rb");
+  if (!in) throw PlatformError("cannot read " + std::string(from) + ": " + std::strerror(errno));
+  try {
+    Replacement r{std::string(to)};
+    char buf[1 << 16];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+      if (std::fwrite(buf, 1, n, r.stream()) != n) break;
+    if (std::ferror(in)) throw PlatformError("cannot read " + std::string(from) + ": " + std::strerror(errno));
+    r.publish();
+  } catch (...) {
+    std::fclose(in);
+    throw;
+  }
+  std::fclose(in);
+}
 
 bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH); }
 
@@ -267,8 +387,10 @@ struct Io::File {
   FileMode mode = FileMode::read;
   TextWriter writer;
   std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after the stream is closed
+  std::unique_ptr<Replacement> replacement;  // a file that replaces its path: it owns f
   ~File() {
-    if (f) std::fclose(f);
+    if (f && !replacement) std::fclose(f);
+    replacement.reset();  // abandoned unless published, before the buffer goes
   }
 };
 
@@ -282,15 +404,23 @@ Io::File* Io::find(std::string_view symbol) const {
 
 void Io::open(std::string_view symbol, std::string_view path, FileMode mode, LineEnd end, Buffering buffering) {
   close(symbol);
-  const char* how = mode == FileMode::write ? "wb" : mode == FileMode::append ? "ab" : "rb";
-  std::FILE* f = std::fopen(std::string(path).c_str(), how);
-  if (!f)
-    throw PlatformError("cannot open " + std::string(path) + ": " + std::string(std::strerror(errno)));
   auto file = std::make_unique<File>();
+  std::FILE* f = nullptr;
+  if (mode == FileMode::replace || mode == FileMode::replaceAppend) {
+    file->replacement = std::make_unique<Replacement>(std::string(path), mode == FileMode::replaceAppend);
+    f = file->replacement->stream();
+  } else {
+    const char* how = mode == FileMode::write ? "wb" : mode == FileMode::append ? "ab" : "rb";
+    f = std::fopen(std::string(path).c_str(), how);
+    if (!f)
+      throw PlatformError("cannot open " + std::string(path) + ": " + std::string(std::strerror(errno)));
+  }
   file->f = f;
   file->mode = mode;
   file->writer = TextWriter(f, end, std::string(path));
-  if (mode != FileMode::read) {
+  // A stream that already holds the copy of an appended report keeps the
+  // buffer it has (a buffer is only set before the first write).
+  if (mode != FileMode::read && mode != FileMode::replaceAppend) {
     // A long run writes its log and exports in millions of short pieces: a
     // buffer of this size turns them into a few hundred system calls.
     constexpr std::size_t kBuffer = 1 << 16;
@@ -307,6 +437,18 @@ bool Io::close(std::string_view symbol) {
   if (input_ == symbol) input_.clear();
   files_.erase(it);
   return true;
+}
+
+void Io::publish(std::string_view symbol) {
+  auto it = files_.find(symbol);
+  if (it == files_.end() || !it->second->replacement)
+    throw PlatformError("text file '" + std::string(symbol) + "' does not replace a file");
+  if (output_ == symbol) output_.clear();
+  if (input_ == symbol) input_.clear();
+  std::unique_ptr<File> file = std::move(it->second);
+  files_.erase(it);
+  file->f = nullptr;
+  file->replacement->publish();  // throws after abandoning
 }
 
 bool Io::isOpen(std::string_view symbol) const { return find(symbol) != nullptr; }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,6 +84,11 @@ std::vector<FoundFile> findFiles(std::string_view pattern);
 // A file that exists and is not a folder.
 bool fileExists(std::string_view path);
 bool dirExists(std::string_view path);
+// Whether two names designate one file: for two existing files, the same
+// file however its path is written (links included); otherwise the same
+// path once made absolute and normal. A user's '\' between folders reads as
+// '/'.
+bool sameFile(std::string_view a, std::string_view b);
 // Copy with overwriting, rename, delete: false when the system refuses.
 [[nodiscard]] bool copyFile(std::string_view from, std::string_view to);
 [[nodiscard]] bool renameFile(std::string_view from, std::string_view to);
@@ -91,6 +97,46 @@ bool dirExists(std::string_view path);
 // files of its folder named target + ".tmp" + the id of a process that no
 // longer runs. Gives how many were removed.
 std::size_t removeStaleTemporaries(std::string_view target);
+// A file that a run produces, written beside its target under a temporary
+// name (target + ".tmp" + the process id) and put in the target's place only
+// once it is whole: publish() makes it durable (its bytes, then the folder
+// entry) and renames it over the target. Until then the target stays as it
+// was; a file never published is removed when the object goes, and one that
+// a killed process left is removed by removeStaleTemporaries.
+class Replacement {
+ public:
+  // Creates the temporary file; `keep` starts it with a copy of the target's
+  // bytes (when there is a target). Throws PlatformError naming the target.
+  explicit Replacement(std::string target, bool keep = false);
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  std::FILE* stream() const { return stream_; }
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temporary_; }
+  // Throws PlatformError naming the target when a write, the sync or the
+  // rename fails; the temporary file is then removed.
+  void publish();
+  // Closes and removes the temporary file; the target is left as it was.
+  void abandon();
+
+ private:
+  [[noreturn]] void fail(const std::string& what);
+  std::string target_;
+  std::string temporary_;
+  std::FILE* stream_ = nullptr;
+  bool done_ = false;
+};
+// The temporary name a file is written under before it replaces `target`.
+std::string temporaryName(std::string_view target);
+// Writes the pieces, in order, as the new whole content of `target`, through
+// a Replacement. Throws PlatformError naming the target.
+void writeFileReplacing(std::string_view target, std::initializer_list<std::string_view> pieces);
+// Copies `from` over `to` through a Replacement. Throws PlatformError naming
+// the file at fault.
+void copyFileReplacing(std::string_view from, std::string_view to);
+
 // Whether a process of that id runs (one of another user counts).
 bool processAlive(long pid);
 // Makes one folder with mkdir(2); an existing folder is left untouched and
@@ -136,7 +182,11 @@ class TextWriter {
   std::string converted_;   // the CR LF text of a write, reused
 };
 
-enum class FileMode { write, append, read };
+// write, append, read: the file itself. replace: a new file written beside
+// the path under a temporary name, which replaces the file at the path only
+// when Io::publish() says it is whole; replaceAppend: the same, starting
+// from a copy of what the file at the path holds (an appended report).
+enum class FileMode { write, append, read, replace, replaceAppend };
 
 // How the bytes written to a text file reach it: line by line (each line end
 // passes what the line holds to the system), or through a large buffer
@@ -159,8 +209,14 @@ class Io {
   void open(std::string_view symbol, std::string_view path, FileMode mode, LineEnd end = LineEnd::lf,
             Buffering buffering = Buffering::full);
   // Closes the symbol's file; false when the symbol has none. A current
-  // output or input on it goes back to the screen or keyboard.
+  // output or input on it goes back to the screen or keyboard. A file opened
+  // to replace its path and not published is abandoned: its temporary file
+  // goes, the file at the path stays as it was.
   bool close(std::string_view symbol);
+  // Publishes the symbol's file opened to replace its path (see Replacement)
+  // and closes the symbol. Throws PlatformError naming the path when the
+  // file is not whole or cannot take its place; nothing new is then left.
+  void publish(std::string_view symbol);
   bool isOpen(std::string_view symbol) const;
   void flush(std::string_view symbol);
   // The writer of a symbol open for writing or appending; throws otherwise.

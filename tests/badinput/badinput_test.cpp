@@ -212,6 +212,35 @@ TEST(BadInput, EachRefusalIsToldOnceAndWritesNoExport) {
       {"export in a folder that does not exist", writeSample, {"a.en.txt", "a.fr.txt", "-export_file", "nowhere/x/out.cesalign"},
        "Impossible de creer le fichier d'export nowhere/x/out.cesalign"},
   };
+  // cesAlign anchor files that cannot be imported: the anchors asked for are
+  // not there, and an alignment without them is not the one asked.
+  struct AncreCas {
+    std::string nom, contenu, ligne;
+  };
+  const std::string entete = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cesAlign version=\"1.0\">\n<linkGrp targType=\"s\">\n";
+  for (const AncreCas& c : std::vector<AncreCas>{
+           {"a one-sided link", entete + "<link xtargets=\"s2;s2\"/>\n<link xtargets=\"s3\"/>\n</linkGrp>\n</cesAlign>\n",
+            "Importation impossible : redefinissez les positions.\nLecture terminee. Echec de l'importation."},
+           {"NUL characters", entete + "<link xtargets=\"s2;s2\"/>\n" + std::string(40, '\0') + "</linkGrp>\n</cesAlign>\n",
+            "Lecture impossible : le fichier anc.en-fr.cesalign contient 40 caracteres nuls"},
+           {"a file cut short", entete + "<link xtargets=\"s2;s2\"/>\n<link xtargets=\"s5;s5\"/>\n",
+            "Lecture impossible : le fichier anc.en-fr.cesalign est coupe avant sa fin (l'element <cesalign> n'y est "
+            "pas ferme).\nLecture terminee. Echec de l'importation."},
+           {"a text that is no xml", "s2 ; s2\ns5 ; s5\n",
+            "Operation annulee : le fichier de points d'ancrage anc.en-fr.cesalign ne donne aucun lien entre les deux "
+            "textes."},
+           {"an empty file", "",
+            "Operation annulee : le fichier de points d'ancrage anc.en-fr.cesalign ne donne aucun lien entre les deux "
+            "textes."},
+       }) {
+    cas.push_back({"anchor file with " + c.nom,
+                   [=] {
+                     writeSample();
+                     writeFile("anc.en-fr.cesalign", c.contenu);
+                   },
+                   {"a.en.txt", "a.fr.txt", "-anchor_points_file", "anc.en-fr.cesalign", "-anchor_points_format", "ces"},
+                   c.ligne});
+  }
   // Annotated texts cut short: their segments read so far look whole.
   for (const std::string format : {"txs", "ces", "xip"}) {
     const std::string racine = format == "xip" ? "xipresult" : "text";

@@ -7,10 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 
+#include "reliability/limite.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -27,25 +26,6 @@ std::string readFile(const fs::path& p) {
 void writeSample() {
   std::ofstream("a.en.txt", std::ios::binary) << readFile(sourceDir() / "samples" / "lighthouse.en.txt");
   std::ofstream("a.fr.txt", std::ios::binary) << readFile(sourceDir() / "samples" / "lighthouse.fr.txt");
-}
-
-// Runs f with files limited to `octets` bytes, the signal of a write past
-// the limit ignored (the write then fails with EFBIG): what the runs it
-// starts inherit.
-template <class F>
-auto avecLimite(rlim_t octets, F f) {
-  rlimit avant{};
-  ::getrlimit(RLIMIT_FSIZE, &avant);
-  rlimit limite = avant;
-  limite.rlim_cur = octets;
-  struct sigaction ignorer {}, ancien{};
-  ignorer.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignorer, &ancien);
-  ::setrlimit(RLIMIT_FSIZE, &limite);
-  auto r = f();
-  ::setrlimit(RLIMIT_FSIZE, &avant);
-  ::sigaction(SIGXFSZ, &ancien, nullptr);
-  return r;
 }
 
 // A log that cannot be made holds nothing to point to.
