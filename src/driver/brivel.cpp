@@ -7,13 +7,10 @@
 #include "config/langues.h"
 #include "config/session.h"
 #include "driver/ecritures.h"
-#include "driver/exportpaires.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
 #include "driver/sources.h"
-#include "export/sorties.h"
-#include "foundation/cellal.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 

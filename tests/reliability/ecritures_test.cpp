@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "reliability/outils.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -18,13 +19,6 @@ namespace brivel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // Every file of the folder with a digest of its bytes, but those that any
 // run begins with (its log, and default.dat when there is none).
@@ -34,11 +28,6 @@ std::map<std::string, std::size_t> contenu() {
     if (e.is_regular_file() && e.path().filename() != "brivel.log" && e.path().filename() != "default.dat")
       out[e.path().filename().string()] = std::hash<std::string>{}(readFile(e.path()));
   return out;
-}
-
-void writeSample() {
-  writeFile("a.en.txt", readFile(sourceDir() / "samples" / "lighthouse.en.txt"));
-  writeFile("a.fr.txt", readFile(sourceDir() / "samples" / "lighthouse.fr.txt"));
 }
 
 struct Cas {

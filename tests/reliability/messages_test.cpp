@@ -10,6 +10,7 @@
 #include <string>
 
 #include "reliability/limite.h"
+#include "reliability/outils.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -17,16 +18,6 @@ namespace brivel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeSample() {
-  std::ofstream("a.en.txt", std::ios::binary) << readFile(sourceDir() / "samples" / "lighthouse.en.txt");
-  std::ofstream("a.fr.txt", std::ios::binary) << readFile(sourceDir() / "samples" / "lighthouse.fr.txt");
-}
 
 // A log that cannot be made holds nothing to point to.
 TEST(Messages, ALogThatCannotBeMadeIsNotPointedTo) {

@@ -13,6 +13,7 @@
 
 #include "foundation/platform.h"
 #include "reliability/limite.h"
+#include "reliability/outils.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -22,13 +23,6 @@ namespace fs = std::filesystem;
 using platform::FileMode;
 using platform::PlatformError;
 using platform::Replacement;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // The files of the current folder.
 std::vector<std::string> listing() {

@@ -14,6 +14,7 @@
 
 #include "driver/setup.h"
 #include "foundation/store.h"
+#include "reliability/outils.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -21,18 +22,6 @@ namespace brivel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-void writeSample() {
-  writeFile("a.en.txt", readFile(sourceDir() / "samples" / "lighthouse.en.txt"));
-  writeFile("a.fr.txt", readFile(sourceDir() / "samples" / "lighthouse.fr.txt"));
-}
 
 // The run prefixes that have files under ./temp.
 std::set<std::string> prefixes() {
