@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uint32_t kSegments = 12000;
 
-void texte(brivel::EtatFondation& g, int k) {
-  const std::string sel = k == 1 ? "dbsegment1" : "dbsegment2";
+void texte(brivel::EtatFondation& g, brivel::Textes& textes, int k) {
+  const std::string sel(textes[k - 1].dbsegment);
   brivel::store::Store& s = g.stores.create(sel, sel, brivel::store::Place::in_ems);
   brivel::IndexSegment ix = brivel::initialiserDbSegment(s);
   const char* mots[] = {"Emma", "regardait", "la", "chambre", "de", "Charles", "&", "le", "pharmacien", "parlait"};
@@ -72,8 +72,8 @@ void BM_EvalAlignementLivre(benchmark::State& state) {
   brivel::Textes textes = brivel::nouveauxTextes();
   brivel::EtatEval etat;
   brivel::openLog(g, (dossier / "brivel.log").string());
-  texte(g, 1);
-  texte(g, 2);
+  texte(g, textes, 1);
+  texte(g, textes, 2);
   std::vector<Lien> ref{{{0}, {0}}}, eval{{{0}, {0}}};
   for (std::uint32_t n = 1; n <= kSegments; ++n) {
     ref.push_back({{n}, {n}});
