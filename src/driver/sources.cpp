@@ -63,12 +63,12 @@ std::string filename_suffixe(const Globals& g, std::string_view fichier, std::st
 }
 
 SuffixesTextes suffixesDesTextes(const Globals& g, std::string_view file1, std::string_view file2) {
-  SuffixesTextes s{filename_suffixe(g, file1, "1"), filename_suffixe(g, file2, "2")};
-  if (s.texte2 == s.texte1) {
-    s.texte2 = "2";
-    s.memeLangue = true;
-  }
-  return s;
+  std::string texte1 = filename_suffixe(g, file1, "1");
+  std::string texte2 = filename_suffixe(g, file2, "2");
+  // Two texts of one language still need two names for their stores.
+  const bool meme = texte2 == texte1;
+  if (meme) texte2.assign(1, '2');
+  return SuffixesTextes{std::move(texte1), std::move(texte2), meme};
 }
 
 void deleteifexists(Globals& g, std::string_view fichier) {

@@ -73,7 +73,9 @@ TEST(Ecritures, AFileTheRunWritesNeverLandsOnOneItReadsOrWrites) {
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.err, c.ligne + "\n");
     EXPECT_EQ(contenu(), avant);
-    if (!defaut.empty()) EXPECT_EQ(readFile("default.dat"), defaut);
+    if (!defaut.empty()) {
+      EXPECT_EQ(readFile("default.dat"), defaut);
+    }
     EXPECT_EQ(r.out.find("Alignment written"), std::string::npos);
   }
 }
