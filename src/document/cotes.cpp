@@ -23,10 +23,11 @@ using CodecType = store::RecordCodec<celltoken>;
 // Deps). Decoding its tokens dominates the cost of a full read, and most
 // callers want only the id, the count and the references.
 
-// Appends the text of the encoded token list (what listeToken_concatForme
-// gives for the decoded list, markup tokens adding nothing) without building
-// the tokens.
+// Appends the text of the segment's encoded token list (what TexteDeTokens
+// gives for the decoded list: without the spacing before its first form)
+// without building the tokens.
 void ajouteTexteTokens(TermReader& r, std::string& out) {
+  TexteDeTokens texte(out, false);
   for (std::uint32_t n = r.beginList(); n > 0; --n) {
     std::string_view esp = " ", orth;
     bool aEsp = false, aOrth = false, premier = true, balise = false;
@@ -49,9 +50,10 @@ void ajouteTexteTokens(TermReader& r, std::string& out) {
         aOrth = true;
       }
     }
-    if (balise) continue;
-    out += esp;
-    out += orth;
+    if (balise)
+      texte.balise(esp);
+    else
+      texte.forme(esp, orth);
   }
 }
 

@@ -79,8 +79,10 @@ std::string listeNumSeg_concatListeID(EtatFondation& g, const store::Store& seg,
 [[nodiscard]] std::optional<std::string> listeNumSeg_concatListeIDNum(const store::Store& seg,
                                                                       store::Index& numIndex,
                                                                       const listeentier& cote);
-// The segments' texts (listeToken_concatForme of their tokens) joined by
-// " ¤ "; a missing segment is logged and skipped like in the ids.
+// The segments' texts joined by " ¤ "; a missing segment is logged and
+// skipped like in the ids. A segment's text is listeToken_concatForme of its
+// tokens without the spacing before its first form: it begins with its
+// first word, whatever stood before the sentence.
 std::string listeNumSeg_concatForme(EtatFondation& g, const store::Store& seg, store::Index& numIndex,
                                     const listeentier& cote);
 // The segments' token lists with the join token between two of them; fails

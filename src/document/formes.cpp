@@ -157,11 +157,25 @@ std::size_t longueurEspacement(const ParamSegmentation& p, std::string_view t) {
 }
 
 std::string_view normaliserEspacement(std::string_view espacement, std::string& tampon) {
-  if (espacement.find('\n') == std::string_view::npos) return espacement.empty() ? " " : espacement;
+  // A form glued to the one before it ("Saint-Malo", "l'homme") keeps no
+  // spacing, so that the text comes out as it was read; the common single
+  // blank is kept as it stands.
+  if (espacement.empty() || espacement == " ") return espacement;
+  constexpr std::string_view entite = "&nbsp;";
   tampon.clear();
-  for (char c : espacement)
-    if (c != '\n') tampon += c;
-  return tampon.empty() ? std::string_view(" ") : std::string_view(tampon);
+  bool dansBlancs = false;
+  for (std::size_t i = 0; i < espacement.size();) {
+    if (espacement.substr(i, entite.size()) == entite) {
+      tampon += entite;
+      i += entite.size();
+      dansBlancs = false;
+      continue;
+    }
+    if (!dansBlancs) tampon += ' ';
+    dansBlancs = true;
+    ++i;
+  }
+  return tampon;
 }
 
 LectureForme lireForme(EtatEntree& etat, const ParamSegmentation& p, std::string_view t, std::string& balise) {

@@ -4,8 +4,11 @@
 // parameters of the text being read.
 //
 // A form list is [spacing before form 1, form 1, ..., spacing before form N,
-// form N]: even length, every spacing non-empty (a newline-only or missing
-// spacing becomes one blank), the spacing after the last form dropped.
+// form N]: even length, the spacing after the last form dropped. A spacing is
+// what stood before its form in the text, each run of spacing characters
+// (blanks, tabs, line breaks) as one blank and each "&nbsp;" as it stands; it
+// is empty for a form glued to the one before it (the "-" and "Malo" of
+// "Saint-Malo") and for the first form of a text that begins with it.
 //
 // The form rules, tried in order at the front of a text (the first that
 // applies wins, and nothing is ever read twice):
@@ -42,7 +45,8 @@ struct PhraseEtReste {
   std::string_view reste;
 };
 
-// Spacing with its newline bytes removed; one blank when nothing remains.
+// The spacing kept for a run of spacing read before a form: empty for none,
+// each run of spacing bytes as one blank, each "&nbsp;" as it stands.
 std::string replacenlchar(std::string_view espacement);
 
 // The word-character test on one character (a one-character string).
@@ -96,7 +100,7 @@ LectureForme lireForme(EtatEntree& etat, const ParamSegmentation& p, std::string
 std::size_t longueurEspacement(const ParamSegmentation& p, std::string_view texte);
 const ParamSegmentation& regles(const EtatEntree& etat);
 // replacenlchar into a buffer; returns the normalised view (which may point
-// into espacement itself when it holds no newline).
+// into espacement itself when it is empty or one blank).
 std::string_view normaliserEspacement(std::string_view espacement, std::string& tampon);
 
 }  // namespace detail

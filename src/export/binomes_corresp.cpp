@@ -18,6 +18,7 @@
 #include "export/formats.h"
 #include "foundation/cellindco.h"
 #include "foundation/listetoken.h"
+#include "foundation/listetoken.h"
 #include "foundation/log.h"
 #include "foundation/tools.h"
 
@@ -225,18 +226,23 @@ bool lireCote(const store::Store& seg, store::Index& num, const listeentier& cot
     out.ids += r.strView();
     (void)r.u32();  // Num
     (void)r.u32();  // CumulPos
+    TexteDeTokens texte(out.texte, false);
     for (std::uint32_t n = r.beginList(); n > 0; --n) {
       TokenVu t;
       std::string_view esp = " ";
       bool vu[5] = {false, false, false, false, false};
+      bool premier = true, balise = false;
       for (std::uint32_t items = r.beginList(); items > 0; --items) {
         std::uint32_t a = r.beginList();
         if (a != 2) {
           for (; a > 0; --a) (void)r.strView();
+          premier = false;
           continue;
         }
         const std::string_view attr = r.strView();
         const std::string_view v = r.strView();
+        if (premier) balise = attr == "tag";
+        premier = false;
         std::string_view* champs[5] = {&t.id, &t.orth, &t.base, &t.ctag, &esp};
         static constexpr std::string_view noms[5] = {"id", "orth", "base", "ctag", "esp"};
         for (int c = 0; c < 5; ++c)
@@ -247,8 +253,10 @@ bool lireCote(const store::Store& seg, store::Index& num, const listeentier& cot
           }
       }
       if (avecTexte) {
-        out.texte += esp;
-        out.texte += t.orth;
+        if (balise)
+          texte.balise(esp);
+        else
+          texte.forme(esp, t.orth);
       }
       out.tokens.push_back(t);
     }

@@ -25,10 +25,12 @@ void ajouteConcatForme(std::string& out, const listetoken& tokens) {
   for (const Token& t : tokens)
     if (!estTokenBalise(t)) n += tag_valeur(t, "esp").size() + tag_valeur(t, "orth").size();
   out.reserve(n);
+  TexteDeTokens texte(out, true);
   for (const Token& t : tokens) {
-    if (estTokenBalise(t)) continue;
-    out += tag_valeur(t, "esp");
-    out += tag_valeur(t, "orth");
+    if (estTokenBalise(t))
+      texte.balise(tag_valeur(t, "esp"));
+    else
+      texte.forme(tag_valeur(t, "esp"), tag_valeur(t, "orth"));
   }
 }
 

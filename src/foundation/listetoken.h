@@ -24,10 +24,35 @@ listechaine listeToken_listeValeur(const listetoken& tokens, std::string_view at
 // Whether a token is a markup token: its first item is the pair ["tag", v].
 [[nodiscard]] bool estTokenBalise(const Token& t);
 // For each token its "esp" value (one blank when it has none) then its
-// "orth" value: the text of the list. A markup token adds nothing: it has no
-// form, and the token after it always brings its own spacing, so its spacing
-// would double the blank of the source ("Hello <b>big</b> world").
+// "orth" value: the text of the list, the spacing before its first form
+// included. A markup token adds no text of its own; a form glued to it takes
+// the spacing that stood before it ("Hello <b>big</b> world" reads "Hello
+// big world").
 std::string listeToken_concatForme(const listetoken& tokens);
+
+// A text made token by token, as listeToken_concatForme makes it: a markup
+// token adds no text of its own, and a form glued to markup takes the
+// spacing that stood before the markup. Without `espaceDevant` the text
+// begins with its first form: a segment's text, which leaves out what stood
+// before the sentence. The views given must outlive the builder.
+class TexteDeTokens {
+ public:
+  TexteDeTokens(std::string& out, bool espaceDevant) : out_(out), debut_(!espaceDevant) {}
+  void balise(std::string_view esp) {
+    if (avant_.empty()) avant_ = esp;
+  }
+  void forme(std::string_view esp, std::string_view orth) {
+    if (!debut_) out_ += esp.empty() ? avant_ : esp;
+    debut_ = false;
+    avant_ = {};
+    out_ += orth;
+  }
+
+ private:
+  std::string& out_;
+  bool debut_;
+  std::string_view avant_;  // the spacing of the markup since the last form
+};
 // Appends listeToken_concatForme(tokens) to out (no intermediate string).
 void ajouteConcatForme(std::string& out, const listetoken& tokens);
 // Sum of the byte lengths of the "orth" values, modulo 65536.

@@ -116,7 +116,7 @@ void viderToken(EtatEntree& etat) {
 // Text that a segment of tokens holds outside its token elements is cut
 // into tokens of its own, in place, so that no word of it is lost.
 void tokensHorsElements(EtatFondation& g, EtatLecture& etat) {
-  const std::string texte = texteEnCours(g, etat);
+  const std::string texte = decoderEntites(g, prendreTexte(etat, true));
   if (texte.empty() || !etat.listetok) return;
   std::optional<TokensEtPos> tp = listeforme_listetoken(etat, chaine_listeforme(etat, texte), 0);
   if (!tp) return;

@@ -197,7 +197,9 @@ void cumulerTexte(EtatEntree& etat, std::string_view piece) {
   const std::string t = trim(piece);
   if (!etat.text) {
     if (t.empty()) return;
-    etat.text = t;
+    // White space before the text is kept as one blank, for the tokens made
+    // of text between token elements (prendreTexte drops it otherwise).
+    etat.text = blanc(piece.front()) ? " " + t : t;
   } else {
     std::string& s = *etat.text;
     if (!t.empty() && blanc(piece.front()) && !s.empty() && s.back() != ' ') s += ' ';
@@ -210,9 +212,10 @@ void cumulerTexte(EtatEntree& etat, std::string_view piece) {
   if (blanc(piece.back()) && etat.text->back() != ' ') *etat.text += ' ';
 }
 
-std::string prendreTexte(EtatEntree& etat) {
+std::string prendreTexte(EtatEntree& etat, bool blancDevant) {
   std::string t = retracttext(etat);
   if (!t.empty() && t.back() == ' ') t.pop_back();
+  if (!blancDevant && !t.empty() && t.front() == ' ') t.erase(0, 1);
   return t;
 }
 

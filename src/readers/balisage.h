@@ -54,11 +54,13 @@ std::string decoderReferences(std::string_view texte);
 
 // Text step of a reader that keeps a segment's text whole: the trimmed piece
 // is joined after the pending text, with one blank where the source had
-// white space between them. The pending text may then end with one blank,
-// which prendreTexte drops.
+// white space between them. The pending text may then begin and end with
+// one blank, which prendreTexte drops.
 void cumulerTexte(EtatEntree& etat, std::string_view piece);
-// The pending text taken (retracttext) without a final blank.
-std::string prendreTexte(EtatEntree& etat);
+// The pending text taken (retracttext) without a final blank, and without
+// its first blank unless blancDevant (text that becomes tokens after other
+// tokens: its first token's spacing is that blank).
+std::string prendreTexte(EtatEntree& etat, bool blancDevant = false);
 
 // The document element, the first one a file opens. A file cut short leaves
 // it open (or ends inside a tag), which a file whose last segments are never

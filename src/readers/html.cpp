@@ -353,13 +353,36 @@ void enregistrertexte(EtatFondation& g, EtatLecture& etat, const std::string& ch
   *etat.balisesext += texte;
 }
 
+namespace {
+
+// The text step of a page: the piece becomes the pending text, white space at
+// either end kept as one blank, so that the words on both sides of an inline
+// element keep the blank that parted them ("Hello <b>big</b> world");
+// white space alone is one blank after the pending text.
+void traitertextePage(EtatEntree& etat, std::string_view piece) {
+  if (piece.empty()) return;
+  const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const bool avant = blanc(piece.front()), apres = blanc(piece.back());
+  std::string t = trim(piece);
+  if (t.empty()) {
+    if (!etat.text) etat.text = " ";
+    else if (etat.text->empty() || etat.text->back() != ' ') *etat.text += ' ';
+    return;
+  }
+  if (avant) t.insert(0, 1, ' ');
+  if (apres) t += ' ';
+  etat.text = std::move(t);
+}
+
+}  // namespace
+
 void lirehtml(EtatFondation& g, EtatLecture& etat) {
   std::optional<IndexClasses> ix = chargerClasses(g, etat);
   if (!ix) return;
   for (;;) {
     std::optional<UniteBalise> u = lirebaliseoutexte(g, etat);
     if (!u) return;
-    traitertexte(etat, u->texte);
+    traitertextePage(etat, u->texte);
     assertmarquepreal(etat, u->element);
     if (!traiterbalisexml(g, etat, *ix, u->element, u->attributs)) return;
   }

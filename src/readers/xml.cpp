@@ -65,7 +65,7 @@ void enregistrerTexte(EtatFondation& g, EtatLecture& etat, const std::string& t)
 // rules, and its tokens, with their spacing, join the segment's tokens where
 // the text stood. White space alone gives no token.
 void garderTexteHorsTokens(const EtatFondation& g, EtatLecture& etat) {
-  const std::string t = prendreTexte(etat);
+  const std::string t = prendreTexte(etat, true);
   if (!etat.listetok || blank(t)) return;
   const std::string texte = decoderEntites(g, t);
   std::optional<TokensEtPos> tp = listeforme_listetoken(etat, chaine_listeforme(etat, texte), 0);

@@ -431,9 +431,9 @@ TEST(BadInput, AFiveMegabyteLineIsRead) {
   const std::size_t fin = out.find('\n');
   ASSERT_NE(fin, std::string::npos);
   EXPECT_GT(fin, 4'900'000u);  // the first sentence, whole on its line
-  EXPECT_EQ(out.substr(0, 13), " word0 word1 ");
-  EXPECT_NE(out.find("\n mot0 mot1 "), std::string::npos);
-  EXPECT_NE(out.find("The lighthouse of Saint - Aubin"), std::string::npos);
+  EXPECT_EQ(out.substr(0, 12), "word0 word1 ");
+  EXPECT_NE(out.find("\nmot0 mot1 "), std::string::npos);
+  EXPECT_NE(out.find("The lighthouse of Saint-Aubin"), std::string::npos);
 }
 
 }  // namespace

@@ -28,8 +28,12 @@ TEST_F(DocumentTest, PlainSentence) {
   EXPECT_EQ(s[0].id, "s1");
   EXPECT_EQ(s[0].num, 1u);
   EXPECT_EQ(formes(s[0].tokens), (Formes{"Le", "chat", "dort", "."}));
-  EXPECT_EQ(s[0].tokens[0], (Token{{"orth", "Le"}, {"id", "t1"}, {"esp", " "}}));
-  EXPECT_EQ(s[0].tokens[3], (Token{{"orth", "."}, {"id", "t4"}, {"esp", " "}}));
+  // Each token's spacing is what stood before it: nothing at the start and
+  // before the glued dot, one blank between the words. Lengths count the
+  // forms and the list, never the spacing.
+  EXPECT_EQ(s[0].tokens[0], (Token{{"orth", "Le"}, {"id", "t1"}, {"esp", ""}}));
+  EXPECT_EQ(s[0].tokens[1], (Token{{"orth", "chat"}, {"id", "t2"}, {"esp", " "}}));
+  EXPECT_EQ(s[0].tokens[3], (Token{{"orth", "."}, {"id", "t4"}, {"esp", ""}}));
   EXPECT_EQ(s[0].nbCar, 11u);
   EXPECT_EQ(s[0].length, 8u);
   EXPECT_EQ(s[0].cumulPos, 4u);  // occurrences: no parameters loaded while reading

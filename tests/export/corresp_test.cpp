@@ -40,8 +40,8 @@ TEST_F(CorrespTest, TxtCorrListsTheWordPairsOfEachLinkOnce) {
   // Link 1: found through text 1 first, the pair of "stands" and "on" once,
   // then the correspondence reached through "Le" of text 2, whose text-1
   // side is in link 3.
-  EXPECT_NE(s.find("[s1]\t The lighthouse stands on a rock .\r\n"
-                   "[s1]\t Le phare se dresse sur un rocher .\r\n"
+  EXPECT_NE(s.find("[s1]\tThe lighthouse stands on a rock.\r\n"
+                   "[s1]\tLe phare se dresse sur un rocher.\r\n"
                    "[\"lighthouse, phare\",\"stands on, dresse\",\"???\"]\r\n\r\n"),
             std::string::npos)
       << s;
@@ -50,8 +50,8 @@ TEST_F(CorrespTest, TxtCorrListsTheWordPairsOfEachLinkOnce) {
   // before it inside the list.
   EXPECT_NE(s.find("[\"???\",\"\\\", \\\"\"]\r\n\r\n"), std::string::npos) << s;
   // Links without correspondences list none; the sentinels write nothing.
-  EXPECT_NE(s.find("[s2]\t It was built in 1867 by L\xC3\xA9once Reynaud .\r\n"
-                   "[s2 s3]\t Il a \xC3\xA9t\xC3\xA9 construit en 1867 . \xC2\xA4  Par L\xC3\xA9once Reynaud .\r\n"
+  EXPECT_NE(s.find("[s2]\tIt was built in 1867 by L\xC3\xA9once Reynaud.\r\n"
+                   "[s2 s3]\tIl a \xC3\xA9t\xC3\xA9 construit en 1867. \xC2\xA4 Par L\xC3\xA9once Reynaud.\r\n"
                    "[]\r\n\r\n"),
             std::string::npos)
       << s;

@@ -120,12 +120,12 @@ TEST_F(ExportTest, ValuesAreEscapedForTheirPlaceAndForbiddenCharactersDropped) {
             std::string::npos)
       << html;
   EXPECT_NE(html.find("id=\"t_x&quot;y&amp;\""), std::string::npos);
-  EXPECT_NE(html.find("42 metres high &amp; has &quot; 197 &quot; steps &lt; exactly &gt;"), std::string::npos);
+  EXPECT_NE(html.find("42 metres high &amp; has &quot;197&quot; steps &lt;exactly&gt;"), std::string::npos);
   const std::string tmx = exporter("e.full_tmx", "full_tmx");
   EXPECT_NE(tmx.find("<tu tuid=\"a&amp;&quot;b&lt;1&gt;;x&quot;y&amp;\" datatype=\"Text\">"), std::string::npos)
       << tmx;
   EXPECT_NE(tmx.find("<prop type=\"x-ids\">a&amp;&quot;b&lt;1&gt;</prop>"), std::string::npos);
-  EXPECT_NE(tmx.find("<seg> The lighthouse stands on a rock . bell</seg>"), std::string::npos) << tmx;
+  EXPECT_NE(tmx.find("<seg>The lighthouse stands on a rock. bell</seg>"), std::string::npos) << tmx;
   for (const std::string* s : {&ces, &html, &tmx}) {
     EXPECT_EQ(s->find('\x01'), std::string::npos);
     EXPECT_EQ(s->find('\x0B'), std::string::npos);
@@ -139,7 +139,7 @@ TEST_F(ExportTest, ValuesAreEscapedForTheirPlaceAndForbiddenCharactersDropped) {
   }
   // The text formats write the text as it is.
   const std::string txt = exporter("e.txt", "txt");
-  EXPECT_NE(txt.find("42 metres high & has \" 197 \" steps < exactly >"), std::string::npos);
+  EXPECT_NE(txt.find("42 metres high & has \"197\" steps <exactly>"), std::string::npos);
   EXPECT_NE(txt.find(" bell\x01\x0B\r\n"), std::string::npos);
 }
 
@@ -158,8 +158,8 @@ TEST_F(ExportTest, Latin1ExportConvertsEverythingItWrites) {
   const std::string txt = exporter("l.txt", "txt", "ISO-Latin-1");
   EXPECT_NE(txt.find("L\xE9once"), std::string::npos);
   // The join mark of a 2-1 link, and the oe ligature Latin-1 lacks.
-  EXPECT_NE(txt.find(" Its lamp is bright . \xA4  It can be seen from afar ."), std::string::npos) << txt;
-  EXPECT_NE(txt.find(" Un \xBF" "uf !"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("Its lamp is bright. \xA4 It can be seen from afar."), std::string::npos) << txt;
+  EXPECT_NE(txt.find("\nUn \xBF" "uf !"), std::string::npos) << txt;
   for (const std::string* s : {&html, &txt}) {
     EXPECT_EQ(s->find('\xC3'), std::string::npos) << "UTF-8 left in a Latin-1 export";
     EXPECT_EQ(s->find('\xC2'), std::string::npos) << "UTF-8 left in a Latin-1 export";
@@ -188,7 +188,7 @@ TEST_F(ExportTest, WalkEndsAtTheLastLinkOrALinkThatIsItsOwnNext) {
   store::Store& al = g.stores.get("dbalignement");
   // First link equal to the last: one link.
   ASSERT_TRUE(exporterAlignement(g, "un.txt", "txt", "UTF-8", refs[1], refs[1]));
-  EXPECT_EQ(lireFichier("un.txt"), " The lighthouse stands on a rock .\r\n Le phare se dresse sur un rocher .\r\n");
+  EXPECT_EQ(lireFichier("un.txt"), "The lighthouse stands on a rock.\r\nLe phare se dresse sur un rocher.\r\n");
   // A link that is its own next ends the walk before the last link.
   cellal l = al.read<cellal>(refs[2]);
   l.next = refs[2];
@@ -257,7 +257,7 @@ TEST_F(ExportTest, RecordThatCannotBeReadIsLoggedAndTheWalkGoesOn) {
   alignement(liens);
   const std::string txt = exporter("r.txt", "txt", "UTF-8", false);
   EXPECT_EQ(compte(txt, "\r\n"), 10u) << txt;  // five records of six
-  EXPECT_NE(txt.find(" Le phare se dresse sur un rocher .\r\n The tower"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("Le phare se dresse sur un rocher.\r\nThe tower"), std::string::npos) << txt;
   const std::string j = journal();
   EXPECT_NE(j.find("Le lien 3 [2] / [2,3] n'a pas pu etre ecrit dans r.txt : "), std::string::npos) << j;
   EXPECT_NE(j.find("1 lien(s) n'ont pas pu etre ecrits dans r.txt."), std::string::npos);

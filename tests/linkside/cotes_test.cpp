@@ -73,24 +73,26 @@ TEST_F(DeuxTextes, SentinelSides) {
   // The join reference stands on each side of a sentinel's place.
   EXPECT_EQ(listeNumSeg_listeRefTok(g, textes, {0, 1}, 1), (RefsIds{concat({{jointure(1)}, s1.tokenRefs}), "s0 s1"}));
   EXPECT_EQ(listeNumSeg_listeRefTokNbCar(g, textes, {0, 6}, 2), (RefsNbCar{{jointure(2)}, 0}));
-  // A sentinel's token has no spacing pair: one blank, then its marker.
-  EXPECT_EQ(listeNumSeg_concatForme(g, seg(1), num(1), {0}), " <D\xC3\xA9" "but de fichier>");
-  EXPECT_EQ(listeNumSeg_concatForme(g, seg(2), num(2), {6}), " <Fin de fichier>");
+  // A sentinel's text is its marker.
+  EXPECT_EQ(listeNumSeg_concatForme(g, seg(1), num(1), {0}), "<D\xC3\xA9" "but de fichier>");
+  EXPECT_EQ(listeNumSeg_concatForme(g, seg(2), num(2), {6}), "<Fin de fichier>");
   EXPECT_EQ(listeNumSeg_concatListeID(g, seg(2), num(2), {0, 6}), "s0 s6");
   EXPECT_TRUE(journal().empty());
 }
 
 TEST_F(DeuxTextes, TextOfASide) {
-  const std::string t3 = " Nous partons demain .", t4 = " Le train arrive .";
-  ASSERT_EQ(listeToken_concatForme(segment(1, 3).tokens), t3);
-  ASSERT_EQ(listeToken_concatForme(segment(1, 4).tokens), t4);
+  // Each segment's text as it was read, without a blank before it.
+  const std::string t3 = "Nous partons demain.", t4 = "Le train arrive.";
+  // The tokens keep the blank that stood before each sentence.
+  ASSERT_EQ(listeToken_concatForme(segment(1, 3).tokens), " " + t3);
+  ASSERT_EQ(listeToken_concatForme(segment(1, 4).tokens), " " + t4);
   EXPECT_EQ(listeNumSeg_concatForme(g, seg(1), num(1), {3, 4}), t3 + " \xC2\xA4 " + t4);
   EXPECT_EQ(listeNumSeg_concatForme(g, seg(1), num(1), {}), "");
   EXPECT_TRUE(journal().empty());
 }
 
 TEST_F(DeuxTextes, MissingSegmentIsLoggedAndSkipped) {
-  const std::string t3 = " Nous partons demain .", t4 = " Le train arrive .";
+  const std::string t3 = "Nous partons demain.", t4 = "Le train arrive.";
   const std::string ligne99 =
       "La cle 00000099 n'a pas ete trouvee. Le format du fichier comporte des incoherences.";
   // The separator follows a found segment by its place in the side.
@@ -235,7 +237,11 @@ TEST(CotesTexte, TextOfUnusualTokens) {
   c.tokens.push_back(Token{{"orth", std::string(100, 'z')}, {"esp", std::string(30, ' ')}});
   c.tokens.push_back(Token{});
   ix.num->insert(cleNumSegment(1), s.insertEnd("", c));
-  EXPECT_EQ(listeNumSeg_concatForme(g, s, *ix.num, {1}), listeToken_concatForme(c.tokens));
+  // The segment's text is the tokens' text without the spacing before its
+  // first form.
+  const std::string liste = listeToken_concatForme(c.tokens);
+  ASSERT_EQ(liste.front(), '\t');
+  EXPECT_EQ(listeNumSeg_concatForme(g, s, *ix.num, {1}), liste.substr(1));
   EXPECT_EQ(listeNumSeg_ListeTokFusionnee(s, *ix.num, {1}), c.tokens);
   closeLog(g);
 }

@@ -10,11 +10,19 @@ TEST(TokenLists, TextOfATokenList) {
   const Token sansEsp{{"orth", "x"}};
   const Token balise{{"tag", "<p >"}, {"esp", "  "}};
   EXPECT_EQ(listeToken_concatForme({le, chat}), "Le chat");
+  // A token without spacing stands after one blank.
+  EXPECT_EQ(listeToken_concatForme({chat, le}), " chatLe");
   EXPECT_EQ(listeToken_concatForme({sansEsp}), " x");
+  EXPECT_EQ(listeToken_concatForme({le, sansEsp}), "Le x");
   // A markup token adds nothing: the spacing of the token after it stands
-  // for the source's blank.
+  // for the source's blank, or the markup's own when that token is glued
+  // to it ("Le <p >chat").
   EXPECT_EQ(listeToken_concatForme({balise}), "");
   EXPECT_EQ(listeToken_concatForme({le, balise, chat}), "Le chat");
+  const Token colle{{"orth", "chat"}, {"esp", ""}};
+  EXPECT_EQ(listeToken_concatForme({le, balise, colle}), "Le  chat");
+  EXPECT_EQ(listeToken_concatForme({le, colle}), "Lechat");
+  EXPECT_EQ(listeToken_concatForme({balise, colle, chat}), "  chat chat");
   EXPECT_EQ(listeToken_concatForme({}), "");
   std::string acc = "[";
   ajouteConcatForme(acc, {le, chat});

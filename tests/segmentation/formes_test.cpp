@@ -54,22 +54,31 @@ void verifier(const std::vector<Cas>& cas) {
   for (const Cas& c : cas) EXPECT_EQ(formes(c.texte), c.attendu) << "text: " << c.texte;
 }
 
-TEST(FormRules, SpacingIsKeptNormalisedAndNeverEmpty) {
+// The spacing of a form is what stood before it: nothing for a glued form
+// (so that the text reads back as it was written), one blank for a run of
+// blanks, tabs and line breaks.
+TEST(FormRules, SpacingIsWhatPrecededTheForm) {
   EtatEntree e = etatParDefaut();
-  EXPECT_EQ(chaine_listeforme(e, "Le chat dort."),
-            (listechaine{" ", "Le", " ", "chat", " ", "dort", " ", "."}));
-  // Newline-only spacing becomes one blank; other spacing bytes stay.
+  EXPECT_EQ(chaine_listeforme(e, "Le chat dort."), (listechaine{"", "Le", " ", "chat", " ", "dort", "", "."}));
+  EXPECT_EQ(chaine_listeforme(e, "Saint-Malo, l'homme"),
+            (listechaine{"", "Saint", "", "-", "", "Malo", "", ",", " ", "l", "", "'", "", "homme"}));
+  // A no-break space belongs to the word after it: nothing is added.
+  EXPECT_EQ(chaine_listeforme(e, "5\u00A0000 m"), (listechaine{"", "5", "", "\u00A0000", " ", "m"}));
+  // Runs of blanks, tabs and line breaks are one blank.
   EXPECT_EQ(chaine_listeforme(e, "Il a\n\n3,5 kg."),
-            (listechaine{" ", "Il", " ", "a", " ", "3,5", " ", "kg", " ", "."}));
-  EXPECT_EQ(chaine_listeforme(e, "a \t b"), (listechaine{" ", "a", " \t ", "b"}));
-  EXPECT_EQ(chaine_listeforme(e, "a\n\tb"), (listechaine{" ", "a", "\t", "b"}));
+            (listechaine{"", "Il", " ", "a", " ", "3,5", " ", "kg", "", "."}));
+  EXPECT_EQ(chaine_listeforme(e, "a \t b"), (listechaine{"", "a", " ", "b"}));
+  EXPECT_EQ(chaine_listeforme(e, "a\n\tb"), (listechaine{"", "a", " ", "b"}));
+  EXPECT_EQ(chaine_listeforme(e, "a  b"), (listechaine{"", "a", " ", "b"}));
   // "&nbsp;" entities are spacing, kept as written; the capitalised entity is not.
-  EXPECT_EQ(chaine_listeforme(e, "a&nbsp; b"), (listechaine{" ", "a", "&nbsp; ", "b"}));
+  EXPECT_EQ(chaine_listeforme(e, "a&nbsp; b"), (listechaine{"", "a", "&nbsp; ", "b"}));
+  EXPECT_EQ(chaine_listeforme(e, "a \t&nbsp;&nbsp;\n\nb"), (listechaine{"", "a", " &nbsp;&nbsp; ", "b"}));
   EXPECT_EQ(formes(e, "a&NBSP;b"), (Formes{"a", "&", "NBSP", ";", "b"}));
-  // Spacing only, or nothing: no form; trailing spacing dropped.
+  // Spacing only, or nothing: no form; trailing spacing dropped; leading
+  // spacing is the first form's.
   EXPECT_TRUE(chaine_listeforme(e, "").empty());
   EXPECT_TRUE(chaine_listeforme(e, " \n\t ").empty());
-  EXPECT_EQ(chaine_listeforme(e, "  oui \n "), (listechaine{"  ", "oui"}));
+  EXPECT_EQ(chaine_listeforme(e, "  oui \n "), (listechaine{" ", "oui"}));
 }
 
 TEST(FormRules, SpacingReaderAgreesWithTheTokenSpacingReader) {
@@ -84,11 +93,13 @@ TEST(FormRules, SpacingReaderAgreesWithTheTokenSpacingReader) {
   }
 }
 
-TEST(FormRules, ReplacenlcharRemovesNewlines) {
-  EXPECT_EQ(replacenlchar(""), " ");
+TEST(FormRules, ReplacenlcharMakesEachRunOneBlank) {
+  EXPECT_EQ(replacenlchar(""), "");
+  EXPECT_EQ(replacenlchar(" "), " ");
   EXPECT_EQ(replacenlchar("\n\n"), " ");
-  EXPECT_EQ(replacenlchar("\r\n"), "\r");
-  EXPECT_EQ(replacenlchar(" \n\t"), " \t");
+  EXPECT_EQ(replacenlchar("\r\n"), " ");
+  EXPECT_EQ(replacenlchar(" \n\t"), " ");
+  EXPECT_EQ(replacenlchar("&nbsp;\n&nbsp;"), "&nbsp; &nbsp;");
 }
 
 TEST(FormRules, AbbreviationsAndInitials) {
@@ -233,7 +244,7 @@ TEST(FormRules, ParametersChangeTheRules) {
   EXPECT_EQ(formes(e, "a\tb"), (Formes{"a", "\t", "b"}));
   // Without parameters the lists read as empty: no spacing at all.
   EtatEntree vide;
-  EXPECT_EQ(chaine_listeforme(vide, "a b"), (listechaine{" ", "a", " ", " ", " ", "b"}));
+  EXPECT_EQ(chaine_listeforme(vide, "a b"), (listechaine{"", "a", "", " ", "", "b"}));
 }
 
 }  // namespace

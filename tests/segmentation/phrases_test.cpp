@@ -55,8 +55,10 @@ TEST(SentenceRules, SeparatorsEndSentences) {
   EtatEntree e = etatParDefaut();
   auto l = bloc_listeSegment(e, "Le chat dort. Le chien aussi.");
   ASSERT_EQ(l.size(), 2u);
-  EXPECT_EQ(l[0], (listechaine{" ", "Le", " ", "chat", " ", "dort", " ", "."}));
-  EXPECT_EQ(l[1], (listechaine{" ", "Le", " ", "chien", " ", "aussi", " ", "."}));
+  // The second sentence keeps the blank that stood before it; the first
+  // starts the text and has none.
+  EXPECT_EQ(l[0], (listechaine{"", "Le", " ", "chat", " ", "dort", "", "."}));
+  EXPECT_EQ(l[1], (listechaine{" ", "Le", " ", "chien", " ", "aussi", "", "."}));
   verifier({
       {"Un; deux: trois? Quatre!", {"Un ;", "deux :", "trois ?", "Quatre !"}},
       {"! Oui.", {"!", "Oui ."}},
@@ -121,7 +123,7 @@ TEST(SentenceRules, MultiByteSeparators) {
 TEST(SentenceRules, FrontSentenceAndItsRest) {
   EtatEntree e = etatParDefaut();
   PhraseEtReste r = chaine_phrasedetete(e, "Oui. Non.");
-  EXPECT_EQ(r.phrase, (listechaine{" ", "Oui", " ", "."}));
+  EXPECT_EQ(r.phrase, (listechaine{"", "Oui", "", "."}));
   EXPECT_EQ(r.reste, " Non.");
   r = chaine_phrasedetete(e, "   ");
   EXPECT_TRUE(r.phrase.empty());
@@ -137,7 +139,7 @@ TEST(SentenceRules, PlaceholdersAreFormsInsideSentences) {
   e.baliseinterne = {{"1", "<br/>"}};
   auto l = bloc_listeSegment(e, "Oui<[1]>. Non.");
   ASSERT_EQ(l.size(), 2u);
-  EXPECT_EQ(l[0], (listechaine{" ", "Oui", " ", "<br/>", " ", "."}));
+  EXPECT_EQ(l[0], (listechaine{"", "Oui", "", "<br/>", "", "."}));
   EXPECT_TRUE(e.baliseinterne.empty());
 }
 

@@ -66,14 +66,15 @@ TEST_F(HtmlTest, SampleGivesItsSentencesAndTheMarkupBetweenThem) {
   ASSERT_TRUE(lireHtml({"a.en.html"}));
   EXPECT_EQ(mots(), (std::vector<std::string>{"Hello big world .", "Second & last sentence ."}));
   EXPECT_EQ(balises(1), (std::vector<std::string>{"<b >", "</b >"}));
-  // The markup tokens give no blank of their own to the segment's text.
-  EXPECT_EQ(listeToken_concatForme(contenuRun().segments[1].tokens), " Hello big world .");
+  // The text reads as the page: the blanks around the inline element are
+  // kept (the one before <b> is the markup's, taken by the glued "big").
+  EXPECT_EQ(listeToken_concatForme(contenuRun().segments[1].tokens), "Hello big world.");
   EXPECT_EQ(structure(),
             (Records{{"00000001",
                       "<html ><head ><title>T</title><script>var a=\"<p>\";</script></head><body ><p >"},
                      {"00000002", "</p ><p >"},
                      {"00000003", "</p ></body ></html >"}}));
-  EXPECT_NE(journal().find("Texte traite : Hello<[0]>big<[1]>world.\n\n"), std::string::npos);
+  EXPECT_NE(journal().find("Texte traite : Hello <[0]>big<[1]> world.\n\n"), std::string::npos);
   // The tag classes live for one file only.
   EXPECT_FALSE(g.stores.isOpen(kDbBalises));
 }

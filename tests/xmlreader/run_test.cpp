@@ -67,9 +67,9 @@ TEST(HtmlRun, APairOfPagesIsAlignedAndItsMarkupKept) {
   const RunResult r = runBrivel({"p.en.html", "p.fr.html", "-export_format", "tmx", "-export_file", "p.tmx"});
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string tmx = lire("p.tmx");
-  // Inline markup leaves the single blanks of the page in the exported text.
-  EXPECT_NE(tmx.find("<seg> Hello big world .</seg>"), std::string::npos) << tmx;
-  EXPECT_NE(tmx.find("<seg> Bonjour grand monde .</seg>"), std::string::npos) << tmx;
+  // Inline markup leaves the text of the page as it reads.
+  EXPECT_NE(tmx.find("<seg>Hello big world.</seg>"), std::string::npos) << tmx;
+  EXPECT_NE(tmx.find("<seg>Bonjour grand monde.</seg>"), std::string::npos) << tmx;
   EXPECT_NE(tmx.find("Second &amp; last sentence"), std::string::npos) << tmx;
   EXPECT_EQ(tmx.find("var a"), std::string::npos) << tmx;
   std::size_t structures = 0;
@@ -79,7 +79,7 @@ TEST(HtmlRun, APairOfPagesIsAlignedAndItsMarkupKept) {
 
   ASSERT_EQ(runBrivel({"p.en.html", "p.fr.html", "-export_format", "txt", "-export_file", "p.txt"}).status, 0);
   const std::string txt = lire("p.txt");
-  EXPECT_NE(txt.find(" Hello big world .\r\n Bonjour grand monde .\r\n"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("Hello big world.\r\nBonjour grand monde.\r\n"), std::string::npos) << txt;
   EXPECT_EQ(txt.find("  "), std::string::npos) << txt;
 }
 
