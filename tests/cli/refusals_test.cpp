@@ -126,7 +126,7 @@ TEST(Refusals, Latin1ByItsUsualNamesIsReadAndWrittenAsLatin1) {
   EXPECT_NE(r.out.find("Encoding2 : ISO-Latin-1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("encoding : ISO-Latin-1\n"), std::string::npos) << r.out;
   const std::string txt = lire("p.txt");
-  EXPECT_NE(txt.find("Il \xE9tait content"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("Il \xE9tait content.\r\n"), std::string::npos) << txt;
   EXPECT_EQ(txt.find("\xEF\xBF\xBD"), std::string::npos) << txt;  // no U+FFFD
   EXPECT_EQ(txt.find("\xC3\xA9"), std::string::npos) << txt;      // not UTF-8
 }

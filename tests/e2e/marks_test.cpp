@@ -62,7 +62,7 @@ TEST(ByteOrderMark, DecidesTheEncodingWithoutOptions) {
   writeFile("plain/l.fr.txt", fr);
   const std::string cesalign = aligner("plain/l.fr.txt", "cesalign");
   const std::string txt = aligner("plain/l.fr.txt", "txt");
-  ASSERT_NE(txt.find("Aubin"), std::string::npos) << txt;
+  ASSERT_NE(txt.find("Saint-Aubin"), std::string::npos) << txt;
 
   const std::vector<Forme> formes = {
       {"utf8", "\xEF\xBB\xBF" + fr},

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 #include "e2e.h"
 #include "support/run.h"
@@ -105,6 +107,82 @@ INSTANTIATE_TEST_SUITE_P(Sample, SampleExport, ::testing::ValuesIn(kCases), [](c
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return name;
 });
+
+// The segments of a side of a TMX in order, the entities of the export
+// undone, the segments of one unit parted at the join mark.
+std::vector<std::string> segmentsDuCote(const std::string& tmx, const std::string& langue) {
+  static const std::regex tuv(R"re(<tuv xml:lang="([^"]*)">\s*<seg>([^<]*)</seg>)re");
+  std::vector<std::string> segments;
+  for (auto it = std::sregex_iterator(tmx.begin(), tmx.end(), tuv); it != std::sregex_iterator(); ++it) {
+    if ((*it)[1] != langue) continue;
+    std::string seg = (*it)[2];
+    for (const auto& [entite, car] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"},
+                                      {"&quot;", "\""}, {"&amp;", "&"}})
+      for (std::size_t p; (p = seg.find(entite)) != std::string::npos;) seg.replace(p, entite.size(), car);
+    const std::string jointure = " \xC2\xA4 ";
+    for (std::size_t p = 0;;) {
+      const std::size_t fin = seg.find(jointure, p);
+      segments.push_back(seg.substr(p, fin - p));
+      if (fin == std::string::npos) break;
+      p = fin + jointure.size();
+    }
+  }
+  return segments;
+}
+
+// Where the segments and the text read part: every segment is a piece of
+// the text as it stands, the pieces follow each other with at most the one
+// blank that stood between two sentences, and together they are the whole
+// text. "" when they agree.
+std::string ecart(const std::vector<std::string>& segments, const std::string& texte) {
+  std::size_t pos = 0;
+  for (const std::string& seg : segments) {
+    if (seg.empty()) continue;
+    if (pos < texte.size() && texte[pos] == ' ') ++pos;
+    if (texte.compare(pos, seg.size(), seg) != 0)
+      return "segment [" + seg + "] where the text reads [" + texte.substr(pos, seg.size() + 10) + "]";
+    pos += seg.size();
+  }
+  return pos == texte.size() ? "" : "text left after the last segment: [" + texte.substr(pos) + "]";
+}
+
+// The input with each run of blanks and line breaks as one blank.
+std::string texteLu(const std::string& entree) {
+  std::string out;
+  for (char ch : entree) {
+    const bool blanc = ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r';
+    if (blanc) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += ch;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// A translation memory made from the sample holds its text as it was read,
+// character for character: hyphens and apostrophes without blanks round them
+// (Saint-Aubin, l'ingénieur, Ships'), no-break spaces in numbers (1 204), no
+// blank before a dot or at the start of a segment, and the sample's double
+// blank as one.
+TEST(Sample, TheTmxHoldsTheTextAsItWasRead) {
+  ScratchDir dir;
+  for (const char* f : {"lighthouse.en.txt", "lighthouse.fr.txt"}) fs::copy_file(sourceDir() / "samples" / f, f);
+  const RunResult r = runBrivel({"lighthouse.en.txt", "lighthouse.fr.txt", "-export_format", "tmx"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string tmx = readFile("lighthouse.en-fr.tmx");
+  const std::string en = readFile("lighthouse.en.txt"), fr = readFile("lighthouse.fr.txt");
+  ASSERT_NE(en.find("century,  the"), std::string::npos);  // the fixture's double blank
+  ASSERT_NE(fr.find("1\u00A0204"), std::string::npos);     // and its no-break space
+  EXPECT_EQ(ecart(segmentsDuCote(tmx, "en"), texteLu(en)), "");
+  EXPECT_EQ(ecart(segmentsDuCote(tmx, "fr"), texteLu(fr)), "");
+  for (const char* attendu : {"<seg>The lighthouse of Saint-Aubin stands", "par l'ingénieur Léonce Reynaud,",
+                              "Ships' officers", "mentionne 1\u00A0204 navires", "century, the light"})
+    EXPECT_NE(tmx.find(attendu), std::string::npos) << attendu;
+  EXPECT_EQ(tmx.find("<seg> "), std::string::npos);
+  EXPECT_EQ(tmx.find(" .</seg>"), std::string::npos);
+}
 
 // Exit status of a shell command; its standard error in err.
 int shell(const std::string& cmd, std::string& err) {
