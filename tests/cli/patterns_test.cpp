@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
 
 #include "driver/brivel.h"
+#include "support/files.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -19,17 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::runBrivelSplit;
+using test::readFile;
 using test::ScratchDir;
-
-std::string lire(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void ecrire(const fs::path& p, const std::string& texte) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << texte;
-}
+using test::writeFile;
 
 // Sentences of both languages with numbers and names for the anchors.
 std::string texte(const std::string& langue, const std::string& livre, int n) {
@@ -60,12 +51,12 @@ std::set<std::string> idsTexte1(const std::string& ces) {
 
 TEST(Patterns, EachPairHasItsExportAndTheFilesLeftOutAreNamed) {
   ScratchDir dir;
-  ecrire("corpus/alpha.en.txt", texte("en", "Alpha", 12));
-  ecrire("corpus/alpha.fr.txt", texte("fr", "Alpha", 12));
-  ecrire("corpus/beta.en.txt", texte("en", "Beta", 9));
-  ecrire("corpus/beta.fr.txt", texte("fr", "Beta", 9));
-  ecrire("corpus/gamma.en.txt", texte("en", "Gamma", 3));  // no French
-  ecrire("corpus/delta.fr.txt", texte("fr", "Delta", 3));  // no English
+  writeFile("corpus/alpha.en.txt", texte("en", "Alpha", 12));
+  writeFile("corpus/alpha.fr.txt", texte("fr", "Alpha", 12));
+  writeFile("corpus/beta.en.txt", texte("en", "Beta", 9));
+  writeFile("corpus/beta.fr.txt", texte("fr", "Beta", 9));
+  writeFile("corpus/gamma.en.txt", texte("en", "Gamma", 3));  // no French
+  writeFile("corpus/delta.fr.txt", texte("fr", "Delta", 3));  // no English
   const test::SplitRun r = runBrivelSplit({"corpus/*.en.txt", "corpus/*.fr.txt"});
   ASSERT_EQ(r.status, kExitExported) << r.out << r.err;
   EXPECT_EQ(r.err,
@@ -81,8 +72,8 @@ TEST(Patterns, EachPairHasItsExportAndTheFilesLeftOutAreNamed) {
   for (const auto& e : fs::directory_iterator("corpus"))
     EXPECT_EQ(e.path().filename().string().find('*'), std::string::npos) << e.path();
   // Each export holds the sentences of its own pair's file of text 1.
-  const std::set<std::string> alpha = idsTexte1(lire("corpus/alpha.en-fr.cesalign"));
-  const std::set<std::string> beta = idsTexte1(lire("corpus/beta.en-fr.cesalign"));
+  const std::set<std::string> alpha = idsTexte1(readFile("corpus/alpha.en-fr.cesalign"));
+  const std::set<std::string> beta = idsTexte1(readFile("corpus/beta.en-fr.cesalign"));
   for (int i = 1; i <= 12; ++i) EXPECT_TRUE(alpha.count("alpha-s" + std::to_string(i))) << i;
   for (int i = 13; i <= 21; ++i) EXPECT_TRUE(beta.count("beta-s" + std::to_string(i))) << i;
   for (const std::string& id : alpha) EXPECT_EQ(id.rfind("alpha-", 0), 0u) << id;
@@ -91,14 +82,14 @@ TEST(Patterns, EachPairHasItsExportAndTheFilesLeftOutAreNamed) {
   // With -export_file the whole corpus goes into that one file.
   const test::SplitRun un = runBrivelSplit({"corpus/*.en.txt", "corpus/*.fr.txt", "-export_file", "corpus.ces"});
   ASSERT_EQ(un.status, kExitExported) << un.out << un.err;
-  const std::set<std::string> tout = idsTexte1(lire("corpus.ces"));
+  const std::set<std::string> tout = idsTexte1(readFile("corpus.ces"));
   EXPECT_EQ(tout.size(), 21u);
 }
 
 TEST(Patterns, APatternOfOnePairNamesTheExportAfterThePair) {
   ScratchDir dir;
-  ecrire("corpus/alpha.en.txt", texte("en", "Alpha", 6));
-  ecrire("corpus/alpha.fr.txt", texte("fr", "Alpha", 6));
+  writeFile("corpus/alpha.en.txt", texte("en", "Alpha", 6));
+  writeFile("corpus/alpha.fr.txt", texte("fr", "Alpha", 6));
   const test::SplitRun r = runBrivelSplit({"corpus/al*.en.txt", "corpus/*.fr.txt", "-export_format", "txt"});
   ASSERT_EQ(r.status, kExitExported) << r.out << r.err;
   EXPECT_EQ(r.err, "");
@@ -108,9 +99,9 @@ TEST(Patterns, APatternOfOnePairNamesTheExportAfterThePair) {
 
 TEST(Patterns, NoPairIsSaidAsSuchAndNothingIsRead) {
   ScratchDir dir;
-  ecrire("corpus/alpha.en.txt", texte("en", "Alpha", 3));
-  ecrire("corpus/beta.en.txt", texte("en", "Beta", 3));
-  ecrire("corpus/gamma.fr.txt", texte("fr", "Gamma", 3));
+  writeFile("corpus/alpha.en.txt", texte("en", "Alpha", 3));
+  writeFile("corpus/beta.en.txt", texte("en", "Beta", 3));
+  writeFile("corpus/gamma.fr.txt", texte("fr", "Gamma", 3));
   const test::SplitRun r = runBrivelSplit({"corpus/*.en.txt", "corpus/*.fr.txt"});
   EXPECT_EQ(r.status, kExitUsage);
   EXPECT_EQ(r.err,

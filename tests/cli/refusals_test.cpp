@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "driver/brivel.h"
+#include "support/files.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -20,14 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::runBrivelSplit;
+using test::readFile;
 using test::ScratchDir;
-
-std::string lire(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void ecrire(const fs::path& p, const std::string& texte) { std::ofstream(p, std::ios::binary) << texte; }
+using test::writeFile;
 
 std::set<std::string> contenu() {
   std::set<std::string> noms;
@@ -39,7 +33,7 @@ TEST(Refusals, EachIsOneLineOnStandardErrorAndWritesNothing) {
   ScratchDir dir;
   fs::copy_file(test::sourceDir() / "samples" / "lighthouse.en.txt", "l.en.txt");
   fs::copy_file(test::sourceDir() / "samples" / "lighthouse.fr.txt", "l.fr.txt");
-  ecrire("l.en.text", "x\n");
+  writeFile("l.en.text", "x\n");
   const std::set<std::string> avant = contenu();
   struct Cas {
     std::vector<std::string> options;
@@ -118,14 +112,14 @@ TEST(Refusals, Latin1ByItsUsualNamesIsReadAndWrittenAsLatin1) {
   ScratchDir dir;
   const std::string en = "The lighthouse keeper spoke.\nHe was glad.\nThe night was long.\n";
   const std::string fr = "Le gardien du phare parla.\nIl \xE9tait content.\nLa nuit fut longue.\n";
-  ecrire("p.en.txt", en);
-  ecrire("p.fr.txt", fr);
+  writeFile("p.en.txt", en);
+  writeFile("p.fr.txt", fr);
   const test::SplitRun r = runBrivelSplit({"p.en.txt", "p.fr.txt", "-encoding2", "latin1", "-export_format", "txt",
                                            "-export_encoding", "latin1", "-export_file", "p.txt"});
   ASSERT_EQ(r.status, kExitExported) << r.out << r.err;
   EXPECT_NE(r.out.find("Encoding2 : ISO-Latin-1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("encoding : ISO-Latin-1\n"), std::string::npos) << r.out;
-  const std::string txt = lire("p.txt");
+  const std::string txt = readFile("p.txt");
   EXPECT_NE(txt.find("Il \xE9tait content.\r\n"), std::string::npos) << txt;
   EXPECT_EQ(txt.find("\xEF\xBF\xBD"), std::string::npos) << txt;  // no U+FFFD
   EXPECT_EQ(txt.find("\xC3\xA9"), std::string::npos) << txt;      // not UTF-8

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 #include "driver/brivel.h"
 #include "driver/options.h"
 #include "foundation/log.h"
+#include "support/files.h"
 #include "support/log.h"
 #include "support/run.h"
 
@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::runBrivel;
 using test::ScratchDir;
+using test::writeFile;
 
 const char* const kBanner = "\nbrivel - sentence alignment of parallel texts\n\n";
 
@@ -31,8 +32,6 @@ std::string usageText() {
   ecrireUsage(w);
   return s;
 }
-
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::size_t count(const std::string& hay, const std::string& needle) {
   std::size_t n = 0;

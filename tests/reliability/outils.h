@@ -2,23 +2,10 @@
 
 // Files of the scratch folder as the reliability tests write and read them.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
+#include "support/files.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
-
-inline std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void writeFile(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
 
 // The sample pair as a.en.txt and a.fr.txt.
 inline void writeSample() {
