@@ -38,12 +38,10 @@ struct Compte {
 Compte compteSegment(const store::Store& s, store::Ref ref) {
   store::TermReader r(s.encoded(ref));
   r.beginCompound(store::RecordCodec<cellsegment>::name, 8);
-  (void)r.str();
+  (void)r.strView();
   (void)r.u32();
   (void)r.u32();
-  for (std::uint32_t t = r.beginList(); t > 0; --t)
-    for (std::uint32_t it = r.beginList(); it > 0; --it)
-      for (std::uint32_t k = r.beginList(); k > 0; --k) (void)r.str();
+  r.skip();  // the tokens
   Compte c;
   c.car = r.u32();
   (void)r.u32();

@@ -85,9 +85,26 @@ class TermWriter {
   void u32(std::uint32_t v);
   void i32(std::int32_t v);
   void real(double v);
-  void str(std::string_view v);
+  // Every record writes its strings and lists here: a short one is written
+  // inline, without a call.
+  void str(std::string_view v) {
+    if (v.size() < 0x80) {
+      const char h[2] = {static_cast<char>(term::tag_str), static_cast<char>(v.size())};
+      out_.append(h, 2);
+      out_.append(v.data(), v.size());
+      return;
+    }
+    strLong(v);
+  }
   void ref(Ref v);
-  void beginList(std::uint32_t count);
+  void beginList(std::uint32_t count) {
+    if (count < 0x80) {
+      const char h[2] = {static_cast<char>(term::tag_list), static_cast<char>(count)};
+      out_.append(h, 2);
+      return;
+    }
+    beginListLong(count);
+  }
   void beginCompound(std::string_view name, std::uint32_t arity);
   // Packed arrays of fixed-size values (read back as lists).
   void array(const std::vector<std::uint8_t>& v);
@@ -100,6 +117,8 @@ class TermWriter {
 
  private:
   void packed(std::uint8_t tag, const void* data, std::size_t count, std::size_t width);
+  void strLong(std::string_view v);
+  void beginListLong(std::uint32_t count);
   std::string out_;
 };
 

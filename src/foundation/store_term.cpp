@@ -252,7 +252,7 @@ void TermWriter::real(double v) {
   out_.push_back(static_cast<char>(term::tag_real));
   putFixed(out_, v);
 }
-void TermWriter::str(std::string_view v) {
+void TermWriter::strLong(std::string_view v) {
   if (v.size() > UINT32_MAX) throw StoreError("string too long for a record");
   out_.push_back(static_cast<char>(term::tag_str));
   putVarint(out_, static_cast<std::uint32_t>(v.size()));
@@ -262,7 +262,7 @@ void TermWriter::ref(Ref v) {
   out_.push_back(static_cast<char>(term::tag_ref));
   putFixed(out_, v.id);
 }
-void TermWriter::beginList(std::uint32_t count) {
+void TermWriter::beginListLong(std::uint32_t count) {
   out_.push_back(static_cast<char>(term::tag_list));
   putVarint(out_, count);
 }
@@ -337,6 +337,9 @@ std::uint8_t TermReader::tagByte() {
 }
 
 std::uint32_t TermReader::varint() {
+  // Nearly every length and count is below 128: one byte.
+  if (pos_ < in_.size() && (static_cast<std::uint8_t>(in_[pos_]) & 0x80) == 0)
+    return static_cast<std::uint8_t>(in_[pos_++]);
   Scan s{in_, pos_};
   std::uint32_t v = s.varint();
   pos_ = s.pos;
@@ -385,9 +388,84 @@ void TermReader::skip() {
     --packedLeft_;
     return;
   }
-  Scan s{in_, pos_};
-  checkValue(s, 0);
-  pos_ = s.pos;
+  // Without recursion, on the bytes themselves: the values still to pass at
+  // each open level. The tokens of a segment record (a list of lists of
+  // lists) are passed over by every reader that wants the fields after them.
+  const auto* const debut = reinterpret_cast<const std::uint8_t*>(in_.data());
+  const std::uint8_t* p = debut + pos_;
+  const std::uint8_t* const fin = debut + in_.size();
+  auto tronque = [] { throw StoreError("malformed record: truncated term"); };
+  auto longueur = [&]() -> std::uint32_t {
+    if (p == fin) tronque();
+    if ((*p & 0x80) == 0) return *p++;
+    std::uint32_t v = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+      if (p == fin) tronque();
+      const std::uint8_t b = *p++;
+      if (shift == 28 && (b & 0xF0) != 0) break;
+      v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    throw StoreError("malformed record: bad length");
+  };
+  auto passer = [&](std::size_t n) {
+    if (n > static_cast<std::size_t>(fin - p)) tronque();
+    p += n;
+  };
+  std::uint32_t reste[kMaxDepth + 1];
+  int niveau = 0;
+  reste[0] = 1;
+  while (niveau >= 0) {
+    if (reste[niveau] == 0) {
+      --niveau;
+      continue;
+    }
+    --reste[niveau];
+    if (p == fin) tronque();
+    const std::uint8_t tag = *p++;
+    std::uint32_t n = 0;
+    switch (tag) {
+      case term::tag_u8:
+      case term::tag_u16:
+      case term::tag_u32:
+      case term::tag_i32:
+      case term::tag_real:
+      case term::tag_ref:
+        passer(widthOf(tag));
+        continue;
+      case term::tag_str:
+        passer(longueur());
+        continue;
+      case term::tag_compound:
+        passer(longueur());
+        [[fallthrough]];
+      case term::tag_list:
+        n = longueur();
+        // Every element takes at least one byte.
+        if (n > static_cast<std::size_t>(fin - p)) tronque();
+        if (n > 0 && niveau == kMaxDepth) throw StoreError("malformed record: nested too deeply");
+        // Strings at the front of a list (a token's pairs are nothing
+        // else) are passed here, without opening a level for them.
+        while (n > 0 && p != fin && *p == term::tag_str) {
+          ++p;
+          passer(longueur());
+          --n;
+        }
+        if (n == 0) continue;
+        reste[++niveau] = n;
+        continue;
+      case term::tag_array: {
+        if (p == fin) tronque();
+        const std::size_t w = widthOf(*p++);
+        if (w == 0) throw StoreError("malformed record: bad array element type");
+        n = longueur();
+        passer(static_cast<std::size_t>(n) * w);
+        continue;
+      }
+      default: throw StoreError("malformed record: unknown value type");
+    }
+  }
+  pos_ = static_cast<std::size_t>(p - debut);
 }
 
 std::uint32_t TermReader::beginList() {

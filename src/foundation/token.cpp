@@ -36,12 +36,32 @@ std::size_t getVarint(const char*& p) {
   }
 }
 
-int commonIndex(std::string_view s) {
-  if (s.empty() || s.size() > 6) return -1;
-  for (std::size_t i = 0; i < kCommon.size(); ++i)
-    if (kCommon[i] == s) return static_cast<int>(i);
-  return -1;
+// Every token string is looked up here: by length first, then by value.
+constexpr int commonIndex(std::string_view s) {
+  switch (s.size()) {
+    case 1: return s[0] == ' ' ? 0 : -1;
+    case 2: return s == "id" ? 3 : -1;
+    case 3:
+      if (s == "esp") return 2;
+      if (s == "tag") return 4;
+      if (s == "msd") return 7;
+      return s == "aaa" ? 10 : -1;
+    case 4:
+      if (s == "orth") return 1;
+      if (s == "base") return 5;
+      return s == "ctag" ? 6 : -1;
+    case 5: return s == "pivot" ? 9 : -1;
+    case 6: return s == "idNode" ? 8 : -1;
+    default: return -1;
+  }
 }
+
+constexpr bool commonIndexFindsEveryCommonString() {
+  for (std::size_t i = 0; i < kCommon.size(); ++i)
+    if (commonIndex(kCommon[i]) != static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(commonIndexFindsEveryCommonString());
 
 void putString(std::string& out, std::string_view s) {
   int c = commonIndex(s);

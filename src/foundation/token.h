@@ -147,19 +147,30 @@ struct RecordCodec<Token> {
     w.beginList(static_cast<std::uint32_t>(t.size()));
     for (Token::Item it : t) {
       w.beginList(static_cast<std::uint32_t>(it.arity()));
-      for (std::size_t i = 0; i < it.arity(); ++i) w.str(it[i]);
+      if (it.isPair()) {
+        const auto [attr, value] = it.pair();
+        w.str(attr);
+        w.str(value);
+      } else {
+        for (std::size_t i = 0; i < it.arity(); ++i) w.str(it[i]);
+      }
     }
   }
+  // The strings are taken as views of the record's bytes, which the token
+  // copies: no string of its own per item.
   static Token read(TermReader& r) {
     Token t;
     std::uint32_t n = r.beginList();
-    std::vector<std::string> strs;
     std::vector<std::string_view> views;
     for (std::uint32_t k = 0; k < n; ++k) {
       std::uint32_t a = r.beginList();
-      strs.clear();
-      for (std::uint32_t i = 0; i < a; ++i) strs.push_back(r.str());
-      views.assign(strs.begin(), strs.end());
+      if (a == 2) {
+        const std::string_view attr = r.strView();
+        t.append(attr, r.strView());
+        continue;
+      }
+      views.clear();
+      for (std::uint32_t i = 0; i < a; ++i) views.push_back(r.strView());
       t.appendItem(views);
     }
     return t;
