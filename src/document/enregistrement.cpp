@@ -29,24 +29,60 @@ struct TypesEnCours {
     std::vector<std::uint32_t> occurrences;  // oldest first (reversed when written)
     bool modifie = false;
   };
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
 
   store::Store* store = nullptr;  // the token store these types belong to
   store::Index* keyIndex = nullptr;
+  // Whether the store held, before these types were started, a type that an
+  // occurrence may be of (a fresh store holds only its sentinel, which none
+  // is): only then is the store searched for a key not found in memory.
+  bool typesAnterieurs = true;
   std::vector<Type> types;
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> parCle;
   std::unordered_map<std::uint64_t, std::uint32_t> parRef;
   std::vector<std::uint32_t> modifies;
 
-  std::uint32_t ajouter(Type t) {
+  static std::uint64_t hacher(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+  // The type of key, looked up in a flat table of the types' own keys: one
+  // hash, and a comparison with the few types whose hash falls in the same
+  // place.
+  std::optional<std::uint32_t> chercher(std::string_view key, std::uint64_t h) const {
+    if (table_.empty()) return std::nullopt;
+    const auto marque = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t i = h & masque_;; i = (i + 1) & masque_) {
+      const std::uint64_t c = table_[i];
+      if (c == 0) return std::nullopt;
+      if (static_cast<std::uint32_t>(c >> 32) == marque) {
+        const auto t = static_cast<std::uint32_t>(c) - 1;
+        if (types[t].key == key) return t;
+      }
+    }
+  }
+
+  std::uint32_t ajouter(Type t, std::uint64_t h) {
     auto i = static_cast<std::uint32_t>(types.size());
-    parCle.emplace(t.key, i);
     parRef.emplace(t.ref.id, i);
     types.push_back(std::move(t));
+    if (2 * types.size() > table_.size()) agrandir();
+    placer(h, i);
     return i;
+  }
+
+ private:
+  // Each place: the high half of the key's hash and the type's number + 1; 0
+  // is an empty place. Kept at most half full.
+  std::vector<std::uint64_t> table_;
+  std::size_t masque_ = 0;
+
+  void placer(std::uint64_t h, std::uint32_t type) {
+    std::size_t i = h & masque_;
+    while (table_[i] != 0) i = (i + 1) & masque_;
+    table_[i] = (h >> 32 << 32) | (std::uint64_t{type} + 1);
+  }
+  void agrandir() {
+    const std::size_t taille = table_.empty() ? 1024 : 2 * table_.size();
+    table_.assign(taille, 0);
+    masque_ = taille - 1;
+    for (std::uint32_t t = 0; t < types.size(); ++t) placer(hacher(types[t].key), t);
   }
 };
 
@@ -67,6 +103,23 @@ std::uint32_t longueurUTF8(std::string_view s) { return static_cast<std::uint32_
 
 bool estFormeBalise(std::string_view f) { return !f.empty() && f.front() == '<' && f.back() == '>'; }
 
+// Whether the key index of a token store holds a type that an occurrence
+// may be of: one whose full key, cut to the key length, is the key it is
+// entered under. The sentinel (entered under " ¤ ", of empty key) is none.
+// A large index is taken to hold some without a look.
+bool typesAnterieurs(const store::Store& s, store::Index* ix) {
+  if (!ix || ix->size() == 0) return false;
+  if (ix->size() > 16) return true;
+  const auto longueur = static_cast<std::size_t>(ix->keyLength());
+  for (std::optional<store::Ref> r = ix->first(); r; r = ix->next()) {
+    const auto cur = ix->current();
+    if (!cur) break;
+    const std::string key = s.read<celltoken>(*r).key;
+    if (std::string_view(key).substr(0, std::min(key.size(), longueur)) == cur->first) return true;
+  }
+  return false;
+}
+
 // The in-memory types of the current token store, started afresh when the
 // store changed (a new document).
 TypesEnCours& typesDe(EtatEntree& etat, store::Store& s) {
@@ -77,6 +130,7 @@ TypesEnCours& typesDe(EtatEntree& etat, store::Store& s) {
     t = TypesEnCours{};
     t.store = &s;
     t.keyIndex = etat.treetokkey;
+    t.typesAnterieurs = typesAnterieurs(s, etat.treetokkey);
   }
   return t;
 }
@@ -91,7 +145,8 @@ celltoken versRecord(const TypesEnCours::Type& t) {
 // recorded before these types were started), else a new type.
 std::uint32_t typeDeCle(EtatFondation& g, EtatEntree& etat, TypesEnCours& types, std::string_view forme,
                         std::string_view key) {
-  if (auto it = types.parCle.find(key); it != types.parCle.end()) return it->second;
+  const std::uint64_t h = TypesEnCours::hacher(key);
+  if (std::optional<std::uint32_t> i = types.chercher(key, h)) return *i;
   store::Store& s = *types.store;
   exiger(etat.treetokkey && etat.treetokcode && etat.treetokforme, "the token store indexes are not set");
   store::Index& ix = *etat.treetokkey;
@@ -99,14 +154,14 @@ std::uint32_t typeDeCle(EtatFondation& g, EtatEntree& etat, TypesEnCours& types,
   // words sharing their first key-length bytes stay apart (and a word " ¤ "
   // never lands on the sentinel, whose key is empty).
   std::string_view cut = key.substr(0, std::min(key.size(), static_cast<std::size_t>(ix.keyLength())));
-  for (std::optional<store::Ref> r = ix.search(key); r; r = ix.next()) {
+  for (std::optional<store::Ref> r = types.typesAnterieurs ? ix.search(key) : std::nullopt; r; r = ix.next()) {
     auto cur = ix.current();
     if (!cur || cur->first != cut) break;
     celltoken c = s.read<celltoken>(*r);
     if (c.key != key) continue;
     TypesEnCours::Type t{*r, std::move(c.forme), std::move(c.key), std::move(c.code), c.nbOcc, {}, false};
     t.occurrences.assign(c.occurrences.rbegin(), c.occurrences.rend());
-    return types.ajouter(std::move(t));
+    return types.ajouter(std::move(t), h);
   }
   std::string code = codeCourant(etat.codeaaa).value_or(std::string());
   if (!code.empty()) (void)nextCode(g, etat.codeaaa);
@@ -116,7 +171,7 @@ std::uint32_t typeDeCle(EtatFondation& g, EtatEntree& etat, TypesEnCours& types,
   if (!code.empty()) etat.treetokcode->insert(code, ref);
   etat.treetokforme->insert(forme, ref);
   ++compteur(etat.nbtok);
-  return types.ajouter(TypesEnCours::Type{ref, std::move(c.forme), std::move(c.key), std::move(code), 0, {}, false});
+  return types.ajouter(TypesEnCours::Type{ref, std::move(c.forme), std::move(c.key), std::move(code), 0, {}, false}, h);
 }
 
 void ajouterOccurrence(TypesEnCours& types, std::uint32_t i, std::string_view forme, std::uint32_t num) {
@@ -252,12 +307,12 @@ void enregistrerPhrase(EtatFondation& g, EtatEntree& etat, std::string id, const
   majdbsegment(g, etat, num, std::move(id), std::move(tp->tokens), tp->pos, length, std::move(refs), {});
 }
 
-void enregistrerTokens(EtatFondation& g, EtatEntree& etat, std::string id, const listetoken& tokens,
+void enregistrerTokens(EtatFondation& g, EtatEntree& etat, std::string id, listetoken tokens,
                        const listedepend& deps) {
   std::uint32_t num = ++compteur(etat.nbseg);
   NbTokNbCar n = listetoken_nbtoknbcar(tokens);
   listeref refs = majdbtoken(g, etat, tokens, num);
-  majdbsegment(g, etat, num, std::move(id), tokens, n.nbCar, n.nbTok, std::move(refs), deps);
+  majdbsegment(g, etat, num, std::move(id), std::move(tokens), n.nbCar, n.nbTok, std::move(refs), deps);
 }
 
 std::string idPiece(std::string_view idBase, std::uint32_t k) {
@@ -281,7 +336,7 @@ void enregistrerlisteseg(EtatFondation& g, EtatEntree& etat, const std::vector<l
   }
 }
 
-void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, const listetoken& tokens, std::string_view texte,
+void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, listetoken tokens, std::string_view texte,
                            std::string_view id, const listedepend& deps) {
   if (tokens.empty() && deps.empty() && etat.segmentationinterne) {
     enregistrerlisteseginterne(g, etat, id, 1, bloc_listeSegment(etat, texte));
@@ -296,7 +351,7 @@ void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, const listetoken&
   } else if (deps.empty() && etat.segmentationinterne) {
     enregistrerlistelistetoken(g, etat, id, 1, listetoken_listelistetoken(etat, tokens));
   } else {
-    enregistrerTokens(g, etat, std::string(id), tokens, deps);
+    enregistrerTokens(g, etat, std::string(id), std::move(tokens), deps);
   }
 }
 

@@ -90,7 +90,7 @@ void enregistrerlisteseg(EtatFondation& g, EtatEntree& etat, const std::vector<l
 // Records one tagged segment, given by its tokens or (tokens empty) its raw
 // text; with internal segmentation and no dependencies it is first cut into
 // sentences or pieces, recorded as id-1, id-2...
-void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, const listetoken& tokens, std::string_view texte,
+void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, listetoken tokens, std::string_view texte,
                            std::string_view id, const listedepend& deps);
 
 // The sentences cut from the raw text of one tagged segment, ids

@@ -133,7 +133,7 @@ void fermerSegment(EtatFondation& g, EtatLecture& etat) {
   listetoken tokens = etat.listetok ? std::move(*etat.listetok) : listetoken{};
   etat.listetok.reset();
   viderToken(etat);
-  enregistrerlistetoken(g, etat, tokens, texte, id, {});
+  enregistrerlistetoken(g, etat, std::move(tokens), texte, id, {});
 }
 
 // Before a token element: the segment's text since the last token.
@@ -258,7 +258,7 @@ void fermerUnite(EtatFondation& g, EtatLecture& etat, bool finDeFichier) {
   const std::string id = calcidseg(etat, "");
   if (finDeFichier) logFinDeFichier(g, id);
   writeLog(g, "Lecture de la phrase " + id);
-  enregistrerlistetoken(g, etat, tokens, "", id, deps);
+  enregistrerlistetoken(g, etat, std::move(tokens), "", id, deps);
 }
 
 }  // namespace

@@ -318,6 +318,11 @@ void RacineDocument::suivreContenu(std::string_view contenu) {
   suivre(contenu_eltattributs(contenu).element, contenu.back() == '/');
 }
 
+void RacineDocument::suivreContenu(std::string_view contenu, std::string_view element) {
+  if (contenu.empty() || contenu[0] == '?' || contenu[0] == '!') return;
+  suivre(element, contenu.back() == '/');
+}
+
 void refuserTexte(EtatFondation& g, EtatLecture& etat, std::string_view pourquoi) {
   // One reason per file is enough: the first.
   if ((etat.tampon && etat.tampon->illisible) || etat.idrefuse) return;

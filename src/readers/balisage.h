@@ -77,6 +77,8 @@ struct RacineDocument {
   // The same from the content of a tag as read (between "<" and ">"):
   // declarations and comments pass.
   void suivreContenu(std::string_view contenu);
+  // The same when the tag's element name has been split off already.
+  void suivreContenu(std::string_view contenu, std::string_view element);
 };
 
 // Refuses the text being read: logs "Lecture impossible : le fichier F " +

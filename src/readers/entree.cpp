@@ -129,9 +129,9 @@ bool lirenchar(EtatFondation& g, EtatLecture& etat, std::size_t n) {
   return true;
 }
 
-std::optional<std::string> lirejusqua(EtatFondation& g, EtatLecture& etat, std::string_view delim) {
+std::optional<std::string_view> lirejusquaVue(EtatFondation& g, EtatLecture& etat, std::string_view delim) {
   etat.lu.reset();
-  if (delim.empty()) return std::string();
+  if (delim.empty()) return std::string_view();
   // The delimiter may lie anywhere ahead: the whole input is needed.
   if (!readnchar(g, etat, SIZE_MAX)) return std::nullopt;
   TamponLecture& t = *etat.tampon;
@@ -141,9 +141,15 @@ std::optional<std::string> lirejusqua(EtatFondation& g, EtatLecture& etat, std::
     t.pos = t.texte.size();
     return std::nullopt;
   }
-  std::string texte = t.texte.substr(t.pos, p - t.pos);
+  const std::string_view texte = std::string_view(t.texte).substr(t.pos, p - t.pos);
   t.pos = p + delim.size();
   return texte;
+}
+
+std::optional<std::string> lirejusqua(EtatFondation& g, EtatLecture& etat, std::string_view delim) {
+  std::optional<std::string_view> v = lirejusquaVue(g, etat, delim);
+  if (!v) return std::nullopt;
+  return std::string(*v);
 }
 
 bool finentree(EtatFondation& g, EtatLecture& etat) {

@@ -94,6 +94,11 @@ inline constexpr std::string_view kCodageParMarque = "";
 // the input is consumed and left in the entry `lu`, so that a reader can
 // hand over a last unit that no delimiter closes.
 [[nodiscard]] std::optional<std::string> lirejusqua(EtatFondation& g, EtatLecture& etat, std::string_view delim);
+// The same as a view into the read buffer, for a reader that uses the text
+// before it reads again: the whole input is read on the first call, so the
+// view holds until the next input is opened.
+[[nodiscard]] std::optional<std::string_view> lirejusquaVue(EtatFondation& g, EtatLecture& etat,
+                                                            std::string_view delim);
 
 // Whether every byte of the current input has been read and consumed.
 [[nodiscard]] bool finentree(EtatFondation& g, EtatLecture& etat);

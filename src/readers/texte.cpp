@@ -26,7 +26,7 @@ void enregistrerPhraseTtg(EtatFondation& g, EtatLecture& etat, std::string_view 
   [[maybe_unused]] bool compte = incnbs(etat);
   assert(compte && "nbs is set before a document is read");
   std::string id = calcidseg(etat, "");
-  enregistrerlistetoken(g, etat, tokens, "", id, {});
+  enregistrerlistetoken(g, etat, std::move(tokens), "", id, {});
 }
 
 }  // namespace

@@ -76,6 +76,14 @@ void garderTexteHorsTokens(const EtatFondation& g, EtatLecture& etat) {
                         std::make_move_iterator(tp->tokens.end()));
 }
 
+// The pending text taken, its entities decoded: a text without any (most
+// forms) is handed on as it is.
+std::string textePendantDecode(const EtatFondation& g, EtatLecture& etat) {
+  std::string t = prendreTexte(etat);
+  if (t.find('&') == std::string::npos) return t;
+  return decoderEntites(g, t);
+}
+
 // Records the open segment with its tokens (kept in reading order) or, when
 // it has none, its text. Fails when no segment is open.
 bool fermerSegment(EtatFondation& g, EtatLecture& etat) {
@@ -83,20 +91,20 @@ bool fermerSegment(EtatFondation& g, EtatLecture& etat) {
   // After token elements the last text is tokens of its own; a segment
   // without any keeps its text whole, to be cut (or split) as plain text.
   if (etat.listetok && !etat.listetok->empty()) garderTexteHorsTokens(g, etat);
-  const std::string texte = decoderEntites(g, prendreTexte(etat));
+  const std::string texte = textePendantDecode(g, etat);
   const std::string id = std::move(*etat.idseg);
   etat.idseg.reset();
   listetoken tokens = etat.listetok ? std::move(*etat.listetok) : listetoken{};
   etat.listetok.reset();
   etat.idtok.reset();
-  enregistrerlistetoken(g, etat, tokens, texte, id, {});
+  enregistrerlistetoken(g, etat, std::move(tokens), texte, id, {});
   return true;
 }
 
 // Adds the open token element, its form the pending text, to the open
 // segment. Fails when no token or no segment is open.
 bool fermerToken(EtatFondation& g, EtatLecture& etat) {
-  const std::string forme = decoderEntites(g, prendreTexte(etat));
+  const std::string forme = textePendantDecode(g, etat);
   if (!etat.idtok || !etat.idseg || !etat.listetok) return false;
   const std::string id = std::move(*etat.idtok);
   etat.idtok.reset();
@@ -172,7 +180,9 @@ void lirexml(EtatFondation& g, EtatLecture& etat) {
   for (;;) {
     // The text of a segment left open runs to the end of the file, or to a
     // last tag that the file does not finish.
-    std::optional<std::string> texte = lirejusqua(g, etat, "<");
+    // Views into the read buffer: the text and the tag are used before the
+    // next read.
+    std::optional<std::string_view> texte = lirejusquaVue(g, etat, "<");
     if (!texte) {
       if ((etat.idseg || texteContinu(etat)) && etat.lu) cumulerTexte(etat, *etat.lu);
       if (racine.ouverte())
@@ -182,13 +192,13 @@ void lirexml(EtatFondation& g, EtatLecture& etat) {
     if (texteContinu(etat) && coupureDeBloc(*texte)) enregistrerTexte(g, etat, prendreTexte(etat));
     else if (etat.idseg || texteContinu(etat)) cumulerTexte(etat, *texte);
     else traitertexte(etat, *texte);
-    std::optional<std::string> contenu = lirejusqua(g, etat, ">");
+    std::optional<std::string_view> contenu = lirejusquaVue(g, etat, ">");
     if (!contenu) {
       refuserCoupe(g, etat, "il se termine dans une balise");
       return;
     }
-    racine.suivreContenu(*contenu);
     EltAttributs ea = contenu_eltattributs(*contenu);
+    racine.suivreContenu(*contenu, ea.element);
     assertmarquepreal(etat, ea.element);
     if (!traiterbalise(g, etat, ea.element, ea.attributs)) return;
   }
