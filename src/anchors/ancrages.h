@@ -59,6 +59,9 @@ inline constexpr std::uint8_t kNoeudStoplist = 2;
 
 // Entries of the anchor module, kept from one call to the next by whoever runs
 // the extraction (the run holds one; each test its own).
+// No segment of that number in a table of positions.
+inline constexpr std::uint32_t kSansPosition = UINT32_MAX;
+
 struct EtatAncrage {
   // The indexes "index1" (I) and "index2" (J) of the anchor store while it is
   // written.
@@ -90,10 +93,17 @@ struct EtatAncrage {
   store::Index* treetransfuge = nullptr;       // "index1" of "_Transfuge.dat"
   store::Index* treeconv1 = nullptr;           // "index3" of the anchor store
   store::Index* treeconv2 = nullptr;           // "index4"
-  // The same blocks by segment number (0: no key), built with the two
-  // indexes when they start empty: the pairing looks up every occurrence of
-  // every transfuge, which a table does without a key search.
+  // The same blocks by segment number (0: no key), built instead of the
+  // entries of the two indexes when they start empty: the pairing looks up
+  // every occurrence of every transfuge, which a table does without a key
+  // search. Until the indexes are deleted, the blocks then live only here.
   std::vector<std::uint32_t> blocsconv1, blocsconv2;
+  bool blocsSansIndex = false;
+  // The cumulative position of every segment of each text, by number, read
+  // once from the number index of its segment store when the extraction
+  // starts (kSansPosition where it holds none): the candidates and the
+  // filter ask for positions at every pass.
+  std::vector<std::uint32_t> positions1, positions2;
   store::Index* treedbstoplist = nullptr;      // "index" of the stop list
   store::Index* treelexiqueancrage = nullptr;  // "index" of the anchor lexicon
 };

@@ -40,17 +40,39 @@ struct Frontieres {
   }
 };
 
+// Enters in the two indexes the blocks that a build on empty indexes left in
+// the tables only: each under its segment's key, with the record that holds
+// it. That build put the records of segment k at the front of chain "bloc",
+// text 1 then text 2, for k from 1 up, so from the back of the chain they
+// come in that order.
+void entrerBlocsDesTables(store::Store& s, EtatAncrage& etat) {
+  std::optional<store::Ref> r = s.last(kChaineBloc);
+  for (std::size_t k = 1; k < etat.blocsconv1.size() && r; ++k) {
+    const std::string cle = num_key(k, kLongueurCleAncrage);
+    etat.treeconv1->insert(cle, *r);
+    r = s.previous(*r);
+    if (!r) break;
+    etat.treeconv2->insert(cle, *r);
+    r = s.previous(*r);
+  }
+}
+
 }  // namespace
 
 bool creerindexconv(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   if (!etat.treeal1 || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
   store::Index& al1 = *etat.treeal1;
+  // Built again without being deleted: the blocks of the last build become
+  // entries, as they would have been.
+  if (etat.blocsSansIndex) entrerBlocsDesTables(s, etat);
+  etat.blocsSansIndex = false;
   etat.blocsconv1.clear();
   etat.blocsconv2.clear();
   if (!al1.first()) return true;
   // Indexes that already hold keys answer with their first entries, which a
-  // table of the new ones would not: the table is kept for empty ones.
+  // table of the new ones would not: the table is kept for empty ones, and
+  // then serves instead of them.
   const bool table = etat.treeconv1->size() == 0 && etat.treeconv2->size() == 0;
 
   Frontieres f;
@@ -65,16 +87,21 @@ bool creerindexconv(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   }
   for (std::uint32_t k = 1; k <= max; ++k) {
     f.majij(k);
+    // The records are made either way: the slots they free when the index
+    // is deleted are those that the candidates recorded next take, and so
+    // the references of the anchor store stay what they have been.
+    const store::Ref r1 = s.insertFront(kChaineBloc, f.inew);
+    const store::Ref r2 = s.insertFront(kChaineBloc, f.jnew);
     if (table) {
       etat.blocsconv1[k] = f.inew;
       etat.blocsconv2[k] = f.jnew;
+      continue;
     }
-    const store::Ref r1 = s.insertFront(kChaineBloc, f.inew);
-    const store::Ref r2 = s.insertFront(kChaineBloc, f.jnew);
     const std::string cle = num_key(k, kLongueurCleAncrage);
     etat.treeconv1->insert(cle, r1);
     etat.treeconv2->insert(cle, r2);
   }
+  etat.blocsSansIndex = table;
   return true;
 }
 
@@ -83,6 +110,7 @@ bool deleteindexconv(EtatFondation& g, EtatAncrage& etat) {
   store::Store& s = g.stores.get(kDbAncrage);
   etat.blocsconv1.clear();
   etat.blocsconv2.clear();
+  etat.blocsSansIndex = false;
   // Chain "bloc" holds nothing but the records behind the two indexes, and
   // every entry goes: both are emptied whole rather than entry by entry,
   // since the index is rebuilt at every pass.

@@ -4,6 +4,7 @@
 // disagrees too much with the ratio of the text lengths.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,7 @@
 
 namespace brivel {
 
+using ancrages_detail::Ligne;
 using ancrages_detail::ligneFichierLog;
 
 namespace {
@@ -23,7 +25,7 @@ namespace {
 std::uint32_t positionCumulee(const store::Store& s, store::Ref ref) {
   store::TermReader r(s.encoded(ref));
   r.beginCompound(store::RecordCodec<cellsegment>::name, 8);
-  (void)r.str();
+  (void)r.strView();
   (void)r.u32();
   return r.u32();
 }
@@ -46,7 +48,8 @@ class Filtre {
  public:
   Filtre(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
          std::uint8_t minCount)
-      : g_(g), textes_(textes), p_(p), s_(g.stores.get(kDbAncrage)), al1_(*etat.treeal1), minCount_(minCount) {
+      : g_(g), textes_(textes), p_(p), etat_(etat), s_(g.stores.get(kDbAncrage)), al1_(*etat.treeal1),
+        minCount_(minCount) {
     m1_ = etat.maxcoord1.value_or(0);
     m2_ = etat.maxcoord2.value_or(0);
   }
@@ -60,8 +63,8 @@ class Filtre {
     const std::string k0 = al1_.current()->first;
     const cellal a0 = s_.read<cellal>(*r0);
     if (a0.segs1.empty() || a0.segs2.empty()) return 0;
-    auto p1 = convertsegform1(g_, textes_, a0.segs1[0]);
-    auto p2 = convertsegform2(g_, textes_, a0.segs2[0]);
+    auto p1 = positionSegment(g_, textes_, etat_, 0, a0.segs1[0]);
+    auto p2 = positionSegment(g_, textes_, etat_, 1, a0.segs2[0]);
     if (!p1 || !p2) return 0;
     compte_ = 0;
     prev1_ = prev2_ = 0;
@@ -72,8 +75,7 @@ class Filtre {
       if (a.segs1.size() != 2) break;
       const auto n = nextbinome(c.key);
       if (!n) break;
-      ligneFichierLog(g_, "Filtrage de : " + std::to_string(c.p1) + " " + std::to_string(c.p2) + " " +
-                              std::to_string(n->p1) + " " + std::to_string(n->p2));
+      ligneFichierLog(g_, Ligne() << "Filtrage de : " << c.p1 << " " << c.p2 << " " << n->p1 << " " << n->p2);
       if (!filtrebinome(c, a.segs1[1], *n)) break;
       // The last pair comes back as its own next pair: the walk is over. (Two
       // pairs may share a position when a segment is empty, so the record
@@ -106,8 +108,8 @@ class Filtre {
   std::optional<Binome> binomeDe(store::Ref ref, std::string key) {
     const cellal a = s_.read<cellal>(ref);
     if (a.segs1.empty() || a.segs2.empty()) return std::nullopt;
-    auto p1 = convertsegform1(g_, textes_, a.segs1[0]);
-    auto p2 = convertsegform2(g_, textes_, a.segs2[0]);
+    auto p1 = positionSegment(g_, textes_, etat_, 0, a.segs1[0]);
+    auto p2 = positionSegment(g_, textes_, etat_, 1, a.segs2[0]);
     if (!p1 || !p2) return std::nullopt;
     return Binome{*p1, *p2, ref, std::move(key)};
   }
@@ -191,6 +193,7 @@ class Filtre {
   EtatFondation& g_;
   const Textes& textes_;
   const ParametresAlignement& p_;
+  const EtatAncrage& etat_;
   store::Store& s_;
   store::Index& al1_;
   std::uint8_t minCount_;
@@ -208,6 +211,35 @@ std::optional<std::uint32_t> convertsegform1(EtatFondation& g, const Textes& tex
 
 std::optional<std::uint32_t> convertsegform2(EtatFondation& g, const Textes& textes, std::uint32_t j) {
   return position(g, textes[1].dbsegment, textes[1].treesegnum, j);
+}
+
+void lirePositions(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
+  for (int t = 0; t < 2; ++t) {
+    std::vector<std::uint32_t>& table = t == 0 ? etat.positions1 : etat.positions2;
+    table.clear();
+    store::Index* index = textes[t].treesegnum;
+    if (!index || !g.stores.isOpen(textes[t].dbsegment)) continue;
+    const store::Store& s = g.stores.get(textes[t].dbsegment);
+    // The first entry of each key, as a search finds it.
+    for (std::optional<store::Ref> r = index->first(); r; r = index->next()) {
+      const auto cur = index->current();
+      if (!cur) break;
+      std::uint32_t n = 0;
+      const std::string& cle = cur->first;
+      const auto [fin, erreur] = std::from_chars(cle.data(), cle.data() + cle.size(), n);
+      if (erreur != std::errc() || fin != cle.data() + cle.size() || cle != num_key(n, kLongueurCleAncrage)) continue;
+      if (n >= table.size()) table.resize(std::size_t{n} + 1, kSansPosition);
+      if (table[n] == kSansPosition) table[n] = positionCumulee(s, *r);
+    }
+  }
+}
+
+std::optional<std::uint32_t> positionSegment(EtatFondation& g, const Textes& textes, const EtatAncrage& etat,
+                                             int texte, std::uint32_t seg) {
+  const std::vector<std::uint32_t>& table = texte == 0 ? etat.positions1 : etat.positions2;
+  if (seg < table.size() && table[seg] != kSansPosition) return table[seg];
+  // Not read, or a number the table does not hold: the index says.
+  return texte == 0 ? convertsegform1(g, textes, seg) : convertsegform2(g, textes, seg);
 }
 
 bool select(const ParametresAlignement& p, double ratio, double dmin) {

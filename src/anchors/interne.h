@@ -2,6 +2,10 @@
 
 // Helpers shared by the transfuge stages of the anchor extraction.
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <algorithm>
 #include <string_view>
 
 #include "foundation/etat.h"
@@ -13,5 +17,28 @@ namespace brivel::ancrages_detail {
 // the screen (there are thousands per pass). Not flushed by itself: the next
 // writeLog line flushes it.
 inline void ligneFichierLog(EtatFondation& g, std::string_view ligne) { g.io.writer(kLogSymbol).line(ligne); }
+
+// A progress line put together in a buffer of its own, without a string per
+// piece: Ligne() << "Filtrage de : " << p1 << " " << p2. A line longer than
+// the buffer is cut (the lines here are a few numbers and words).
+class Ligne {
+ public:
+  Ligne& operator<<(std::string_view s) {
+    const std::size_t k = std::min(s.size(), sizeof buf_ - n_);
+    std::memcpy(buf_ + n_, s.data(), k);
+    n_ += k;
+    return *this;
+  }
+  Ligne& operator<<(std::uint32_t v) {
+    const auto r = std::to_chars(buf_ + n_, buf_ + sizeof buf_, v);
+    if (r.ec == std::errc()) n_ = static_cast<std::size_t>(r.ptr - buf_);
+    return *this;
+  }
+  operator std::string_view() const { return {buf_, n_}; }
+
+ private:
+  char buf_[240];
+  std::size_t n_ = 0;
+};
 
 }  // namespace brivel::ancrages_detail

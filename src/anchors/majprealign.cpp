@@ -9,6 +9,7 @@
 
 namespace brivel {
 
+using ancrages_detail::Ligne;
 using ancrages_detail::ligneFichierLog;
 
 namespace {
@@ -24,8 +25,8 @@ namespace {
     if (a.status == kStatutOk && a.segs2.size() == 1 && a.segs2[0] == j) {
       ++a.segs1[1];
       s.replace(*r, a);
-      ligneFichierLog(g, "Ajout d'un point redondant : " + std::to_string(i) + "," + std::to_string(j) + "   " +
-                             std::to_string(a.segs1[1]) + " fois.");
+      ligneFichierLog(g, Ligne() << "Ajout d'un point redondant : " << i << "," << j << "   " << a.segs1[1]
+                                 << " fois.");
       return true;
     }
     // A conflict keeps every text-2 segment proposed since, the latest first.
@@ -37,11 +38,10 @@ namespace {
   const store::Ref bidon = etat.refbidon.value_or(store::Ref{});
   const store::Ref r = s.insertEnd("", cellal{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)});
   al1.insert(cle, r);
-  const auto p1 = convertsegform1(g, textes, i);
-  const auto p2 = convertsegform2(g, textes, j);
+  const auto p1 = positionSegment(g, textes, etat, 0, i);
+  const auto p2 = positionSegment(g, textes, etat, 1, j);
   if (!p1 || !p2) return false;
-  ligneFichierLog(g, "Insertion d'un nouveau point " + std::to_string(i) + "," + std::to_string(j) + "(" +
-                         std::to_string(*p1) + "," + std::to_string(*p2) + ")");
+  ligneFichierLog(g, Ligne() << "Insertion d'un nouveau point " << i << "," << j << "(" << *p1 << "," << *p2 << ")");
   return true;
 }
 

@@ -110,6 +110,7 @@ std::optional<std::uint32_t> positionFin(EtatFondation& g, std::string_view db, 
   if (!etat.maxcoord1) return false;
   etat.maxcoord2 = positionFin(g, textes[1].dbsegment, textes[1].treesegnum, textes[1].nbseg);
   if (!etat.maxcoord2) return false;
+  lirePositions(g, textes, etat);
 
   auto premier = g.stores.get(textes[0].dbsegment).first("");
   if (!premier) return false;
@@ -291,6 +292,7 @@ std::optional<std::uint32_t> premierCompteStats(EtatFondation& g, const std::str
   etat.treeconv1 = etat.treeconv2 = nullptr;
   etat.blocsconv1.clear();
   etat.blocsconv2.clear();
+  etat.blocsSansIndex = false;
   if (ancrage.hasIndex("index3")) ancrage.deleteIndex("index3");
   if (ancrage.hasIndex("index4")) ancrage.deleteIndex("index4");
 
@@ -306,6 +308,8 @@ std::optional<std::uint32_t> premierCompteStats(EtatFondation& g, const std::str
   if (g.stores.isOpen(selStats)) g.stores.flush(selStats);
   etat.maxcoord1.reset();
   etat.maxcoord2.reset();
+  etat.positions1.clear();
+  etat.positions2.clear();
   etat.conservation = false;
   etat.refbidon.reset();
   return true;

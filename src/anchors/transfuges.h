@@ -148,6 +148,13 @@ void deleteancrage(EtatFondation& g, std::uint32_t i, store::Index& index, store
 // or text 2; nothing when the segment is absent.
 [[nodiscard]] std::optional<std::uint32_t> convertsegform1(EtatFondation& g, const Textes& textes, std::uint32_t i);
 [[nodiscard]] std::optional<std::uint32_t> convertsegform2(EtatFondation& g, const Textes& textes, std::uint32_t j);
+// The tables of positions of both texts (EtatAncrage::positions1/2), read
+// from their number indexes.
+void lirePositions(EtatFondation& g, const Textes& textes, EtatAncrage& etat);
+// The same as convertsegform1 (texte 0) or convertsegform2 (texte 1), from
+// the table of positions when it is read.
+[[nodiscard]] std::optional<std::uint32_t> positionSegment(EtatFondation& g, const Textes& textes,
+                                                           const EtatAncrage& etat, int texte, std::uint32_t seg);
 // Whether a count passes the minimum (0, a protected anchor, always does).
 [[nodiscard]] constexpr bool nok(std::uint8_t minCount, std::uint32_t count) {
   return count == 0 || count >= minCount;

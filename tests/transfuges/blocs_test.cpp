@@ -10,18 +10,30 @@ namespace {
 class Blocs : public Bitexte {
  protected:
   using V = std::vector<std::uint32_t>;
-  // The block of segments 1..max(N1, N2) of each text. The tables that the
-  // pairing reads hold the same blocks as the indexes.
+  // The block of segments 1..max(N1, N2) of each text, from the tables that
+  // the pairing reads: built on empty indexes, they serve instead of them,
+  // which stay empty, while each block still has its record.
   std::pair<V, V> blocs() {
     V b1, b2;
     const std::uint32_t max = std::max(*textes[0].nbseg, *textes[1].nbseg);
     EXPECT_EQ(etat.blocsconv1.size(), max + 1u);
     EXPECT_EQ(etat.blocsconv2.size(), max + 1u);
     for (std::uint32_t k = 1; k <= max; ++k) {
+      b1.push_back(k < etat.blocsconv1.size() ? etat.blocsconv1[k] : 0);
+      b2.push_back(k < etat.blocsconv2.size() ? etat.blocsconv2[k] : 0);
+    }
+    EXPECT_EQ(etat.treeconv1->size(), 0u);
+    EXPECT_EQ(etat.treeconv2->size(), 0u);
+    EXPECT_EQ(g.stores.get(kDbAncrage).chainSize(kChaineBloc), 2u * max);
+    return {b1, b2};
+  }
+  // The same read through the indexes.
+  std::pair<V, V> blocsDesIndex() {
+    V b1, b2;
+    const std::uint32_t max = std::max(*textes[0].nbseg, *textes[1].nbseg);
+    for (std::uint32_t k = 1; k <= max; ++k) {
       b1.push_back(convert(g, *etat.treeconv1, k).value_or(0));
       b2.push_back(convert(g, *etat.treeconv2, k).value_or(0));
-      EXPECT_EQ(k < etat.blocsconv1.size() ? etat.blocsconv1[k] : 0, b1.back()) << k;
-      EXPECT_EQ(k < etat.blocsconv2.size() ? etat.blocsconv2[k] : 0, b2.back()) << k;
     }
     EXPECT_FALSE(convert(g, *etat.treeconv1, max + 1));
     EXPECT_FALSE(convert(g, *etat.treeconv2, 0));
@@ -44,9 +56,21 @@ TEST_F(Blocs, BlocksRunFromOneAnchorToTheNext) {
   const auto [b1, b2] = blocs();
   EXPECT_EQ(b1, (V{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3}));
   EXPECT_EQ(b2, (V{1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3}));
-  EXPECT_EQ(etat.treeconv1->size(), 14u);
-  EXPECT_EQ(etat.treeconv2->size(), 14u);
-  EXPECT_EQ(g.stores.get(kDbAncrage).chainSize(kChaineBloc), 28u);
+}
+
+// Built again without being deleted, the indexes first get the blocks of the
+// first build, and answer with them: a search finds the first entry of a key.
+TEST_F(Blocs, ASecondBuildWithoutDeletingKeepsTheFirstBlocksFirst) {
+  anchors14({{5, 6, "ok"}});
+  const auto premiers = blocs();
+  ancre(9, 12, 2, "ok");
+  ASSERT_TRUE(creerindexconv(g, textes, etat));
+  EXPECT_TRUE(etat.blocsconv1.empty());
+  EXPECT_TRUE(etat.blocsconv2.empty());
+  EXPECT_EQ(etat.treeconv1->size(), 28u);
+  EXPECT_EQ(etat.treeconv2->size(), 28u);
+  EXPECT_EQ(g.stores.get(kDbAncrage).chainSize(kChaineBloc), 56u);
+  EXPECT_EQ(blocsDesIndex(), premiers);
 }
 
 TEST_F(Blocs, OneAnchorCutsEachTextInTwo) {
@@ -100,6 +124,7 @@ TEST_F(Blocs, DeletingAndRebuildingGivesTheSameBlocks) {
   ASSERT_TRUE(deleteindexconv(g, etat));
   EXPECT_EQ(etat.treeconv1->size(), 0u);
   EXPECT_EQ(etat.treeconv2->size(), 0u);
+  EXPECT_TRUE(etat.blocsconv1.empty());
   EXPECT_EQ(g.stores.get(kDbAncrage).chainSize(kChaineBloc), 0u);
   ASSERT_TRUE(creerindexconv(g, textes, etat));
   EXPECT_EQ(blocs(), avant);
