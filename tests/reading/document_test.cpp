@@ -15,6 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// "s" and the number, built by appending: GCC 12 at -O3 misreads the
+// operator+ of a literal and a temporary string here as an overlapping copy.
+std::string idSeg(std::uint32_t n) {
+  std::string id(1, 's');
+  id += std::to_string(n);
+  return id;
+}
+
 std::string sansBlancs(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -43,12 +51,12 @@ TEST_F(LectureTest, SampleGivesCompleteStoresCountsAndSummary) {
   EXPECT_EQ(debut.num, 0u);
   EXPECT_EQ(formes(debut), std::vector<std::string>{"<D\xC3\xA9" "but de fichier>"});
   const cellsegment& fin = c.segments.back();
-  EXPECT_EQ(fin.id, "s" + std::to_string(n + 1));
+  EXPECT_EQ(fin.id, idSeg(n + 1));
   EXPECT_EQ(fin.num, n + 1);
   EXPECT_EQ(formes(fin), std::vector<std::string>{"<Fin de fichier>"});
   for (std::uint32_t i = 1; i <= n; ++i) {
     EXPECT_EQ(c.segments[i].num, i);
-    EXPECT_EQ(c.segments[i].id, "s" + std::to_string(i));
+    EXPECT_EQ(c.segments[i].id, idSeg(i));
   }
 
   // Index keys: every segment by number and by id, the sentinels in index3.
