@@ -7,6 +7,7 @@
 #include "config/langues.h"
 #include "config/session.h"
 #include "driver/ecritures.h"
+#include "driver/operations.h"
 #include "driver/options.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
@@ -59,7 +60,7 @@ int terminer(Globals& g, const IssuePipeline& issue) {
 // the newest runs.
 void bornerTravaux(Globals& g, const Reglages& r) {
   std::size_t enleves = platform::removeStaleTemporaries(fichierDefault);
-  std::vector<std::string> lus{r.paramFile, r.anchorPointsFile};
+  std::vector<std::string> lus{r.paramFile, r.anchorPointsFile, r.referenceFile};
   for (const std::string* motif : {&r.file1, &r.file2})
     for (const platform::FoundFile& f : platform::findFiles(*motif)) lus.push_back(f.path);
   const std::string courant = g.path ? platform::namePart(*g.path) : std::string();
@@ -116,7 +117,7 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   // No file the run writes may take the place of one it reads, nor of
   // another one it writes: refused before anything is read or written.
   g.listelangues = lirelistelangues(g);
-  const SuffixesTextes suffixes = suffixesDesTextes(g, r->file1, r->file2);
+  const SuffixesTextes suffixes = suffixesDuRun(g, *r);
   if (std::optional<std::string> refus = refusEcritures(*r, suffixes.texte1, suffixes.texte2)) {
     ecran.flush();
     erreurs().line("brivel: " + *refus);
@@ -132,7 +133,7 @@ int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
   ecran.flush();
   finEtape(g, "demarrage", debut);
 
-  return terminer(g, executerEtapes(g, *r, etapesDuRun()));
+  return terminer(g, executerEtapes(g, *r, etapesDemandees(etapesDuRun(), *r)));
 }
 
 int mainBrivel(int argc, char** argv) {

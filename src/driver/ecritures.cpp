@@ -29,6 +29,7 @@ std::vector<FichierDuRun> fichiersLus(const Reglages& r) {
       if (*format == "dat") lus.push_back({nomTokenDeSegment(f.path), "the input file"});
     }
   if (!r.anchorPointsFile.empty()) lus.push_back({r.anchorPointsFile, "the anchor file"});
+  if (!r.referenceFile.empty()) lus.push_back({r.referenceFile, "the reference alignment"});
   lus.push_back({r.paramFile, "the parameter store"});
   lus.push_back({std::string(fichierDefault), "the defaults store"});
   lus.push_back({std::string(kLogFileName), "the log"});

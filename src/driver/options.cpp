@@ -117,6 +117,18 @@ std::optional<std::string> normalizecodage(std::string_view codage) {
   return std::nullopt;
 }
 
+std::optional<std::pair<std::string, std::string>> paireDeLangues(std::string_view s) {
+  const std::size_t tiret = s.find('-');
+  if (tiret == std::string_view::npos) return std::nullopt;
+  const std::string a(s.substr(0, tiret)), b(s.substr(tiret + 1));
+  const auto lettres = [](const std::string& c) {
+    return !c.empty() &&
+           std::all_of(c.begin(), c.end(), [](char x) { return (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z'); });
+  };
+  if (!lettres(a) || !lettres(b) || minuscules(a) == minuscules(b)) return std::nullopt;
+  return std::pair{a, b};
+}
+
 // ---------------------------------------------------------------------------
 // The option table and the checks of the arguments
 
@@ -126,7 +138,7 @@ constexpr DefinitionOption kOptions[] = {
     {"-brivel_dir", SorteValeur::texte, {}},
     {"-paramfile", SorteValeur::texte, {}},
     {"-verbose", SorteValeur::ouiNon, {}},
-    {"-format1", SorteValeur::parmi, kFormatsLus},
+    {"-format1", SorteValeur::parmi, kFormatsLus1},
     {"-format2", SorteValeur::parmi, kFormatsLus},
     {"-encoding1", SorteValeur::codage, {}},
     {"-encoding2", SorteValeur::codage, {}},
@@ -142,6 +154,8 @@ constexpr DefinitionOption kOptions[] = {
     {"-export_file", SorteValeur::texte, {}},
     {"-export_encoding", SorteValeur::codageExport, {}},
     {"-save_dat", SorteValeur::ouiNon, {}},
+    {"-reference_file", SorteValeur::texte, {}},
+    {"-reference_format", SorteValeur::parmi, "ces|dat"},
 };
 
 constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
@@ -214,6 +228,17 @@ std::string refusNom(std::string_view t) {
   return "unknown option " + std::string(t) + std::string(kRenvoi);
 }
 
+// FILE1 is a translation memory: -format1 says so, or its extension when
+// -format1 is not given.
+bool estMemoire(const std::vector<std::string>& tokens, const std::vector<std::string>& options) {
+  const std::string format1 = lireparam("", "-format1", options);
+  if (!format1.empty()) return format1 == kFormatMemoire;
+  return !tokens.empty() && extensionDe(tokens[0]) == std::string(kFormatMemoire);
+}
+
+// The options that do not go together, whatever the texts.
+std::optional<std::string> refusCombinaisons(const std::vector<std::string>& options);
+
 }  // namespace
 
 std::span<const DefinitionOption> optionsLigneCommande() { return kOptions; }
@@ -250,6 +275,18 @@ std::optional<std::string> refusLigneCommande(const std::vector<std::string>& to
     if (std::optional<std::string> r = refusValeur(*o, tokens[i + 1])) return r;
   }
   const std::vector<std::string> options(tokens.size() > 2 ? tokens.begin() + 2 : tokens.end(), tokens.end());
+  if (estMemoire(tokens, options)) {
+    if (tokens.size() < 2 || !paireDeLangues(tokens[1]))
+      return "with a translation memory as FILE1, FILE2 names its two languages as LANG1-LANG2 (eg. en-fr), not " +
+             (tokens.size() < 2 ? std::string("nothing") : tokens[1]);
+    if (!lireparam("", "-format2", options).empty())
+      return "-format2 has no use with a translation memory: FILE2 names the languages";
+    if (lireparam("no", "-save_dat", options) == "yes")
+      return "-save_dat yes keeps the stores of documents read, not those of a translation memory";
+    if (!lireparam("", "-anchor_points_file", options).empty())
+      return "-anchor_points_file has no use with a translation memory: its links are the alignment";
+    return refusCombinaisons(options);
+  }
   // A format taken from a file's extension must be one that is read: a file
   // named a.en.text would otherwise be found unreadable only once the run
   // has started.
@@ -257,15 +294,25 @@ std::optional<std::string> refusLigneCommande(const std::vector<std::string>& to
     const std::string option = "-format" + std::to_string(k + 1);
     if (!lireparam("", option, options).empty()) continue;
     std::optional<std::string> ext = extensionDe(tokens[k]);
-    if (ext && !parmiValeurs(kFormatsLus, *ext))
+    if (ext && !parmiValeurs(k == 0 ? kFormatsLus1 : kFormatsLus, *ext))
       return "the extension of " + tokens[k] + " names no format brivel reads: give " + option + " (" +
-             std::string(kFormatsLus) + ")";
+             std::string(k == 0 ? kFormatsLus1 : kFormatsLus) + ")";
   }
+  return refusCombinaisons(options);
+}
+
+namespace {
+
+std::optional<std::string> refusCombinaisons(const std::vector<std::string>& options) {
   if (!lireparam("", "-anchor_points_file", options).empty() &&
       lireparam("", "-anchor_points_format", options).empty())
     return "-anchor_points_file needs -anchor_points_format dat or ces";
+  if (lireparam("", "-reference_file", options).empty() && !lireparam("", "-reference_format", options).empty())
+    return "-reference_format needs -reference_file";
   return std::nullopt;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Parameter file and checks
@@ -313,12 +360,24 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   const auto donne = [&](std::string_view nom) { return std::find(options.begin(), options.end(), nom) != options.end(); };
 
   const char* const avertissement = " -> File names should be NAME.LANG.EXT (eg. bovary.en.txt & bovary.fr.txt)";
+  r.memoire = estMemoire(tokens, options);
   std::optional<PartiesNom> p1 = filenameprefixesuffixe(r.file1, "1");
   if (!p1) return std::nullopt;
-  if (p1->langueParDefaut) signaler(out, err, r.file1 + avertissement);
-  std::optional<PartiesNom> p2 = filenameprefixesuffixe(r.file2, "2");
-  if (!p2) return std::nullopt;
-  if (p2->langueParDefaut) signaler(out, err, r.file2 + avertissement);
+  std::optional<PartiesNom> p2;
+  if (r.memoire) {
+    // The languages are those FILE2 names; the memory's own name may hold
+    // them too (memory.en-fr.tmx), and is the NAME of the export.
+    const std::optional<std::pair<std::string, std::string>> langues = paireDeLangues(r.file2);
+    if (!langues) return std::nullopt;
+    p1->langue = langues->first;
+    p1->langueParDefaut = false;
+    p2 = PartiesNom{p1->nom, langues->second, p1->ext, false};
+  } else {
+    if (p1->langueParDefaut) signaler(out, err, r.file1 + avertissement);
+    p2 = filenameprefixesuffixe(r.file2, "2");
+    if (!p2) return std::nullopt;
+    if (p2->langueParDefaut) signaler(out, err, r.file2 + avertissement);
+  }
   r.parties1 = *p1;
   r.parties2 = *p2;
 
@@ -362,17 +421,35 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   // with its wildcards.
   const auto exportDe = [&](std::string_view fichier1) {
     const std::optional<PartiesNom> p = filenameprefixesuffixe(fichier1, "1");
-    return (p ? p->nom : std::string(fichier1)) + "." + r.parties1.langue + "-" + r.parties2.langue + "." +
-           r.exportFormat;
+    std::string nom = p ? p->nom : std::string(fichier1);
+    // memory.en-fr.tmx gives memory.en-fr.FORMAT, not memory.en-fr.en-fr.FORMAT.
+    if (r.memoire) nom = r.parties1.nom;
+    return nom + "." + r.parties1.langue + "-" + r.parties2.langue + "." + r.exportFormat;
   };
   r.exportFile = opt("-export_file", exportDe(r.file1));
   r.exportEncoding = codage("-export_encoding");
   r.saveDat = opt("-save_dat", "no");
+  r.referenceFile = opt("-reference_file", "");
+  r.referenceFormat = opt("-reference_format", "ces");
 
   r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
 
   out.line("Verification");
+  if (r.memoire) {
+    if (!veriffile(r.file1, out, err) || !veriffile(r.paramFile, out, err)) return std::nullopt;
+    // Every memory the name matches is read, in order, as one bitext.
+    for (const platform::FoundFile& f : platform::findFiles(r.file1)) r.paires.texte1.push_back(f.path);
+    if (!donne("-export_file")) r.exportFile = exportDe(r.paires.texte1.front());
+    if (!r.referenceFile.empty() && !veriffile(r.referenceFile, out, err)) return std::nullopt;
+    for (const platform::FoundFile& f : platform::findFiles(r.file1))
+      if (memeFichier(f.path, r.exportFile)) {
+        signaler(out, err, "Abandon : le fichier d'export " + r.exportFile + " est un des fichiers d'entree");
+        return std::nullopt;
+      }
+    return r;
+  }
   if (!veriffiles(r.file1, r.file2, r.paramFile, r.anchorPointsFile, out, err)) return std::nullopt;
+  if (!r.referenceFile.empty() && !veriffile(r.referenceFile, out, err)) return std::nullopt;
 
   // The files the names pair: those left out are named, and names that pair
   // nothing stop the set-up here rather than give an empty text.
@@ -429,6 +506,8 @@ void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
   std::string exports = r.exportFile;
   if (!r.exportsParPaire.empty()) exports = concatListeChaineSep(r.exportsParPaire, " ");
   out.line("Output FILE : " + exports + "   format : " + r.exportFormat + "   encoding : " + r.exportEncoding);
+  if (!r.referenceFile.empty())
+    out.line("Reference : " + r.referenceFile + "   format : " + r.referenceFormat);
 }
 
 void ecrireUsage(platform::TextWriter& out) {
@@ -453,6 +532,9 @@ void ecrireUsage(platform::TextWriter& out) {
       "          -export_encoding OUTPUT_ENCODING",
       "          -save_dat (yes|no)",
       "          -verbose (yes|no)",
+      "          -reference_file REFERENCE_ALIGNMENT (scores the alignment against it)",
+      "          -reference_format REFERENCE_FORMAT (ces|dat, default=ces)",
+      "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)",
   };
   for (const char* l : lignes) out.line(l);
 }

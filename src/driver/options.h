@@ -1,6 +1,6 @@
 #pragma once
 
-// The command line of one run: FILE1, FILE2 and the nineteen options with
+// The command line of one run: FILE1, FILE2 and the options with
 // their defaults, the name parts of the two file names, the checks of the
 // named files, the settings echo and the usage text.
 //
@@ -103,6 +103,14 @@ const DefinitionOption* definitionOption(std::string_view nom);
 // The formats a text is read in: the values of -format1 and -format2, and
 // the extensions that stand for them.
 inline constexpr std::string_view kFormatsLus = "txt|ces|html|dat|ttg|txs|xip|xml";
+// Text 1 may also be a translation memory, which holds both texts and their
+// links: FILE2 then names the two languages (LANG1-LANG2).
+inline constexpr std::string_view kFormatsLus1 = "txt|ces|html|dat|ttg|txs|xip|xml|tmx";
+inline constexpr std::string_view kFormatMemoire = "tmx";
+
+// The two language codes of "LANG1-LANG2" (letters only, two different
+// codes), which stands for FILE2 when FILE1 is a translation memory.
+[[nodiscard]] std::optional<std::pair<std::string, std::string>> paireDeLangues(std::string_view s);
 // The export formats: the values of -export_format.
 inline constexpr std::string_view kFormatsExport = "cesalign|html|tmx|full_tmx|txt|txt12|txt_corr|corresp";
 
@@ -155,6 +163,13 @@ struct Reglages {
   std::vector<std::string> exportsParPaire;
   std::string exportEncoding;  // normalised, UTF-8 or ISO-Latin-1
   std::string saveDat;
+  // FILE1 is a translation memory (-format1 tmx): it gives both texts and
+  // their links, and FILE2 their languages, LANG1-LANG2.
+  bool memoire = false;
+  // The reference alignment the run's alignment is scored against (none:
+  // no evaluation), a cesAlign file ("ces") or an alignment store ("dat").
+  std::string referenceFile;
+  std::string referenceFormat;
   // container, segmentation element, id attribute, internal segmentation,
   // token element.
   std::vector<std::string> listeXml;

@@ -12,6 +12,7 @@
 #include "document/stores.h"
 #include "driver/exportpaires.h"
 #include "driver/fichiers.h"
+#include "driver/operations.h"
 #include "driver/setup.h"
 #include "driver/sources.h"
 #include "driver/travail.h"
@@ -106,7 +107,7 @@ IssuePipeline preparer(Globals& g, const Reglages& r) {
   Texte& texte2 = g.textes[1];
   // Both texts' stores and statistics are named by their suffixes: two texts
   // of one language would share them, the second replacing the first.
-  const SuffixesTextes suffixes = suffixesDesTextes(g, r.file1, r.file2);
+  const SuffixesTextes suffixes = suffixesDuRun(g, r);
   texte1.suffixe = suffixes.texte1;
   texte2.suffixe = suffixes.texte2;
   if (suffixes.memeLangue)
@@ -114,7 +115,8 @@ IssuePipeline preparer(Globals& g, const Reglages& r) {
   replaceSession(g, "Suffixe1", texte1.suffixe);
   replaceSession(g, "Suffixe2", texte2.suffixe);
 
-  ListesFichiers fichiers = calcListesFichiers(r.file1, r.file2);
+  // A translation memory holds both texts: it is read as text 1.
+  ListesFichiers fichiers = r.memoire ? ListesFichiers{r.paires.texte1, {}} : calcListesFichiers(r.file1, r.file2);
   texte1.fichiers = std::move(fichiers.texte1);
   texte2.fichiers = std::move(fichiers.texte2);
 

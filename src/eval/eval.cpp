@@ -41,7 +41,7 @@ class EvaluationOuverte {
   EvaluationOuverte& operator=(const EvaluationOuverte&) = delete;
 
   // Takes the figures and releases everything; nothing remains open after.
-  Evaluation conclure(std::uint64_t couplesEvalues) {
+  Evaluation conclure(std::uint64_t couplesEvalues, std::uint64_t couplesReference) {
     Evaluation e;
     e.poidsReference = etat_.cardaref.value_or(0);
     e.poidsEvalue = etat_.cardaeval.value_or(0);
@@ -49,6 +49,7 @@ class EvaluationOuverte {
     e.corrects = etat_.couplescorrects.value_or(0);
     e.errones = etat_.cumuldecalage.value_or(0);
     e.couplesEvalues = couplesEvalues;
+    e.couplesReference = couplesReference;
     if (e.poidsEvalue > 0 && e.poidsReference > 0) {
       e.precision = static_cast<double>(e.poidsCommun) / static_cast<double>(e.poidsEvalue);
       e.rappel = static_cast<double>(e.poidsCommun) / static_cast<double>(e.poidsReference);
@@ -246,7 +247,10 @@ std::optional<Evaluation> evalAlignement(EtatFondation& g, const Textes& textes,
   store::Index& index = *etat.treecouple;
 
   // Reference: every link from the first to the one that is its own
-  // successor, the border links included (their couples weigh 0).
+  // successor, the border links included (their couples weigh 0, and are
+  // not counted among the reference's couples: they hold no text).
+  std::uint64_t couplesReference = 0;
+  const std::uint32_t fin1 = textes[0].nbseg.value() + 1, fin2 = textes[1].nbseg.value() + 1;
   if (auto debut = ref.first(kChaineDebut)) {
     MarcheLiens marche(ref, std::string(refFile));
     store::Ref cur = ref.read<store::Ref>(*debut);
@@ -263,6 +267,8 @@ std::optional<Evaluation> evalAlignement(EtatFondation& g, const Textes& textes,
         for (std::size_t b = 0; b < l.segs2.size(); ++b) {
           const double poids = static_cast<double>(c1.longueurs[a] * c2.longueurs[b]);
           index.insert(numinumj_Keyij(l.segs1[a], l.segs2[b]), couple.insertFront("", poids));
+          const bool bordure = (l.segs1[a] == 0 && l.segs2[b] == 0) || (l.segs1[a] == fin1 && l.segs2[b] == fin2);
+          if (!bordure) ++couplesReference;
         }
       *etat.cardaref += c1.somme * c2.somme;  // surface
       if (!l.next || l.next == cur) break;
@@ -329,7 +335,7 @@ std::optional<Evaluation> evalAlignement(EtatFondation& g, const Textes& textes,
     }
   }
 
-  const Evaluation e = ouverte.conclure(couplesEvalues);
+  const Evaluation e = ouverte.conclure(couplesEvalues, couplesReference);
   if (e.poidsEvalue == 0 || e.poidsReference == 0) {
     writeLog(g, kMessageEvaluationVide);
     return e;
@@ -426,7 +432,8 @@ Evaluation evalCorresp(EtatFondation& g, EtatEval& etat, std::string_view refFil
     *etat.cardarefintereval += commun;
   }
 
-  const Evaluation e = ouverte.conclure(couplesEvalues);
+  // Each couple of a correspondence weighs 1: the reference's weight is its count.
+  const Evaluation e = ouverte.conclure(couplesEvalues, etat.cardaref.value_or(0));
   if (e.poidsEvalue == 0 || e.poidsReference == 0) {
     writeLog(g, kMessageEvaluationVide);
     return e;

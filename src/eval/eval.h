@@ -67,6 +67,7 @@ struct Evaluation {
   // segment the reference aligns with some text-2 segment (alignments only).
   std::uint64_t errones = 0;
   std::uint64_t couplesEvalues = 0;  // couples of the evaluated links or correspondences walked
+  std::uint64_t couplesReference = 0;  // couples of the reference, less those of its border links
   friend bool operator==(const Evaluation&, const Evaluation&) = default;
 };
 

@@ -55,7 +55,7 @@ TEST(Refusals, EachIsOneLineOnStandardErrorAndWritesNothing) {
        "-export_encoding UTF-16 is not an encoding brivel writes (UTF-8 or ISO-Latin-1)"},
       {{"-verbose", "YES"}, "-verbose YES is not one of yes|no"},
       {{"-save_dat", "true"}, "-save_dat true is not one of yes|no"},
-      {{"-format1", "tmx"}, "-format1 tmx is not one of txt|ces|html|dat|ttg|txs|xip|xml"},
+      {{"-format1", "bitxt"}, "-format1 bitxt is not one of txt|ces|html|dat|ttg|txs|xip|xml|tmx"},
       {{"-internal_segmentation", "yes"}, "-internal_segmentation yes is not an integer"},
       {{"-anchor_points_file", "l.fr.txt"}, "-anchor_points_file needs -anchor_points_format dat or ces"},
       {{"-verbose"}, "option -verbose has no value (brivel -h lists the options)"},
@@ -84,7 +84,7 @@ TEST(Refusals, EachIsOneLineOnStandardErrorAndWritesNothing) {
   EXPECT_EQ(extension.status, kExitUsage);
   EXPECT_EQ(extension.err,
             "brivel: the extension of l.en.text names no format brivel reads: give -format1 "
-            "(txt|ces|html|dat|ttg|txs|xip|xml)\n");
+            "(txt|ces|html|dat|ttg|txs|xip|xml|tmx)\n");
   EXPECT_EQ(contenu(), avant);
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// The operations a run takes on at the user's request, beside reading,
+// aligning and exporting: each is one or more steps put in their place
+// among the steps of the run (driver/pipeline.h) when its option is given.
+//   lecture de la memoire   in the place of the two readings, when FILE1 is
+//                a translation memory: both texts and their links loaded from
+//                it, which stand for the anchors and the alignment (those
+//                steps are left out)
+//   evaluation   after "export": the run's alignment scored against the
+//                reference of -reference_file, in precision and recall
+
+#include <string>
+#include <string_view>
+
+#include "driver/etapes.h"
+#include "driver/sources.h"
+#include "driver/options.h"
+#include "eval/eval.h"
+#include "foundation/globals.h"
+
+namespace brivel {
+
+inline constexpr std::string_view kEtapeLectureMemoire = "lecture de la memoire";
+inline constexpr std::string_view kEtapeEvaluation = "evaluation";
+inline constexpr std::string_view kGroupeEvaluation = "evaluation";
+
+// The steps of the run with those its options ask for.
+[[nodiscard]] Etapes etapesDemandees(Etapes etapes, const Reglages& r);
+
+// The suffixes of the two texts: those of their names (suffixesDesTextes),
+// or for a translation memory the two languages FILE2 names.
+SuffixesTextes suffixesDuRun(const Globals& g, const Reglages& r);
+
+// The step "lecture de la memoire": the memories of FILE1 loaded as an
+// aligned bitext into both texts' stores and the alignment store, under the
+// run prefix. Fails when they give no text in one of the two languages.
+[[nodiscard]] IssuePipeline chargerMemoire(Globals& g, const Reglages& r);
+
+// The step "evaluation": imports the cesAlign reference under the run
+// prefix ("_Reference.dat"; an alignment store given as "dat" is read as it
+// is) and scores the run's alignment store against it; the result goes to
+// the screen in one line and to the log. Fails, with one line on standard
+// error, when the reference gives no link of these texts or names segments
+// they do not have.
+[[nodiscard]] IssuePipeline evaluer(Globals& g, const Reglages& r);
+
+// The line of the screen for the evaluation against `reference`.
+std::string ligneEvaluation(std::string_view reference, const Evaluation& e);
+
+}  // namespace brivel
