@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "anchors/transfuges.h"
@@ -22,7 +23,7 @@ bool cognat(std::string_view w1, std::string_view w2, std::size_t n) {
   return false;
 }
 
-std::uint8_t chainemaximale(std::string_view a, std::string_view b) {
+std::uint8_t chainemaximale(std::string_view a, std::string_view b, std::uint8_t limite) {
   if (a.empty() || b.empty()) return 0;
   // F(i, j, mode) over positions i of A and j of B, filled from the ends one
   // row of A at a time: f0 is the mode "pasdesaut" (the walk did not just
@@ -49,28 +50,26 @@ std::uint8_t chainemaximale(std::string_view a, std::string_view b) {
     }
     // Every suffix of A starts a walk over the whole of B.
     n = std::max(n, f0[0]);
+    if (n > limite) return static_cast<std::uint8_t>(limite + 1);
     std::swap(f0, f0Suiv);
     std::swap(f1, f1Suiv);
   }
-  // Held in a byte as callers expect; chains that long need words of more
-  // than 255 bytes, which no cognate test reaches.
-  return static_cast<std::uint8_t>(std::min<std::uint32_t>(n, 255));
+  return static_cast<std::uint8_t>(n);
+}
+
+void MotCognat::preparer(std::string_view w) {
+  mot = w;
+  longueur = w.size();
+  chiffre = contientChiffre(w);
+  octetsTries.assign(w);
+  std::sort(octetsTries.begin(), octetsTries.end());
 }
 
 namespace {
 
-// A word as the pair tests see it, with what they would otherwise compute
-// again for every word of the other side.
-struct MotCognat {
-  std::string_view mot;
-  std::uint16_t longueur = 0;
-  bool chiffre = false;
-  std::string octetsTries;  // its bytes in order, to bound the common chain
-};
-
 MotCognat preparer(std::string_view w) {
-  MotCognat m{w, static_cast<std::uint16_t>(w.size()), contientChiffre(w), std::string(w)};
-  std::sort(m.octetsTries.begin(), m.octetsTries.end());
+  MotCognat m;
+  m.preparer(w);
   return m;
 }
 
@@ -90,15 +89,23 @@ std::size_t octetsCommuns(const std::string& a, const std::string& b) {
   return n;
 }
 
+// Weights stop at a chain of 10: a longer chain is no cognate.
+constexpr std::uint8_t kChainePesee = 10;
+
 std::optional<double> parChaine(const Globals& g, std::string_view longer, std::string_view shorter, double llong) {
-  const std::uint8_t n = chainemaximale(longer, shorter);
-  if (n >= 3 && static_cast<double>(n) / llong > *g.proportionscm) return pcm(g, n);
+  const double p = *g.proportionscm;
+  // No chain of at most 10 bytes is a large enough share of a long word.
+  if (!(kChainePesee / llong > p)) return std::nullopt;
+  const std::uint8_t n = chainemaximale(longer, shorter, kChainePesee);
+  if (n >= 3 && n <= kChainePesee && static_cast<double>(n) / llong > p) return pcm(g, n);
   return std::nullopt;
 }
 
-std::optional<double> cognatPrepare(const Globals& g, const MotCognat& m1, const MotCognat& m2) {
+}  // namespace
+
+std::optional<double> cognatCM(const Globals& g, const MotCognat& m1, const MotCognat& m2) {
   const std::string_view w1 = m1.mot, w2 = m2.mot;
-  const std::uint16_t l1 = m1.longueur, l2 = m2.longueur;
+  const std::size_t l1 = m1.longueur, l2 = m2.longueur;
   // A number is a cognate only of the same number.
   if (m1.chiffre) {
     if (w1 == w2) return pcm(g, 1);
@@ -112,16 +119,14 @@ std::optional<double> cognatPrepare(const Globals& g, const MotCognat& m1, const
   if (l1 >= 4 && l1 <= 6 && l2 >= 4 && l2 <= 6 && cognat(w1, w2, 4)) return pcm(g, 3);
   if (!g.proportionscm || l1 <= 4 || l2 <= 4) return std::nullopt;
   const double p = *g.proportionscm;
-  const double lc = l1 > l2 ? l1 : l2, lm = l1 > l2 ? l2 : l1;
+  const double lc = static_cast<double>(l1 > l2 ? l1 : l2), lm = static_cast<double>(l1 > l2 ? l2 : l1);
   if (!(lm / lc > p)) return std::nullopt;
   if (!(static_cast<double>(octetsCommuns(m1.octetsTries, m2.octetsTries)) / lc > p)) return std::nullopt;
   return l1 > l2 ? parChaine(g, w1, w2, lc) : parChaine(g, w2, w1, lc);
 }
 
-}  // namespace
-
-std::optional<double> cognatCM(const Globals& g, std::string_view w1, std::string_view w2, std::uint16_t l1,
-                               std::uint16_t l2) {
+std::optional<double> cognatCM(const Globals& g, std::string_view w1, std::string_view w2, std::size_t l1,
+                               std::size_t l2) {
   // A number is a cognate only of the same number.
   if (contientChiffre(w1)) {
     if (w1 == w2) return pcm(g, 1);
@@ -131,8 +136,9 @@ std::optional<double> cognatCM(const Globals& g, std::string_view w1, std::strin
   if (l1 >= 4 && l1 <= 6 && l2 >= 4 && l2 <= 6 && cognat(w1, w2, 4)) return pcm(g, 3);
   if (!g.proportionscm) return std::nullopt;
   const double p = *g.proportionscm;
-  if (l1 > l2 && l2 > 4 && static_cast<double>(l2) / static_cast<double>(l1) > p) return parChaine(g, w1, w2, l1);
-  if (l2 > l1 && l1 > 4 && static_cast<double>(l1) / static_cast<double>(l2) > p) return parChaine(g, w2, w1, l2);
+  const double d1 = static_cast<double>(l1), d2 = static_cast<double>(l2);
+  if (l1 > l2 && l2 > 4 && d2 / d1 > p) return parChaine(g, w1, w2, d1);
+  if (l2 > l1 && l1 > 4 && d1 / d2 > p) return parChaine(g, w2, w1, d2);
   return std::nullopt;
 }
 
@@ -140,17 +146,18 @@ namespace {
 
 // The byte lengths of the words of the other side that a word of length L1
 // can be a cognate of; a superset, since each pair is still tested in full.
-std::pair<std::uint16_t, std::uint16_t> longueursPossibles(const Globals& g, const MotCognat& m1) {
-  const std::uint16_t l1 = m1.longueur;
+std::pair<std::size_t, std::size_t> longueursPossibles(const Globals& g, const MotCognat& m1) {
+  const std::size_t l1 = m1.longueur;
   // Numbers and words of fewer than four bytes match only themselves.
   if (m1.chiffre || l1 < 4) return {l1, l1};
-  std::uint16_t lo = l1 <= 6 ? 4 : l1, hi = l1 <= 6 ? 6 : l1;
+  std::size_t lo = l1 <= 6 ? 4 : l1, hi = l1 <= 6 ? 6 : l1;
   if (g.proportionscm && l1 > 4) {
     const double p = *g.proportionscm;
-    if (!(p > 0.0)) return {0, 0xffff};
-    const double bas = std::floor(l1 * p), haut = std::ceil(l1 / p);
-    lo = std::min<std::uint16_t>(lo, static_cast<std::uint16_t>(bas));
-    hi = haut >= 65535.0 ? std::uint16_t{0xffff} : std::max<std::uint16_t>(hi, static_cast<std::uint16_t>(haut));
+    if (!(p > 0.0)) return {0, SIZE_MAX};
+    const double l = static_cast<double>(l1);
+    const double bas = std::floor(l * p), haut = std::ceil(l / p);
+    lo = std::min(lo, static_cast<std::size_t>(bas));
+    hi = haut >= 1e18 ? SIZE_MAX : std::max(hi, static_cast<std::size_t>(haut));
   }
   return {lo, hi};
 }
@@ -174,9 +181,9 @@ PoidsCognats poidsCognatsCM(const Globals& g, const std::vector<std::string>& mo
     const MotCognat m1 = preparer(w1);
     const auto [lo, hi] = longueursPossibles(g, m1);
     auto it = std::lower_bound(prets2.begin(), prets2.end(), lo,
-                               [](const MotCognat& m, std::uint16_t l) { return m.longueur < l; });
+                               [](const MotCognat& m, std::size_t l) { return m.longueur < l; });
     for (; it != prets2.end() && it->longueur <= hi; ++it) {
-      if (auto w = cognatPrepare(g, m1, *it)) {
+      if (auto w = cognatCM(g, m1, *it)) {
         count += 1.0;
         r.weight += *w;
       }

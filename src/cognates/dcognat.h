@@ -18,12 +18,25 @@ namespace brivel {
 
 // The weight of a cognate pair W1 / W2 of byte lengths L1 / L2, from the
 // parameter Ponderations; nullopt when the words are not cognates (or a
-// parameter the test needs is absent).
+// parameter the test needs is absent). Lengths are whole byte counts: a
+// word of 65,540 bytes is no short word.
 [[nodiscard]] std::optional<double> cognatCM(const Globals& g, std::string_view w1, std::string_view w2,
-                                             std::uint16_t l1, std::uint16_t l2);
+                                             std::size_t l1, std::size_t l2);
 [[nodiscard]] inline std::optional<double> cognatCM(const Globals& g, std::string_view w1, std::string_view w2) {
-  return cognatCM(g, w1, w2, static_cast<std::uint16_t>(w1.size()), static_cast<std::uint16_t>(w2.size()));
+  return cognatCM(g, w1, w2, w1.size(), w2.size());
 }
+
+// A word as the pair test sees it, with what the test would otherwise work
+// out again for every word of the other side.
+struct MotCognat {
+  std::string_view mot;  // the word itself: it must outlive the preparation
+  std::size_t longueur = 0;
+  bool chiffre = false;
+  std::string octetsTries;  // its bytes in order, to bound the common chain
+  void preparer(std::string_view w);
+};
+// The same test as cognatCM on two prepared words (their whole lengths).
+[[nodiscard]] std::optional<double> cognatCM(const Globals& g, const MotCognat& m1, const MotCognat& m2);
 
 // The cognate pairs between two word lists: every pair is tested, so a word
 // may be a cognate of several words of the other side.
@@ -39,8 +52,10 @@ PoidsCognats poidsCognatsCM(const Globals& g, const std::vector<std::string>& mo
 // The common chain of A and B: the most equal byte pairs a left-to-right
 // walk over both words can take, passing over a pair of unequal bytes, or
 // skipping one byte of either word onto a pair of equal ones. Not the
-// longest common subsequence: ("abxyc", "abc") gives 2.
-std::uint8_t chainemaximale(std::string_view a, std::string_view b);
+// longest common subsequence: ("abxyc", "abc") gives 2. The search stops
+// as soon as the chain is known to exceed `limite` and then gives limite + 1
+// (the cognate test, for which a chain over 10 has no weight, asks no more).
+std::uint8_t chainemaximale(std::string_view a, std::string_view b, std::uint8_t limite = 254);
 // The weight of index K (1 to 10) in Ponderations.
 [[nodiscard]] std::optional<double> pcm(const Globals& g, unsigned k);
 

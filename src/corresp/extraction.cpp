@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_set>
 
 #include "cognates/dcognat.h"
 #include "corresp/paramcorr.h"
@@ -82,8 +81,7 @@ double valeurindice(const Globals& g, std::string_view mode, const Token& t1, st
                     const Token& t2, std::uint32_t pos2, std::uint32_t len2) {
   if (mode == "cognat") {
     const std::string_view w1 = tag_valeur(t1, "orth"), w2 = tag_valeur(t2, "orth");
-    return cognatCM(g, w1, w2, static_cast<std::uint16_t>(w1.size()), static_cast<std::uint16_t>(w2.size()))
-        .value_or(0.0);
+    return cognatCM(g, w1, w2).value_or(0.0);
   }
   if (mode == "PCP") {
     const double ecart = pos1 > pos2 ? pos1 - pos2 : pos2 - pos1;
@@ -98,8 +96,48 @@ double valeurindice(const Globals& g, std::string_view mode, const Token& t1, st
   return 0.0;
 }
 
-listeindco extractCorresp(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
-                          const listetoken& tokens2, std::uint32_t len2) {
+namespace {
+
+// The ids of the tokens of one side, each as the number of its distinct id:
+// the extraction takes each id once, and numbers are cheaper to strike out
+// than texts.
+struct Ids {
+  std::vector<std::string_view> id;
+  std::vector<std::uint32_t> classe;
+  std::uint32_t classes = 0;
+
+  void lire(const listetoken& tokens) {
+    id.resize(tokens.size());
+    for (std::size_t k = 0; k < tokens.size(); ++k) id[k] = tag_valeur(tokens[k], "id");
+    std::vector<std::uint32_t> ordre(tokens.size());
+    for (std::size_t k = 0; k < ordre.size(); ++k) ordre[k] = static_cast<std::uint32_t>(k);
+    std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t x, std::uint32_t y) { return id[x] < id[y]; });
+    classe.resize(tokens.size());
+    classes = 0;
+    for (std::size_t k = 0; k < ordre.size(); ++k) {
+      if (k > 0 && id[ordre[k]] != id[ordre[k - 1]]) ++classes;
+      classe[ordre[k]] = classes;
+    }
+    if (!ordre.empty()) ++classes;
+  }
+};
+
+struct Paire {
+  std::uint32_t cle;
+  std::uint32_t ordre;
+  double score;
+  std::uint32_t a, b;
+};
+
+// The extraction itself: every pair scored, in scoring order; then taken by
+// falling score key, the pair scored later first among equal keys, passing
+// over a pair one of whose ids is already taken. That is the same as taking
+// the best pair and striking out every rival of its two tokens, again and
+// again. `prendre` gets each pair taken, in that order. False when the sides
+// are too long to be scored (noted in the log).
+template <class Prendre>
+bool extraire(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
+              const listetoken& tokens2, std::uint32_t len2, const Prendre& prendre) {
   // The product in 64 bits: a 32-bit one would wrap for long sides and let
   // them through.
   if (std::uint64_t{len1} * len2 > kBorneExtraction) {
@@ -110,40 +148,86 @@ listeindco extractCorresp(Globals& g, std::string_view mode, const listetoken& t
     log.line("");
     log.flush();
     g.io.selectScreen();
-    return {};
+    return false;
   }
-  // Every pair scored, in scoring order; then taken by falling score key,
-  // the pair scored later first among equal keys, passing over a pair one
-  // of whose ids is already taken. That is the same as taking the best pair
-  // and striking out every rival of its two tokens, again and again.
-  struct Paire {
-    std::uint32_t cle;
-    std::uint32_t ordre;
-    double score;
-    std::string_view id1, id2;
-  };
-  std::vector<Paire> paires;
-  paires.reserve(tokens1.size() * tokens2.size());
+  // One thread: the work space is kept from one pair of sides to the next.
+  thread_local Ids ids1, ids2;
+  thread_local std::vector<Paire> paires, hauts, bas;
+  thread_local std::vector<MotCognat> formes1, formes2;
+  thread_local std::vector<char> pris1, pris2;
+  ids1.lire(tokens1);
+  ids2.lire(tokens2);
+  const bool cognat = mode == "cognat";
+  if (cognat) {
+    formes1.resize(tokens1.size());
+    formes2.resize(tokens2.size());
+    for (std::size_t a = 0; a < tokens1.size(); ++a) formes1[a].preparer(tag_valeur(tokens1[a], "orth"));
+    for (std::size_t b = 0; b < tokens2.size(); ++b) formes2[b].preparer(tag_valeur(tokens2[b], "orth"));
+  }
+  // Most pairs score 0.0: those need no sort, their order among themselves
+  // being the reverse of the scoring order.
+  const std::uint32_t zero = cleScore(0.0);
+  paires.clear();
+  hauts.clear();
+  bas.clear();
   std::uint32_t ordre = 0;
-  for (std::size_t a = 0; a < tokens1.size(); ++a) {
-    for (std::size_t b = 0; b < tokens2.size(); ++b) {
-      const double s = valeurindice(g, mode, tokens1[a], static_cast<std::uint32_t>(a + 1), len1, tokens2[b],
-                                    static_cast<std::uint32_t>(b + 1), len2);
-      paires.push_back({cleScore(s), ordre++, s, tag_valeur(tokens1[a], "id"), tag_valeur(tokens2[b], "id")});
+  for (std::uint32_t a = 0; a < tokens1.size(); ++a) {
+    for (std::uint32_t b = 0; b < tokens2.size(); ++b) {
+      const double s = cognat ? cognatCM(g, formes1[a], formes2[b]).value_or(0.0)
+                              : valeurindice(g, mode, tokens1[a], a + 1, len1, tokens2[b], b + 1, len2);
+      const Paire p{cleScore(s), ordre++, s, a, b};
+      (p.cle > zero ? hauts : p.cle < zero ? bas : paires).push_back(p);
     }
   }
-  std::sort(paires.begin(), paires.end(), [](const Paire& x, const Paire& y) {
+  const auto avant = [](const Paire& x, const Paire& y) {
     return x.cle != y.cle ? x.cle > y.cle : x.ordre > y.ordre;
-  });
-  listeindco result;
-  std::unordered_set<std::string_view> pris1, pris2;
-  for (const Paire& p : paires) {
-    if (pris1.contains(p.id1) || pris2.contains(p.id2)) continue;
-    pris1.insert(p.id1);
-    pris2.insert(p.id2);
-    result.push_back(cellindco{p.score, {std::string(p.id1)}, {std::string(p.id2)}});
+  };
+  std::sort(hauts.begin(), hauts.end(), avant);
+  std::sort(bas.begin(), bas.end(), avant);
+  pris1.assign(ids1.classes, 0);
+  pris2.assign(ids2.classes, 0);
+  // Once every id of one side is taken, nothing more can be.
+  std::uint32_t libres = std::min(ids1.classes, ids2.classes);
+  auto essayer = [&](const Paire& p) {
+    char& x = pris1[ids1.classe[p.a]];
+    char& y = pris2[ids2.classe[p.b]];
+    if (x || y) return;
+    x = y = 1;
+    --libres;
+    prendre(p.score, ids1.id[p.a], ids2.id[p.b]);
+  };
+  for (const Paire& p : hauts) {
+    if (libres == 0) return true;
+    essayer(p);
   }
+  for (auto it = paires.rbegin(); it != paires.rend(); ++it) {
+    if (libres == 0) return true;
+    essayer(*it);
+  }
+  for (const Paire& p : bas) {
+    if (libres == 0) return true;
+    essayer(p);
+  }
+  return true;
+}
+
+}  // namespace
+
+listeindco extractCorresp(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
+                          const listetoken& tokens2, std::uint32_t len2) {
+  listeindco result;
+  (void)extraire(g, mode, tokens1, len1, tokens2, len2, [&](double score, std::string_view id1, std::string_view id2) {
+    result.push_back(cellindco{score, {std::string(id1)}, {std::string(id2)}});
+  });
   return result;
+}
+
+double sommeCorresp(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
+                    const listetoken& tokens2, std::uint32_t len2) {
+  double somme = 0.0;
+  (void)extraire(g, mode, tokens1, len1, tokens2, len2,
+                 [&](double score, std::string_view, std::string_view) { somme += score; });
+  return somme;
 }
 
 listetoken elimineStopList(Globals& g, store::Index* stopTree, const listetoken& tokens) {

@@ -31,6 +31,11 @@ inline constexpr double kSeuilPosition = 0.2;
 listeindco extractCorresp(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
                           const listetoken& tokens2, std::uint32_t len2);
 
+// The sum of the scores of the correspondences extractCorresp gives (in its
+// order), without building them: the cognate score of a pair of segments.
+double sommeCorresp(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
+                    const listetoken& tokens2, std::uint32_t len2);
+
 // The score of one pair by Mode, Pos1 and Pos2 being 1-based positions.
 double valeurindice(const Globals& g, std::string_view mode, const Token& t1, std::uint32_t pos1, std::uint32_t len1,
                     const Token& t2, std::uint32_t pos2, std::uint32_t len2);

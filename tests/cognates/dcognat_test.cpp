@@ -147,8 +147,9 @@ std::uint32_t chaineParDefinition(std::string_view a, std::string_view b, bool s
 
 TEST_F(CognatTest, FastPathsAgreeWithTheDefinitions) {
   // Words of bytes above 0x7f (the two bytes of é), digits and letters: the
-  // sentence-pair weight, which sorts and filters its words, must give each
-  // pair what the word test gives it, and the chain what its definition does.
+  // test of prepared words and the sentence-pair weight, which sorts and
+  // filters its words, must give each pair what the word test gives it, and
+  // the chain what its definition does.
   const std::string octets[] = {"a", "b", "c", "\xc3", "\xa9", "1"};
   std::uint32_t etat = 12345;
   auto hasard = [&etat](std::uint32_t n) {
@@ -162,6 +163,10 @@ TEST_F(CognatTest, FastPathsAgreeWithTheDefinitions) {
     for (std::uint32_t i = 0; i < lb; ++i) b += octets[hasard(k % 7 == 0 ? 6 : 5)];
     SCOPED_TRACE(a + " / " + b);
     const std::optional<double> w = cognatCM(g, a, b);
+    MotCognat ma, mb;
+    ma.preparer(a);
+    mb.preparer(b);
+    ASSERT_EQ(cognatCM(g, ma, mb), w);
     const PoidsCognats p = poidsCognatsCM(g, {a}, {b});
     ASSERT_EQ(p.weight, w.value_or(0.0));
     ASSERT_EQ(p.count, w ? 1 : 0);
@@ -169,8 +174,45 @@ TEST_F(CognatTest, FastPathsAgreeWithTheDefinitions) {
       std::uint32_t n = 0;
       for (std::size_t i = 0; i < a.size(); ++i) n = std::max(n, chaineParDefinition(std::string_view(a).substr(i), b, false));
       ASSERT_EQ(chainemaximale(a, b), n);
+      // Stopped past a limit, the chain says only that it is longer.
+      const auto limite = static_cast<std::uint8_t>(k % 5);
+      ASSERT_EQ(chainemaximale(a, b, limite), std::min<std::uint32_t>(n, limite + 1u));
     }
   }
+}
+
+}  // namespace
+}  // namespace brivel
+
+namespace brivel {
+namespace {
+
+TEST_F(CognatTest, LongWordsAreNeverShortWords) {
+  // A length of 65,540 bytes held in 16 bits would read as 4.
+  std::string long1 = std::string(65534, 'x') + "tables";
+  ASSERT_EQ(long1.size(), 65540u);
+  EXPECT_FALSE(cognatCM(g, "tables", long1));
+  EXPECT_FALSE(cognatCM(g, long1, "tables"));
+  EXPECT_EQ(poidsCognatsCM(g, {"tables"}, {long1}).count, 0);
+  EXPECT_EQ(poidsCognatsCM(g, {long1}, {"tables"}).count, 0);
+  // Identical long words are still cognates.
+  EXPECT_EQ(cognatCM(g, long1, long1), 10.0);
+}
+
+TEST_F(CognatTest, TheCommonChainStopsPastWhatCanWeigh) {
+  const std::string a(10000, 'a'), b(9000, 'a');
+  EXPECT_EQ(chainemaximale(a, b, 10), 11);
+  EXPECT_EQ(chainemaximale("gouvernement", "government", 10), 10);
+  EXPECT_EQ(chainemaximale("constitutionnel", "constitutional", 10), 11);
+  EXPECT_EQ(chainemaximale("constitutionnel", "constitutional"), 13);
+  // Long alike words are no cognates: no chain of ten bytes is two thirds
+  // of them, whatever a full search would find.
+  EXPECT_FALSE(cognatCM(g, a, b));
+  Globals faible;  // a proportion so low that long words need the chain
+  faible.proportionscm = 0.0004;
+  faible.ponderations = g.ponderations;
+  EXPECT_FALSE(cognatCM(faible, a, b));                              // a chain over 10
+  EXPECT_EQ(cognatCM(faible, std::string(10000, 'x') + "abcde", "abcde" + std::string(9000, 'y')), 8.0);  // 5
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -79,6 +81,75 @@ TEST_F(ExtractionTest, CognateModeTakesTheBestPairsFirstAndEachTokenOnce) {
   // The rest are pairs the cognate test rejects, still extracted at 0.0.
   EXPECT_EQ(r[3].poids, 0.0);
   EXPECT_EQ(paires(r)[3], std::make_pair(std::string("a3"), std::string("b4")));
+}
+
+// The extraction by its definition: every pair scored in order, sorted by
+// falling key (the later pair first among equal keys), each id taken once.
+listeindco extractionParDefinition(Globals& g, std::string_view mode, const listetoken& t1, std::uint32_t l1,
+                                   const listetoken& t2, std::uint32_t l2) {
+  struct P {
+    std::uint32_t cle, ordre;
+    double score;
+    std::string id1, id2;
+  };
+  std::vector<P> v;
+  std::uint32_t ordre = 0;
+  for (std::size_t a = 0; a < t1.size(); ++a)
+    for (std::size_t b = 0; b < t2.size(); ++b) {
+      const double s = valeurindice(g, mode, t1[a], static_cast<std::uint32_t>(a + 1), l1, t2[b],
+                                    static_cast<std::uint32_t>(b + 1), l2);
+      v.push_back({cleScore(s), ordre++, s, std::string(tag_valeur(t1[a], "id")), std::string(tag_valeur(t2[b], "id"))});
+    }
+  std::sort(v.begin(), v.end(), [](const P& x, const P& y) { return x.cle != y.cle ? x.cle > y.cle : x.ordre > y.ordre; });
+  listeindco r;
+  std::set<std::string> pris1, pris2;
+  for (const P& p : v)
+    if (!pris1.count(p.id1) && !pris2.count(p.id2)) {
+      pris1.insert(p.id1);
+      pris2.insert(p.id2);
+      r.push_back(cellindco{p.score, {p.id1}, {p.id2}});
+    }
+  return r;
+}
+
+TEST_F(ExtractionTest, ExtractionAndItsScoreSumAgreeWithTheDefinition) {
+  // Words alike and not, numbers, repeated ids and missing ones, in both
+  // modes, including negative and tiny scores among the zeros.
+  const char* formes[] = {"table", "tables", "2006", "gouvernement", "government", "de", "la", "nation", "nacion", "x"};
+  g.scascognat = {-0.25, 0.00001, 2.0, 3.0};
+  g.spos1 = 0.0;
+  g.spos2 = 0.5;
+  std::uint32_t etat = 99;
+  auto hasard = [&etat](std::uint32_t n) {
+    etat = etat * 1103515245u + 12345u;
+    return (etat >> 16) % n;
+  };
+  for (int k = 0; k < 300; ++k) {
+    listetoken t1, t2;
+    for (listetoken* t : {&t1, &t2}) {
+      const std::uint32_t n = hasard(9);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t r = hasard(12);
+        std::string id = std::to_string(hasard(7));
+        if (r == 11) t->push_back(Token{{"orth", formes[hasard(10)]}});
+        else t->push_back(Token{{"orth", formes[hasard(10)]}, {"id", id}});
+      }
+    }
+    for (const char* mode : {"cognat", "PCP"}) {
+      SCOPED_TRACE(std::string(mode) + " case " + std::to_string(k));
+      const auto l1 = static_cast<std::uint32_t>(t1.size()), l2 = static_cast<std::uint32_t>(t2.size());
+      const listeindco attendu = extractionParDefinition(g, mode, t1, l1, t2, l2);
+      ASSERT_EQ(extractCorresp(g, mode, t1, l1, t2, l2), attendu);
+      double somme = 0.0;
+      for (const cellindco& c : attendu) somme += c.poids;
+      ASSERT_EQ(sommeCorresp(g, mode, t1, l1, t2, l2), somme);
+    }
+  }
+  // Sides too long to score: nothing, and the log says so.
+  const listetoken longs(101, mot("a", "table"));
+  EXPECT_EQ(sommeCorresp(g, "cognat", longs, 101, longs, 100), 0.0);
+  g.io.flush(kLogSymbol);
+  EXPECT_NE(test::logText().find("Extraction des correspondances annulee pour :"), std::string::npos);
 }
 
 TEST_F(ExtractionTest, TokensWithoutIdShareTheEmptyId) {
