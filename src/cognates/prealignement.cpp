@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "anchors/ancrages.h"
@@ -180,11 +181,12 @@ class Rectangle {
   }
 
   // Appends the anchor (i, j) to the new store unless its row has one.
-  static void inserer(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j) {
+  static void inserer(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j,
+                      std::string_view statut = kStatutOk) {
     const std::string cle = num_key(i, kLongueurCleAncrage);
     if (etat.treealcognat1->search(cle)) return;
     const store::Ref r = g.stores.get(kDbAncrageCognat)
-                             .insertEnd("", cellal{0, store::Ref{}, store::Ref{}, {i, 1}, {j}, std::string(kStatutOk)});
+                             .insertEnd("", cellal{0, store::Ref{}, store::Ref{}, {i, 1}, {j}, std::string(statut)});
     etat.treealcognat1->insert(cle, r);
     ++etat.ancragescognatstot;
   }
@@ -266,45 +268,80 @@ class Rectangle {
   std::vector<bool> lus1_, lus2_;
 };
 
-// An anchor of the old store: its corner and its status.
+// An anchor of the old store: its corner, its status, and whether it is one
+// the user gave (a pre-alignment mark, a link of the anchor file, any anchor
+// of an anchor store given whole): those are corners wherever they stand.
 struct AncienAncrage {
   std::uint32_t i = 0, j = 0;
   std::string statut;
+  bool impose = false;
 };
 
-std::vector<AncienAncrage> lireAnciens(Globals& g, store::Index& index1) {
+std::vector<AncienAncrage> lireAnciens(Globals& g, store::Index& index1, bool toutImposer) {
   const store::Store& s = g.stores.get(kDbAncrageTrans);
+  std::set<std::pair<std::uint32_t, std::uint32_t>> liens;
+  for (auto r = s.first(kChaineLiensConserves); r; r = s.next(*r)) {
+    const cellal l = s.read<cellal>(*r);
+    if (!l.segs1.empty() && !l.segs2.empty()) liens.emplace(l.segs1[0], l.segs2[0]);
+  }
   std::vector<AncienAncrage> out;
   out.reserve(index1.size());
   for (auto r = index1.first(); r; r = index1.next()) {
     cellal a = s.read<cellal>(*r);
     // An anchor without both sides cannot be a corner.
-    if (a.segs1.empty() || a.segs2.empty()) a.status = std::string(kStatutConflit);
-    out.push_back({a.segs1.empty() ? 0 : a.segs1[0], a.segs2.empty() ? 0 : a.segs2[0], std::move(a.status)});
+    if (a.segs1.empty() || a.segs2.empty()) {
+      out.push_back({0, 0, std::string(kStatutConflit), false});
+      continue;
+    }
+    const std::uint32_t i = a.segs1[0], j = a.segs2[0];
+    const bool impose = toutImposer || a.status == kStatutPreal || liens.count({i, j}) > 0;
+    out.push_back({i, j, std::move(a.status), impose});
   }
   return out;
 }
 
 // The upper corner of the next rectangle from position p of the old anchors:
-// the first usable anchor more than `seuil` segments beyond (i0, j0) on both
-// sides, else the last anchor when it lies beyond (i0, j0) on both sides.
-// Its position comes with it.
+// the next anchor the user gave, else the first usable anchor more than
+// `seuil` segments beyond (i0, j0) on both sides, else the last anchor when
+// it lies beyond (i0, j0) on both sides. No corner passes an anchor the user
+// gave on either side. Its position comes with it.
 struct Coin {
   std::uint32_t fi, fj;
   std::size_t position;
+  bool impose;
 };
-std::optional<Coin> get_nextfifj(const std::vector<AncienAncrage>& anciens, std::size_t p, std::uint32_t i0,
+std::optional<Coin> get_nextfifj(const std::vector<AncienAncrage>& anciens,
+                                 const std::vector<std::uint32_t>& jImposeApres, std::size_t p, std::uint32_t i0,
                                  std::uint32_t j0, std::int64_t seuil) {
   for (std::size_t q = p; q < anciens.size(); ++q) {
     const AncienAncrage& a = anciens[q];
+    // Past the next anchor the user gave on the side of text 2: it would be
+    // left on the wrong side of this corner.
+    if (a.j >= jImposeApres[q]) continue;
+    if (a.impose) {
+      if (a.i > i0 && a.j > j0) return Coin{a.i, a.j, q, true};
+      continue;
+    }
     if (!ancrageok(a.statut)) continue;
     const std::int64_t di = std::int64_t{a.i} - i0, dj = std::int64_t{a.j} - j0;
-    if (di > seuil && dj > seuil && di > 0 && dj > 0) return Coin{a.i, a.j, q};
+    if (di > seuil && dj > seuil && di > 0 && dj > 0) return Coin{a.i, a.j, q, false};
   }
   if (anciens.empty()) return std::nullopt;
   const AncienAncrage& dernier = anciens.back();
-  if (dernier.i > i0 && dernier.j > j0) return Coin{dernier.i, dernier.j, anciens.size() - 1};
+  if (dernier.i > i0 && dernier.j > j0) return Coin{dernier.i, dernier.j, anciens.size() - 1, false};
   return std::nullopt;
+}
+
+// For each position, the smallest text-2 segment of the anchors the user
+// gave after it (none: past every segment).
+std::vector<std::uint32_t> jImposesApres(const std::vector<AncienAncrage>& anciens) {
+  std::vector<std::uint32_t> out(anciens.size(), kAbsente);
+  std::uint32_t m = kAbsente;
+  for (std::size_t q = anciens.size(); q-- > 0;) {
+    out[q] = m;
+    if (anciens[q].impose) m = std::min(m, anciens[q].j);
+  }
+  return out;
 }
 
 bool deplacer(const std::string& de, const std::string& vers) {
@@ -338,10 +375,11 @@ bool selectionne(double ratio, double mn) {
   return ratio < 1.3;
 }
 
-void majancragescognats(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j) {
+void majancragescognats(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j,
+                        std::string_view statut) {
   if (etat.treealcognat1->search(num_key(i, kLongueurCleAncrage))) return;
   if (!segmentExiste(g.textes[0], i) || !segmentExiste(g.textes[1], j)) return;
-  Rectangle::inserer(g, etat, i, j);
+  Rectangle::inserer(g, etat, i, j, statut);
 }
 
 void prealigneRect(Globals& g, EtatPrealignCognats& etat, const ScoreCognats& score, std::uint32_t i0,
@@ -353,7 +391,7 @@ void prealigneRect(Globals& g, EtatPrealignCognats& etat, const ScoreCognats& sc
   r.selection();
 }
 
-ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score) {
+ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score, bool toutImposer) {
   ResultatPrealignCognats res;
   writeLog(g, "Etape 5 : calcul des matrice de densite de cognat.");
   const auto ancrage = nomComplet(g, kFichierAncrage);
@@ -403,25 +441,34 @@ ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score)
     store::Store& ancien = g.stores.get(kDbAncrageTrans);
     if (!ancien.hasIndex("index1")) return rejeter();
     etat.treealtrans1 = &ancien.openIndex("index1");
-    const std::vector<AncienAncrage> anciens = lireAnciens(g, *etat.treealtrans1);
+    const std::vector<AncienAncrage> anciens = lireAnciens(g, *etat.treealtrans1, toutImposer);
+    const std::vector<std::uint32_t> jImposeApres = jImposesApres(anciens);
 
     if (!cree(g, kFichierAncrage, kDbAncrageCognat, Place::in_ems)) return rejeter();
     nouveauOuvert = true;
     store::Store& nouveau = g.stores.get(kDbAncrageCognat);
     etat.treealcognat1 = &nouveau.createIndex("index1", kLongueurCleAncrage, kNoeudAncrage);
     etat.treealcognat2 = &nouveau.createIndex("index2", kLongueurCleAncrage, kNoeudAncrage);
+    // The links of the user's anchor file are steps the alignment must take:
+    // they go on with the store.
+    for (auto l = ancien.first(kChaineLiensConserves); l; l = ancien.next(*l))
+      nouveau.insertEnd(kChaineLiensConserves, ancien.read<cellal>(*l));
 
     const std::int64_t seuil = g.seuilcoterect.value_or(kSeuilCoteRect);
     std::uint32_t i0 = 1, j0 = 1;
     majancragescognats(g, etat, 0, 0);
     for (std::size_t p = 0; p < anciens.size();) {
-      const auto coin = get_nextfifj(anciens, p, i0, j0, seuil);
+      const auto coin = get_nextfifj(anciens, jImposeApres, p, i0, j0, seuil);
       if (!coin) break;
       platform::TextWriter& log = g.io.writer(kLogSymbol);
       log.line("Matrice de densite de cognats : calcul de (" + std::to_string(i0) + "," + std::to_string(j0) +
                ") a (" + std::to_string(coin->fi) + "," + std::to_string(coin->fj) + ")");
       prealigneRect(g, etat, score, i0, j0, coin->fi, coin->fj);
-      majancragescognats(g, etat, coin->fi, coin->fj);
+      // A pre-alignment mark stays one, so that the alignment keeps it
+      // exactly; the end marks are plain anchors like the others.
+      const bool marque = coin->impose && anciens[coin->position].statut == kStatutPreal &&
+                          coin->position + 1 < anciens.size();
+      majancragescognats(g, etat, coin->fi, coin->fj, marque ? kStatutPreal : kStatutOk);
       p = coin->position + 1;
       i0 = coin->fi;
       j0 = coin->fj;

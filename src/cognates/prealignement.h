@@ -5,14 +5,16 @@
 //
 // It starts from the anchor store "_Ancrage.dat" under the run prefix, keeps
 // as corners the anchors of a usable status (simple, multiple, ok) that stand
-// more than SeuilCoteRect segments beyond the previous corner on both sides,
+// more than SeuilCoteRect segments beyond the previous corner on both sides
+// (and every anchor the user gave, see prealigneCognats2),
 // and searches each rectangle between two consecutive corners: every cell
 // (I, J) of a band LargeurBalayage wide round the rectangle's diagonal (and
 // ExtensionRect more columns on each side) is scored by the cognates of the
 // two segments; a cell whose count stands out from those of its row and
 // column totals, the unique strongest of both its row and its column, and at
 // a plausible step from the anchor before it, becomes an anchor. The new
-// store holds the corners and the anchors found, all "simple". It replaces the
+// store holds the corners and the anchors found, all "simple" but the
+// pre-alignment marks, which stay "preal". It replaces the
 // old store, which is kept as "_AncrageTrans.dat", unless its recall (anchors
 // per segment of text 1) exceeds RappelMaximumAncrages; then the old store is
 // put back and nothing else changes.
@@ -29,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/cellal.h"
 #include "foundation/cellindco.h"
 #include "foundation/globals.h"
 #include "foundation/store.h"
@@ -77,7 +80,13 @@ struct ResultatPrealignCognats {
 // failure on the way (a missing anchor store, a store error in a rectangle,
 // fewer than two anchors, a recall above RappelMaximumAncrages) leaves the
 // anchor store as it was found, and the result says it was not accepted.
-ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score);
+//
+// The anchors a user gave are never traded for cognates: a pre-alignment
+// mark ("preal"), a link of an imported anchor file (the chain "liens",
+// which the new store carries on) and, with `toutImposer` (an anchor store
+// given whole as the anchor file), every anchor of the old store is a corner
+// wherever it stands, and a mark keeps its status "preal" in the new store.
+ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score, bool toutImposer = false);
 
 // Searches the rectangle from corner (i0, j0) to corner (fi, fj) and inserts
 // the anchors it selects into the new store (open as `dbancragecognat`).
@@ -87,7 +96,8 @@ void prealigneRect(Globals& g, EtatPrealignCognats& etat, const ScoreCognats& sc
 
 // Inserts the anchor (i, j) into the new store unless its row already has one
 // or a segment is missing from its text.
-void majancragescognats(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j);
+void majancragescognats(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j,
+                        std::string_view statut = kStatutOk);
 
 // The link of a cell of count n whose row and column totals are mx and my, in
 // a rectangle of total t: (n - mx my / t)^2 / (mx my), 0 when a total is 0.

@@ -51,6 +51,8 @@ std::vector<FichierDuRun> fichiersEcrits(const Reglages& r, const std::string& s
       if (std::optional<std::string> copie =
               nomCopieDat(r.saveDat, platform::folderPart(*f), platform::namePart(*f), genre))
         ecrits.push_back({*copie, "the saved store"});
+  // Appended to, which spoils a text or an export just as well.
+  if (!r.aprioriCount.empty()) ecrits.push_back({r.aprioriCount, "the a-priori count file"});
   return ecrits;
 }
 

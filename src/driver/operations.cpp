@@ -3,6 +3,9 @@
 #include <cassert>
 #include <cstdio>
 
+#include "cognates/apriori.h"
+#include "cognates/prealignement.h"
+#include "corresp/extraction.h"
 #include "driver/sources.h"
 #include "foundation/cellal.h"
 #include "foundation/log.h"
@@ -51,8 +54,30 @@ Etapes etapesDemandees(Etapes etapes, const Reglages& r) {
     (void)remplace;
     (void)retires;
   }
+  if (r.cognatePrealign == "yes" || !r.aprioriCount.empty()) {
+    const bool insere = etapes.insererApres(kEtapeAncrages, etape(kEtapeCognats, kGroupeAncrage, prealignerParCognats));
+    assert(insere && "the cognate stages follow the anchors, which a translation memory has not");
+    (void)insere;
+  }
   if (!r.referenceFile.empty()) etapes.ajouter(etape(kEtapeEvaluation, kGroupeEvaluation, evaluer));
   return etapes;
+}
+
+IssuePipeline prealignerParCognats(Globals& g, const Reglages& r) {
+  if (!r.aprioriCount.empty()) {
+    const std::string libelle = platform::namePart(r.file1) + " " + platform::namePart(r.file2);
+    if (!compteAncragesApriori(g, g.ancrage, libelle, r.aprioriCount))
+      return arret("the a-priori anchor count could not be made");
+  }
+  if (r.cognatePrealign != "yes") return reussite();
+  const bool ancragesDuFichier = !r.anchorPointsFile.empty() && r.anchorPointsFormat == "dat";
+  (void)prealigneCognats2(
+      g,
+      [&g](const listetoken& tokens1, std::uint32_t longueur1, const listetoken& tokens2, std::uint32_t longueur2) {
+        return sommeCorresp(g, "cognat", tokens1, longueur1, tokens2, longueur2);
+      },
+      ancragesDuFichier);
+  return reussite();
 }
 
 std::string ligneEvaluation(std::string_view reference, const Evaluation& e) {

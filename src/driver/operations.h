@@ -9,6 +9,10 @@
 //                steps are left out)
 //   evaluation   after "export": the run's alignment scored against the
 //                reference of -reference_file, in precision and recall
+//   cognats      after "ancrages": the a-priori anchor count appended to the
+//                file of -apriori_count, then with -cognate_prealign yes the
+//                cognate-density pre-alignment, which may replace the
+//                anchor store
 
 #include <string>
 #include <string_view>
@@ -23,6 +27,7 @@ namespace brivel {
 
 inline constexpr std::string_view kEtapeLectureMemoire = "lecture de la memoire";
 inline constexpr std::string_view kEtapeEvaluation = "evaluation";
+inline constexpr std::string_view kEtapeCognats = "cognats";
 inline constexpr std::string_view kGroupeEvaluation = "evaluation";
 
 // The steps of the run with those its options ask for.
@@ -44,6 +49,12 @@ SuffixesTextes suffixesDuRun(const Globals& g, const Reglages& r);
 // error, when the reference gives no link of these texts or names segments
 // they do not have.
 [[nodiscard]] IssuePipeline evaluer(Globals& g, const Reglages& r);
+
+// The step "cognats". The count fails the step when it cannot be made; the
+// pre-alignment goes through whether its anchor store is kept or put back.
+// The anchors of an anchor store given whole (-anchor_points_format dat) are
+// all the user's, and all stay.
+[[nodiscard]] IssuePipeline prealignerParCognats(Globals& g, const Reglages& r);
 
 // The line of the screen for the evaluation against `reference`.
 std::string ligneEvaluation(std::string_view reference, const Evaluation& e);

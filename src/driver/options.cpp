@@ -156,6 +156,8 @@ constexpr DefinitionOption kOptions[] = {
     {"-save_dat", SorteValeur::ouiNon, {}},
     {"-reference_file", SorteValeur::texte, {}},
     {"-reference_format", SorteValeur::parmi, "ces|dat"},
+    {"-cognate_prealign", SorteValeur::ouiNon, {}},
+    {"-apriori_count", SorteValeur::fichierEcrit, {}},
 };
 
 constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
@@ -199,6 +201,12 @@ std::optional<std::string> refusValeur(const DefinitionOption& o, std::string_vi
     case SorteValeur::codage:
       if (normalizecodage(v)) return std::nullopt;
       return dit + " is not an encoding brivel reads (UTF-8, ISO-Latin-1 or UTF-16)";
+    case SorteValeur::fichierEcrit: {
+      std::error_code ec;
+      if (!v.empty() && !finitParSeparateur(v) && !std::filesystem::is_directory(std::string(v), ec))
+        return std::nullopt;
+      return dit + " is not a file name (a file is appended to, not a folder)";
+    }
     case SorteValeur::codageExport: {
       const std::optional<std::string> c = normalizecodage(v);
       if (c && *c != kUTF16) return std::nullopt;
@@ -285,6 +293,11 @@ std::optional<std::string> refusLigneCommande(const std::vector<std::string>& to
       return "-save_dat yes keeps the stores of documents read, not those of a translation memory";
     if (!lireparam("", "-anchor_points_file", options).empty())
       return "-anchor_points_file has no use with a translation memory: its links are the alignment";
+    // Its token stores hold no token types: nothing to count or to weigh.
+    if (lireparam("no", "-cognate_prealign", options) == "yes")
+      return "-cognate_prealign yes has no use with a translation memory: its links are the alignment";
+    if (!lireparam("", "-apriori_count", options).empty())
+      return "-apriori_count has no use with a translation memory: its links are the alignment";
     return refusCombinaisons(options);
   }
   // A format taken from a file's extension must be one that is read: a file
@@ -431,6 +444,8 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   r.saveDat = opt("-save_dat", "no");
   r.referenceFile = opt("-reference_file", "");
   r.referenceFormat = opt("-reference_format", "ces");
+  r.cognatePrealign = opt("-cognate_prealign", "no");
+  r.aprioriCount = opt("-apriori_count", "");
 
   r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
 
@@ -508,6 +523,8 @@ void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
   out.line("Output FILE : " + exports + "   format : " + r.exportFormat + "   encoding : " + r.exportEncoding);
   if (!r.referenceFile.empty())
     out.line("Reference : " + r.referenceFile + "   format : " + r.referenceFormat);
+  if (r.cognatePrealign == "yes" || !r.aprioriCount.empty())
+    out.line("Cognate pre-alignment : " + r.cognatePrealign + "   a-priori count file : " + r.aprioriCount);
 }
 
 void ecrireUsage(platform::TextWriter& out) {
@@ -534,6 +551,8 @@ void ecrireUsage(platform::TextWriter& out) {
       "          -verbose (yes|no)",
       "          -reference_file REFERENCE_ALIGNMENT (scores the alignment against it)",
       "          -reference_format REFERENCE_FORMAT (ces|dat, default=ces)",
+      "          -cognate_prealign (yes|no) (more anchors by cognate density, default=no)",
+      "          -apriori_count COUNT_FILE (appends the a-priori anchor count)",
       "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)",
   };
   for (const char* l : lignes) out.line(l);

@@ -87,6 +87,7 @@ enum class SorteValeur : unsigned char {
   parmi,         // one of the values listed, exactly
   codage,        // an input encoding, by a name normalizecodage knows
   codageExport,  // UTF-8 or ISO-Latin-1, by a name normalizecodage knows
+  fichierEcrit,  // a file the run writes: a name, not a folder
 };
 
 struct DefinitionOption {
@@ -163,6 +164,12 @@ struct Reglages {
   std::vector<std::string> exportsParPaire;
   std::string exportEncoding;  // normalised, UTF-8 or ISO-Latin-1
   std::string saveDat;
+  // -cognate_prealign: "yes" runs the cognate-density pre-alignment between
+  // the anchors and the alignment.
+  std::string cognatePrealign;
+  // -apriori_count: the file the a-priori anchor count is appended to; empty
+  // for none.
+  std::string aprioriCount;
   // FILE1 is a translation memory (-format1 tmx): it gives both texts and
   // their links, and FILE2 their languages, LANG1-LANG2.
   bool memoire = false;

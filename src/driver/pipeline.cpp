@@ -183,6 +183,11 @@ IssuePipeline obtenirAncrages(Globals& g, const Reglages& r) {
                            g.textes[1].langue()))
     return arret(r.anchorPointsFile.empty() ? std::string("no anchor points were obtained")
                                             : "no anchor points were obtained from " + r.anchorPointsFile);
+  // After the stages 1 to 4 of an extraction; the fifth, when asked for, is
+  // a step of its own.
+  if (r.cognatePrealign != "yes" && r.anchorPointsFormat != "dat")
+    writeLog(g, std::string(r.anchorPointsFile.empty() ? "\n" : "") +
+                    "Etape 5 : Extraction des points d'ancrage (cognats) - passee.");
   return reussite();
 }
 

@@ -145,9 +145,7 @@ bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichier
                          std::string_view langue2) {
   if (fichierAncrage.empty()) {
     writeLog(g, "\nEtapes 1-4 : Extraction des points d'ancrage (transfuges)");
-    if (!prealigneAncrages(g, g.textes, g, etat)) return false;
-    writeLog(g, "\nEtape 5 : Extraction des points d'ancrage (cognats) - passee.");
-    return true;
+    return prealigneAncrages(g, g.textes, g, etat);
   }
   if (formatAncrage == "dat") {
     writeLog(g, "Chargement du fichier de points d'ancrage");
@@ -188,9 +186,7 @@ bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichier
     }
     conserverAnciensPoints(etat);
     writeLog(g, "Etapes 1-4 : Extraction des points d'ancrage (transfuges)");
-    if (!prealigneAncrages(g, g.textes, g, etat)) return false;
-    writeLog(g, "Etape 5 : Extraction des points d'ancrage (cognats) - passee.");
-    return true;
+    return prealigneAncrages(g, g.textes, g, etat);
   }
   writeLog(g, "Format de fichier de points d'ancrage inconnu : " + std::string(formatAncrage) +
                   " (dat ou ces). Operation annulee.");

@@ -178,6 +178,18 @@ TEST(RefusLigneCommande, Table) {
       {{"a.en.txt", "a.fr.txt", "-export_encoding", "cp1252"},
        "-export_encoding cp1252 is not an encoding brivel writes (UTF-8 or ISO-Latin-1)"},
       {{"a.en.txt", "a.fr.txt", "-internal_segmentation", "yes"}, "-internal_segmentation yes is not an integer"},
+      {{"a.en.txt", "a.fr.txt", "-cognate_prealign", "yes", "-apriori_count", "counts.txt"}, nullptr},
+      {{"a.en.txt", "a.fr.txt", "-cognate_prealign", "oui"}, "-cognate_prealign oui is not one of yes|no"},
+      {{"a.en.txt", "a.fr.txt", "-apriori_count", ""},
+       "-apriori_count  is not a file name (a file is appended to, not a folder)"},
+      {{"a.en.txt", "a.fr.txt", "-apriori_count", "counts/"},
+       "-apriori_count counts/ is not a file name (a file is appended to, not a folder)"},
+      {{"a.en.txt", "a.fr.txt", "-apriori_count", "."},
+       "-apriori_count . is not a file name (a file is appended to, not a folder)"},
+      {{"m.tmx", "en-fr", "-cognate_prealign", "yes"},
+       "-cognate_prealign yes has no use with a translation memory: its links are the alignment"},
+      {{"m.tmx", "en-fr", "-apriori_count", "counts.txt"},
+       "-apriori_count has no use with a translation memory: its links are the alignment"},
       {{"a.en.txt", "a.fr.txt", "-anchor_points_file", "x.ces"},
        "-anchor_points_file needs -anchor_points_format dat or ces"},
       {{"a.en.text", "a.fr.txt"},
@@ -218,7 +230,8 @@ TEST(OptionsLigneCommande, TheOptionsInTheirOrder) {
                           "-encoding2", "-anchor_points_file", "-anchor_points_format", "-preal_tag",
                           "-container_tag", "-id_attr", "-segmentation_tag", "-tokenization_tag",
                           "-internal_segmentation", "-export_format", "-export_file", "-export_encoding",
-                          "-save_dat", "-reference_file", "-reference_format"}));
+                          "-save_dat", "-reference_file", "-reference_format", "-cognate_prealign",
+                          "-apriori_count"}));
   EXPECT_EQ(definitionOption("-export_format")->valeurs, kFormatsExport);
   EXPECT_EQ(definitionOption("export_format"), nullptr);
 }

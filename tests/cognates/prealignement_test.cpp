@@ -119,7 +119,8 @@ class Prealign : public ::testing::Test {
 
   // The anchor store as the anchor extraction saves it: (I, J, status) in
   // the order of I.
-  void ancien(const std::vector<Ancre>& ancres) {
+  // The kept links of an imported anchor file go into the chain "liens".
+  void ancien(const std::vector<Ancre>& ancres, const std::vector<Ancre>& liens = {}) {
     ASSERT_TRUE(cree(g, kFichierAncrage, kDbAncrage, Place::in_ems));
     store::Store& s = g.stores.get(kDbAncrage);
     store::Index& i1 = s.createIndex("index1", 8, 4);
@@ -130,6 +131,7 @@ class Prealign : public ::testing::Test {
       i1.insert(num_key(a.i, 8), r);
       i2.insert(num_key(a.j, 8), r);
     }
+    for (const Ancre& l : liens) s.insertEnd(kChaineLiensConserves, cellal{0, {}, {}, {l.i}, {l.j}, l.status});
     s.insertEnd(kChaineNbbin, n);
     ASSERT_TRUE(saveFromEMS(g, kFichierAncrage, kDbAncrage));
     avant = octets(fichier(kFichierAncrage));
@@ -273,9 +275,9 @@ TEST_F(Prealign, CornersAreUsableAnchorsClearOfThePreviousOneOnBothSides) {
   ancien({{0, 0, "preal"},
           {11, 25, "simple"},    // 10 rows beyond (1, 1): not more than SeuilCoteRect
           {16, 12, "multiple"},  // a corner
-          {20, 20, "preal"},     // never a corner but as the last anchor
           {22, 18, "conflit"},
-          {31, 31, "preal"}});
+          {24, 19, "simple"},    // 8 rows beyond (16, 12)
+          {31, 31, "conflit"}});  // the last anchor: a corner whatever its status
   const ResultatPrealignCognats r = prealigneCognats2(g, extraction());
   ASSERT_TRUE(r.accepte);
   EXPECT_EQ(ancresDuFichier(), (std::vector<Ancre>{{0, 0, "simple"}, {16, 12, "simple"}, {31, 31, "simple"}}));
@@ -290,6 +292,42 @@ TEST_F(Prealign, CornersAreUsableAnchorsClearOfThePreviousOneOnBothSides) {
   EXPECT_EQ(ecran,
             "Densite de cognats : 0/570 = 0\n"
             "Rappel a l'issue du filtrage des matrices de cognations : 0.1\n");
+}
+
+// The anchors a user gave (pre-alignment marks, the links of an anchor file,
+// an anchor store given whole) are corners wherever they stand, so the
+// cognates never take their place; no other corner passes one of them.
+class PrealignAncresDonnees : public Prealign {
+ protected:
+  void verifier(bool toutImposer, const std::vector<Ancre>& attendues) {
+    bitexte(30, 30);
+    ancien({{0, 0, "preal"},
+            {5, 5, "simple"},    // a link of the anchor file, 4 rows beyond (1, 1)
+            {8, 9, "simple"},    // 3 rows beyond it
+            {18, 27, "simple"},  // past the mark (20, 20) in text 2
+            {20, 20, "preal"},
+            {31, 31, "preal"}},
+           {{5, 5, "ok"}});
+    ASSERT_TRUE(prealigneCognats2(g, extraction(), toutImposer).accepte);
+    EXPECT_EQ(ancresDuFichier(), attendues);
+    // The link goes on with the new store, for the alignment to keep it.
+    ASSERT_TRUE(db_opensafe(g, "lecture", fichier(kFichierAncrage).string(), Place::in_file));
+    store::Store& s = g.stores.get("lecture");
+    const auto l = s.first(kChaineLiensConserves);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(s.read<cellal>(*l).segs1, std::vector<std::uint32_t>{5});
+    EXPECT_EQ(s.read<cellal>(*l).segs2, std::vector<std::uint32_t>{5});
+    EXPECT_FALSE(s.next(*l));
+    g.stores.close("lecture");
+  }
+};
+
+TEST_F(PrealignAncresDonnees, MarksAndLinksOfExtractedAnchors) {
+  verifier(false, {{0, 0, "simple"}, {5, 5, "simple"}, {20, 20, "preal"}, {31, 31, "simple"}});
+}
+
+TEST_F(PrealignAncresDonnees, EveryAnchorOfAStoreGivenWhole) {
+  verifier(true, {{0, 0, "simple"}, {5, 5, "simple"}, {8, 9, "simple"}, {20, 20, "preal"}, {31, 31, "simple"}});
 }
 
 TEST_F(Prealign, SharedStrongestLinksGiveNoAnchor) {

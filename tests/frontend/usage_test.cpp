@@ -23,6 +23,8 @@ TEST(Usage, NewOptionsFollowTheNineteen) {
   EXPECT_EQ(s.substr(apres + fin.size()),
             "          -reference_file REFERENCE_ALIGNMENT (scores the alignment against it)\n"
             "          -reference_format REFERENCE_FORMAT (ces|dat, default=ces)\n"
+            "          -cognate_prealign (yes|no) (more anchors by cognate density, default=no)\n"
+            "          -apriori_count COUNT_FILE (appends the a-priori anchor count)\n"
             "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)\n");
 }
 
@@ -39,6 +41,22 @@ TEST(Echo, ReferenceLineOnlyWhenGiven) {
   w2.captureInto(&avec);
   ecrireReglages(r, w2);
   EXPECT_EQ(avec, sans + "Reference : gold.ces   format : ces\n");
+}
+
+TEST(Echo, CognateLineOnlyWhenAskedFor) {
+  Reglages r;
+  r.exportFile = "a.en-fr.cesalign";
+  r.cognatePrealign = "no";
+  std::string sans, avec;
+  platform::TextWriter w1, w2;
+  w1.captureInto(&sans);
+  ecrireReglages(r, w1);
+  EXPECT_EQ(sans.find("Cognate"), std::string::npos);
+  r.cognatePrealign = "yes";
+  r.aprioriCount = "counts.txt";
+  w2.captureInto(&avec);
+  ecrireReglages(r, w2);
+  EXPECT_EQ(avec, sans + "Cognate pre-alignment : yes   a-priori count file : counts.txt\n");
 }
 
 TEST(PaireDeLangues, TwoDifferentCodesOfLetters) {

@@ -61,6 +61,10 @@ TEST(Ecritures, AFileTheRunWritesNeverLandsOnOneItReadsOrWrites) {
        [] { ASSERT_EQ(runBrivelSplit({"a.en.txt", "a.fr.txt", "-save_dat", "yes", "-export_file", "o.cesalign"}).status, 0); }},
       {"export on a saved copy", {"a.en.txt", "a.fr.txt", "-save_dat", "yes", "-export_file", "a.seg.en.dat"},
        "brivel: the export file a.seg.en.dat and the saved store a.seg.en.dat would be one file"},
+      {"a-priori count on an input", {"a.en.txt", "a.fr.txt", "-apriori_count", "a.fr.txt"},
+       "brivel: the a-priori count file a.fr.txt would overwrite the input file a.fr.txt"},
+      {"a-priori count on the export", {"a.en.txt", "a.fr.txt", "-apriori_count", "a.en-fr.cesalign"},
+       "brivel: the export file a.en-fr.cesalign and the a-priori count file a.en-fr.cesalign would be one file"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
