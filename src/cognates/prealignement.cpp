@@ -318,8 +318,11 @@ std::optional<Coin> get_nextfifj(const std::vector<AncienAncrage>& anciens,
     // Past the next anchor the user gave on the side of text 2: it would be
     // left on the wrong side of this corner.
     if (a.j >= jImposeApres[q]) continue;
+    // One the user gave may stand on the first row or column of the
+    // rectangle (the first segments of both texts, say): an empty rectangle
+    // leads to it.
     if (a.impose) {
-      if (a.i > i0 && a.j > j0) return Coin{a.i, a.j, q, true};
+      if (a.i >= i0 && a.j >= j0) return Coin{a.i, a.j, q, true};
       continue;
     }
     if (!ancrageok(a.statut)) continue;

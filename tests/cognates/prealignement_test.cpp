@@ -302,6 +302,7 @@ class PrealignAncresDonnees : public Prealign {
   void verifier(bool toutImposer, const std::vector<Ancre>& attendues) {
     bitexte(30, 30);
     ancien({{0, 0, "preal"},
+            {1, 1, "preal"},     // where the first rectangle starts
             {5, 5, "simple"},    // a link of the anchor file, 4 rows beyond (1, 1)
             {8, 9, "simple"},    // 3 rows beyond it
             {18, 27, "simple"},  // past the mark (20, 20) in text 2
@@ -323,11 +324,12 @@ class PrealignAncresDonnees : public Prealign {
 };
 
 TEST_F(PrealignAncresDonnees, MarksAndLinksOfExtractedAnchors) {
-  verifier(false, {{0, 0, "simple"}, {5, 5, "simple"}, {20, 20, "preal"}, {31, 31, "simple"}});
+  verifier(false, {{0, 0, "simple"}, {1, 1, "preal"}, {5, 5, "simple"}, {20, 20, "preal"}, {31, 31, "simple"}});
 }
 
 TEST_F(PrealignAncresDonnees, EveryAnchorOfAStoreGivenWhole) {
-  verifier(true, {{0, 0, "simple"}, {5, 5, "simple"}, {8, 9, "simple"}, {20, 20, "preal"}, {31, 31, "simple"}});
+  verifier(true, {{0, 0, "simple"}, {1, 1, "preal"}, {5, 5, "simple"}, {8, 9, "simple"}, {20, 20, "preal"},
+                 {31, 31, "simple"}});
 }
 
 TEST_F(Prealign, SharedStrongestLinksGiveNoAnchor) {

@@ -10,9 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "e2e.h"
+#include "foundation/cellal.h"
+#include "foundation/etat.h"
+#include "foundation/wrappers.h"
 #include "scorer.h"
 #include "support/run.h"
 #include "support/scratch.h"
@@ -85,6 +90,44 @@ TEST(CognatePrealign, SampleRunsTheStageAndAppendsTheCount) {
   const std::size_t moitie = lignes.size() / 2;
   EXPECT_TRUE(std::regex_match(lignes.substr(0, moitie), ligne)) << lignes;
   EXPECT_EQ(lignes.substr(0, moitie), lignes.substr(moitie));
+}
+
+// The corners (I, J) of the anchors of an anchor store file.
+std::set<std::pair<std::uint32_t, std::uint32_t>> ancres(const std::string& fichier) {
+  std::set<std::pair<std::uint32_t, std::uint32_t>> out;
+  EtatFondation g;
+  EXPECT_TRUE(db_opensafe(g, "lecture", fichier, Place::in_file)) << fichier;
+  if (!g.stores.isOpen("lecture")) return out;
+  store::Store& s = g.stores.get("lecture");
+  store::Index& index1 = s.openIndex("index1");
+  for (auto r = index1.first(); r; r = index1.next()) {
+    const cellal a = s.read<cellal>(*r);
+    out.emplace(a.segs1.at(0), a.segs2.at(0));
+  }
+  g.stores.close("lecture");
+  return out;
+}
+
+// An anchor store given as the anchor file is the user's whole: the stage
+// adds to it and drops none of its anchors.
+TEST(CognatePrealign, AnAnchorStoreGivenWholeKeepsEveryAnchor) {
+  ScratchDir dir;
+  for (const char* f : {"lighthouse.en.txt", "lighthouse.fr.txt"}) fs::copy_file(sourceDir() / "samples" / f, f);
+  ASSERT_EQ(lancer({"lighthouse.en.txt", "lighthouse.fr.txt"}).status, 0);
+  fs::copy_file(prefixe() + "_Ancrage.dat", "anchors.dat");
+  const auto donnees = ancres("anchors.dat");
+  ASSERT_GT(donnees.size(), 2u);
+
+  const RunResult r = lancer({"lighthouse.en.txt", "lighthouse.fr.txt", "-anchor_points_file", "anchors.dat",
+                              "-anchor_points_format", "dat", "-cognate_prealign", "yes"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string log = readFile("brivel.log");
+  EXPECT_NE(log.find("Etape 5 : calcul des matrice de densite de cognat."), std::string::npos);
+  EXPECT_EQ(log.find("passee"), std::string::npos);
+  const std::string p = prefixe();
+  ASSERT_TRUE(fs::exists(p + "_AncrageTrans.dat")) << r.out;
+  const auto gardees = ancres(p + "_Ancrage.dat");
+  for (const auto& a : donnees) EXPECT_EQ(gardees.count(a), 1u) << a.first << "," << a.second;
 }
 
 struct Livre {

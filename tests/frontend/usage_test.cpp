@@ -28,35 +28,39 @@ TEST(Usage, NewOptionsFollowTheNineteen) {
             "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)\n");
 }
 
-TEST(Echo, ReferenceLineOnlyWhenGiven) {
-  Reglages r;
-  r.exportFile = "a.en-fr.cesalign";
-  std::string sans, avec;
-  platform::TextWriter w1, w2;
-  w1.captureInto(&sans);
-  ecrireReglages(r, w1);
-  EXPECT_EQ(sans.find("Reference"), std::string::npos);
-  r.referenceFile = "gold.ces";
-  r.referenceFormat = "ces";
-  w2.captureInto(&avec);
-  ecrireReglages(r, w2);
-  EXPECT_EQ(avec, sans + "Reference : gold.ces   format : ces\n");
-}
-
-TEST(Echo, CognateLineOnlyWhenAskedFor) {
-  Reglages r;
-  r.exportFile = "a.en-fr.cesalign";
-  r.cognatePrealign = "no";
-  std::string sans, avec;
-  platform::TextWriter w1, w2;
-  w1.captureInto(&sans);
-  ecrireReglages(r, w1);
-  EXPECT_EQ(sans.find("Cognate"), std::string::npos);
-  r.cognatePrealign = "yes";
-  r.aprioriCount = "counts.txt";
-  w2.captureInto(&avec);
-  ecrireReglages(r, w2);
-  EXPECT_EQ(avec, sans + "Cognate pre-alignment : yes   a-priori count file : counts.txt\n");
+// Each line of an option that reaches an entry operation is added to the
+// echo of a plain run only when the option is given.
+TEST(Echo, OptionLinesOnlyWhenGiven) {
+  struct Cas {
+    void (*donner)(Reglages&);
+    const char* ligne;
+  } cas[] = {
+      {[](Reglages& r) {
+         r.referenceFile = "gold.ces";
+         r.referenceFormat = "ces";
+       },
+       "Reference : gold.ces   format : ces\n"},
+      {[](Reglages& r) { r.cognatePrealign = "yes"; },
+       "Cognate pre-alignment : yes   a-priori count file : \n"},
+      {[](Reglages& r) { r.aprioriCount = "counts.txt"; },
+       "Cognate pre-alignment : no   a-priori count file : counts.txt\n"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.ligne);
+    Reglages r;
+    r.exportFile = "a.en-fr.cesalign";
+    r.cognatePrealign = "no";
+    std::string sans, avec;
+    platform::TextWriter w1, w2;
+    w1.captureInto(&sans);
+    ecrireReglages(r, w1);
+    EXPECT_EQ(sans.find("Reference"), std::string::npos);
+    EXPECT_EQ(sans.find("Cognate"), std::string::npos);
+    c.donner(r);
+    w2.captureInto(&avec);
+    ecrireReglages(r, w2);
+    EXPECT_EQ(avec, sans + c.ligne);
+  }
 }
 
 TEST(PaireDeLangues, TwoDifferentCodesOfLetters) {
