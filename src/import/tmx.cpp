@@ -277,26 +277,10 @@ bool liretmx(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l) 
 
 bool lirefichiersalignements(EtatFondation& g, Textes& textes, EtatImport& etat, LectureTmx& l,
                              const listechaine& fichiers) {
-  for (const std::string& f : fichiers) {
-    bool ouvert = false;
-    if (platform::fileExists(f)) {
-      try {
-        g.io.open(kEntreeBitexte, f, platform::FileMode::read);
-        ouvert = true;
-      } catch (const platform::PlatformError&) {
-      }
-    }
-    if (!ouvert) {
-      writeLog(g, "Operation annulee : impossible d'ouvrir le fichier " + f);
-      continue;
-    }
-    g.file_ouverts.emplace_back(kEntreeBitexte);
+  return lireFichiersEntree(g, etat, fichiers, kEntreeBitexte, [&](const std::string& f) {
     const std::string nom = platform::namePart(f);
     ajouterNomDeFichier(g.stores.get(kDbSegment1), nom, textes[0].nbseg.value_or(0) + 1);
     ajouterNomDeFichier(g.stores.get(kDbSegment2), nom, textes[1].nbseg.value_or(0) + 1);
-    etat.name = compactname(nomCourt(f));
-    etat.fichier = f;
-    g.io.selectInput(kEntreeBitexte);
     etat.tampon.emplace();
     l.racineOuverte = l.racineFermee = false;
     bool lu = true;
@@ -308,15 +292,11 @@ bool lirefichiersalignements(EtatFondation& g, Textes& textes, EtatImport& etat,
     }
     const bool lisible = !etat.tampon->illisible;
     etat.tampon.reset();
-    g.io.selectKeyboard();
-    etat.name.reset();
-    etat.fichier.reset();
+    // The side of the unit being read, and its text, end with the file.
     etat.lang.reset();
     etat.text.reset();
-    file_ferme(g, kEntreeBitexte);
-    if (!lu || !lisible) return false;
-  }
-  return true;
+    return lu && lisible;
+  });
 }
 
 namespace {

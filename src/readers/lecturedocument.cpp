@@ -255,12 +255,13 @@ std::string nomTokenDeSegment(std::string_view fichierSegment) {
   return std::string(fichierSegment);
 }
 
-bool lirefichiers(EtatFondation& g, EtatLecture& etat, const listechaine& fichiers) {
+bool lireFichiersEntree(EtatFondation& g, EtatEntree& etat, const listechaine& fichiers, std::string_view symbole,
+                        const std::function<bool(const std::string& fichier)>& lireUn) {
   for (const std::string& f : fichiers) {
     bool ouvert = false;
     if (platform::fileExists(f)) {
       try {
-        g.io.open(kInput, f, platform::FileMode::read);
+        g.io.open(symbole, f, platform::FileMode::read);
         ouvert = true;
       } catch (const platform::PlatformError&) {
       }
@@ -269,20 +270,25 @@ bool lirefichiers(EtatFondation& g, EtatLecture& etat, const listechaine& fichie
       writeLog(g, "Operation annulee : impossible d'ouvrir le fichier " + f);
       continue;
     }
-    g.file_ouverts.emplace_back(kInput);
-    const std::uint32_t premier = etat.nbseg.value_or(0) + 1;
-    g.stores.get(kDbSegment).insertEnd(kChaineNomDeFichier, listechaine{platform::namePart(f), std::to_string(premier)});
+    g.file_ouverts.emplace_back(symbole);
     etat.name = compactname(nomCourt(f));
     etat.fichier = f;
-    g.io.selectInput(kInput);
-    const bool lu = lirefichier(g, etat);
+    g.io.selectInput(symbole);
+    const bool lu = lireUn(f);
     g.io.selectKeyboard();
     etat.name.reset();
     etat.fichier.reset();
-    file_ferme(g, kInput);
+    file_ferme(g, symbole);
     if (!lu) return false;
   }
   return true;
+}
+
+bool lirefichiers(EtatFondation& g, EtatLecture& etat, const listechaine& fichiers) {
+  return lireFichiersEntree(g, etat, fichiers, kInput, [&](const std::string& f) {
+    ajouterNomDeFichier(g.stores.get(kDbSegment), platform::namePart(f), etat.nbseg.value_or(0) + 1);
+    return lirefichier(g, etat);
+  });
 }
 
 bool verifiernbseg(EtatFondation& g, EtatLecture& etat, std::uint32_t nbSeg, std::uint32_t nbOcc,

@@ -7,6 +7,7 @@
 // statistics store. A stored pair (format "dat") is accepted as it is.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,17 @@ std::string nomDbStructure(std::string_view suffixe);  // "_Structure" + suffix 
 
 // Two or more files set `plusieursfichiers` (ids then carry the file name).
 void setplusieursfichiers(EtatEntree& etat, const listechaine& fichiers);
+
+// The loop over the input files of one text, or of one bitext, in order: a
+// file that exists and opens becomes the current input on the symbol, named
+// in `etat` (`name`: its short name, `fichier`: the name given) while
+// `lireUn`(the name given) reads it, then is closed; one that cannot be
+// opened is logged ("Operation annulee : impossible d'ouvrir le fichier "
+// and its name) and skipped. Fails at the first file that `lireUn` refuses,
+// without reading the files after it.
+[[nodiscard]] bool lireFichiersEntree(EtatFondation& g, EtatEntree& etat, const listechaine& fichiers,
+                                      std::string_view symbole,
+                                      const std::function<bool(const std::string& fichier)>& lireUn);
 
 // Reads every file in order into the open stores `dbtoken` and `dbsegment`:
 // each readable file gets its "nomDeFichier" record [name, first segment
