@@ -4,92 +4,40 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "books.h"
 #include "e2e.h"
 #include "scorer.h"
-#include "support/run.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Figures measured when the books first aligned (2026-12-21: swann 434 of
 // 469 links right against 463 gold links, 504 of 521 pairs against 532;
 // travailleurs 309 of 371 links against 359, 394 of 425 pairs against 446).
-// A run more than kTolerance below any of them fails; a run well above them
-// should raise them.
-struct Quality {
-  const char* book;
-  double linkP, linkR, linkF1;
-  double pairP, pairR, pairF1;
-};
-constexpr double kTolerance = 0.02;
-constexpr Quality kMeasured[] = {
+constexpr BookFloors kMeasured[] = {
     {"swann", 0.925, 0.937, 0.931, 0.967, 0.947, 0.957},
     {"travailleurs", 0.833, 0.861, 0.847, 0.927, 0.883, 0.905},
 };
 
-class BookRun : public ::testing::TestWithParam<Quality> {
+class BookRun : public ::testing::TestWithParam<BookFloors> {
  protected:
   void SetUp() override {
-    src_ = booksDir();
     book_ = GetParam().book;
-    for (const char* lang : {".en.xml", ".fr.xml"}) fs::copy_file(src_ / (book_ + lang), book_ + lang);
+    copyBook(book_);
   }
 
-  // Aligns the book into NAME.en-fr.FORMAT beside its inputs.
-  std::string align(const std::string& format) {
-    const RunResult r = runBrivel({book_ + ".en.xml", book_ + ".fr.xml", "-format1", "xml", "-format2", "xml",
-                                   "-export_format", format});
-    const std::string out = book_ + ".en-fr." + format;
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("Alignment written to " + out), std::string::npos) << r.out;
-    return out;
-  }
-
-  fs::path src_;
   std::string book_;
   ScratchDir dir_;
 };
 
 TEST_P(BookRun, ExportsEverySentenceOnceInOrderAndKeepsItsQuality) {
-  const std::string out = align("cesalign");
-  std::string error;
-  const auto ours = readCesAlign(readFile(out), error);
-  ASSERT_TRUE(ours) << out << ": " << error;
-  const auto gold = readCesAlign(readFile(src_ / (book_ + ".en-fr.gold.cesalign")), error);
-  ASSERT_TRUE(gold) << "gold: " << error;
-
-  // The gold covers both texts in order too, so every figure below is over
-  // the same sentences.
-  const auto ids1 = sentenceIds(readFile(book_ + ".en.xml")), ids2 = sentenceIds(readFile(book_ + ".fr.xml"));
-  ASSERT_GT(ids1.size(), 300u);
-  ASSERT_EQ(sideIds(*gold, 1), ids1);
-  ASSERT_EQ(sideIds(*gold, 2), ids2);
-  EXPECT_EQ(sideIds(*ours, 1), ids1);
-  EXPECT_EQ(sideIds(*ours, 2), ids2);
-
-  const Scores s = score(*ours, *gold);
-  const Quality& q = GetParam();
-  std::printf("%s: links P %.3f R %.3f F1 %.3f (%zu found, %zu gold, %zu correct); "
-              "pairs P %.3f R %.3f F1 %.3f (%zu found, %zu gold, %zu correct)\n",
-              q.book, s.links.precision(), s.links.recall(), s.links.f1(), s.links.found, s.links.reference,
-              s.links.correct, s.pairs.precision(), s.pairs.recall(), s.pairs.f1(), s.pairs.found,
-              s.pairs.reference, s.pairs.correct);
-  EXPECT_GE(s.links.precision(), q.linkP - kTolerance);
-  EXPECT_GE(s.links.recall(), q.linkR - kTolerance);
-  EXPECT_GE(s.links.f1(), q.linkF1 - kTolerance);
-  EXPECT_GE(s.pairs.precision(), q.pairP - kTolerance);
-  EXPECT_GE(s.pairs.recall(), q.pairR - kTolerance);
-  EXPECT_GE(s.pairs.f1(), q.pairF1 - kTolerance);
+  checkBookQuality(alignBook(book_), GetParam(), "");
 }
 
 // The tokens of an xml input (one <w> element each), in document order.
@@ -116,7 +64,7 @@ void readSide(const std::string& text, std::vector<std::string>& ids, std::vecto
 }
 
 TEST_P(BookRun, TextExportKeepsEveryTokenInOrder) {
-  const std::string out = align("txt12");
+  const std::string out = alignBook(book_, {"-export_format", "txt12"});
   const std::string base = out.substr(0, out.size() - 6);
   for (const char* lang : {"en", "fr"}) {
     SCOPED_TRACE(lang);
@@ -137,8 +85,7 @@ TEST_P(BookRun, TextExportKeepsEveryTokenInOrder) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transread, BookRun, ::testing::ValuesIn(kMeasured),
-                         [](const auto& info) { return std::string(info.param.book); });
+INSTANTIATE_TEST_SUITE_P(Transread, BookRun, ::testing::ValuesIn(kMeasured), bookCaseName);
 
 }  // namespace
 }  // namespace brivel::test
