@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/store.h"
+#include "foundation/tools.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using namespace brivel::store;
 
 std::string quoted(std::string_view s) {
   std::string out = "\"";
-  for (unsigned char c : s) {
+  for (unsigned char c : brivel::octets(s)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

@@ -115,7 +115,7 @@ Axe lireAxe(const std::string& spec) {
   }
   const brivel::CleParam* k = brivel::chercherCleParam(cle);
   if (!k) arreter("unknown key " + cle);
-  if ((k->type == brivel::TypeParam::listereel) != !a.elements.empty())
+  if ((k->type == brivel::TypeParam::listeReels) != !a.elements.empty())
     arreter(cle + (a.elements.empty() ? " is a list: name its elements, KEY[K]=..." : " is not a list"));
   for (std::size_t e : a.elements)
     if (e >= k->longueur) arreter(cle + " has " + std::to_string(k->longueur) + " elements");
@@ -146,7 +146,7 @@ class Magasins {
     ecrire(base, {});
     brivel::store::Store& s = g_.stores.open(brivel::selParam, base.string(), brivel::store::Place::in_file);
     for (const auto& k : brivel::clesParametres)
-      if (k.type == brivel::TypeParam::listereel) listes_[std::string(k.nom)] = brivel::lireparamlistereel(s, k.nom);
+      if (k.type == brivel::TypeParam::listeReels) listes_[std::string(k.nom)] = brivel::lireparamlistereel(s, k.nom);
       else if (k.type != brivel::TypeParam::string && s.first(k.nom)) {
         if (k.type == brivel::TypeParam::real) scalaires_[std::string(k.nom)] = texteReel(brivel::lireparamreal(s, k.nom));
         else scalaires_[std::string(k.nom)] = std::to_string(brivel::lireParamInteger(s, k.nom));

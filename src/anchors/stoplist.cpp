@@ -39,7 +39,7 @@ bool estStopword(EtatFondation& g, store::Index& index, std::string_view forme) 
   auto r = index.search(forme);
   if (!r) return false;
   const store::Store& s = g.stores.get(kDbStoplist);
-  const std::string_view coupee = forme.substr(0, std::min<std::size_t>(forme.size(), index.keyLength()));
+  const std::string_view coupee = forme.substr(0, std::min(forme.size(), static_cast<std::size_t>(index.keyLength())));
   while (r) {
     if (s.read<std::string>(*r) == forme) return true;
     r = index.next();

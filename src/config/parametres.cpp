@@ -19,18 +19,18 @@ const std::array<CleParam, 23> clesParametres = {{
     {"VarianceRapportLongueursCar", TypeParam::real, 0},
     {"RappelMaximumAncrages", TypeParam::real, 0},
     {"EtapeArret", TypeParam::integer, 0},
-    {"Deviation", TypeParam::listereel, 5},
-    {"LargeurDiag", TypeParam::listereel, 5},
+    {"Deviation", TypeParam::listeReels, 5},
+    {"LargeurDiag", TypeParam::listeReels, 5},
     {"SeuilCoteRect", TypeParam::integer, 0},
     {"LargeurBalayage", TypeParam::integer, 0},
     {"ExtensionRect", TypeParam::integer, 0},
     {"ProportionSCM", TypeParam::real, 0},
-    {"Ponderations", TypeParam::listereel, 10},
+    {"Ponderations", TypeParam::listeReels, 10},
     {"PasDesIterations", TypeParam::integer, 0},
     {"AmplitudeMaximum", TypeParam::integer, 0},
     {"DecalageAncrage", TypeParam::integer, 0},
-    {"Pt", TypeParam::listereel, 8},
-    {"CoeffDistAligne", TypeParam::listereel, 3},
+    {"Pt", TypeParam::listeReels, 8},
+    {"CoeffDistAligne", TypeParam::listeReels, 3},
     {"TransitionsFixes", TypeParam::integer, 0},
     {"IndiceLex", TypeParam::integer, 0},
     {"SeuilRapportMax", TypeParam::real, 0},
@@ -99,7 +99,7 @@ const char* nomType(TypeParam t) {
   switch (t) {
     case TypeParam::real: return "reel";
     case TypeParam::integer: return "entier";
-    case TypeParam::listereel: return "liste de reels";
+    case TypeParam::listeReels: return "liste de reels";
     case TypeParam::string: return "chaine";
   }
   return "";
@@ -109,7 +109,7 @@ const char* typeName(TypeParam t) {
   switch (t) {
     case TypeParam::real: return "a real";
     case TypeParam::integer: return "an integer";
-    case TypeParam::listereel: return "a list of reals";
+    case TypeParam::listeReels: return "a list of reals";
     case TypeParam::string: return "a string";
   }
   return "";
@@ -157,7 +157,7 @@ class Lecteur {
   template <std::size_t N>
   std::array<double, N> liste(std::string_view cle) {
     std::vector<double> v =
-        lire(cle, TypeParam::listereel, [&] { return lireparamlistereel(s_, cle); }, std::vector<double>{});
+        lire(cle, TypeParam::listeReels, [&] { return lireparamlistereel(s_, cle); }, std::vector<double>{});
     std::array<double, N> a{};
     if (refus) return a;
     if (v.size() != N) {

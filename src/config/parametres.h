@@ -50,7 +50,7 @@ struct ParametresAlignement {
 inline constexpr std::string_view selParam = "param";
 inline constexpr std::string_view fichierParamDefaut = "param.default.dat";
 
-enum class TypeParam { real, integer, listereel, string };
+enum class TypeParam { real, integer, listeReels, string };
 
 struct CleParam {
   std::string_view nom;

@@ -13,7 +13,7 @@ namespace {
 std::optional<TypeParam> typeNomme(std::string_view t) {
   if (t == "real") return TypeParam::real;
   if (t == "integer") return TypeParam::integer;
-  if (t == "list") return TypeParam::listereel;
+  if (t == "list") return TypeParam::listeReels;
   if (t == "string") return TypeParam::string;
   return std::nullopt;
 }
@@ -125,11 +125,11 @@ std::optional<std::vector<ChangementParam>> lireSourceParam(std::string_view tex
       case TypeParam::integer:
         bon = lireEntierParam(c->valeur).has_value();
         break;
-      case TypeParam::listereel: {
+      case TypeParam::listeReels: {
         const auto v = lireListeParam(c->valeur);
         bon = v.has_value();
         const CleParam* k = chercherCleParam(c->cle);
-        if (bon && k && k->type == TypeParam::listereel && v->size() != k->longueur)
+        if (bon && k && k->type == TypeParam::listeReels && v->size() != k->longueur)
           return echec(c->cle + " holds " + std::to_string(k->longueur) + " values, not " +
                        std::to_string(v->size()));
         break;
@@ -161,7 +161,7 @@ bool appliquerChangementParam(store::Store& s, const ChangementParam& c, std::st
         return true;
       }
       break;
-    case TypeParam::listereel:
+    case TypeParam::listeReels:
       if (auto v = lireListeParam(c.valeur)) {
         sauveparamlistereel(s, c.cle, *v);
         return true;

@@ -17,7 +17,7 @@ template <bool (*Test)(unsigned char)>
 struct Table {
   static constexpr std::array<bool, 256> valeurs = [] {
     std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = Test(static_cast<unsigned char>(c));
+    for (std::size_t c = 0; c < t.size(); ++c) t[c] = Test(static_cast<unsigned char>(c));
     return t;
   }();
   bool operator()(unsigned char c) const { return valeurs[c]; }

@@ -80,7 +80,7 @@ std::string utf8Propre(std::string_view text, bool xml) {
 
 void ajouteEchappe(std::string& out, std::string_view utf8) {
   // Cleaned first: nothing is left for the escaping to turn into blanks.
-  for (unsigned char c : utf8)
+  for (unsigned char c : octets(utf8))
     if (c >= 0x80 || c < 0x20) {
       out += toHTML(utf8Propre(utf8, true));
       return;

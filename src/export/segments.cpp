@@ -9,6 +9,7 @@
 #include "document/stores.h"
 #include "export/ecriture.h"
 #include "foundation/log.h"
+#include "foundation/tools.h"
 #include "foundation/unicode.h"
 
 namespace brivel {
@@ -60,7 +61,7 @@ bool debutNomXml(unsigned char c) {
 }
 bool nomXml(std::string_view n) {
   if (n.empty() || !debutNomXml(static_cast<unsigned char>(n[0]))) return false;
-  for (unsigned char c : n)
+  for (unsigned char c : octets(n))
     if (!debutNomXml(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
   return true;
 }

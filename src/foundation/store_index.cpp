@@ -74,7 +74,7 @@ class KeyTree {
     out.resize(width_);
     for (std::size_t w = 0; w < keyWords_; ++w) {
       Word v = 0;
-      for (int i = 0; i < 8; ++i) v = (v << 8) | b[w * 8 + i];
+      for (std::size_t i = 0; i < 8; ++i) v = (v << 8) | b[w * 8 + i];
       out[w] = v;
     }
     out[keyWords_] = seq;
@@ -82,7 +82,7 @@ class KeyTree {
   // The key of a composite, written into buf (kMaxKeyWords * 8 bytes).
   std::string_view keyOf(const Word* comp, char* buf) const {
     for (std::size_t w = 0; w < keyWords_; ++w) {
-      for (int i = 0; i < 8; ++i) buf[w * 8 + i] = static_cast<char>(comp[w] >> (56 - 8 * i));
+      for (std::size_t i = 0; i < 8; ++i) buf[w * 8 + i] = static_cast<char>(comp[w] >> (56 - 8 * i));
     }
     return {buf, static_cast<unsigned char>(buf[keyLength_])};
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/store.h"
+#include "foundation/tools.h"
 
 namespace brivel::store {
 
@@ -141,7 +142,7 @@ void checkValue(Scan& s, int depth) {
 
 void appendQuoted(std::string& out, std::string_view v) {
   out.push_back('"');
-  for (unsigned char c : v) {
+  for (unsigned char c : octets(v)) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

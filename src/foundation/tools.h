@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,11 @@ std::uint32_t factorielle(std::uint32_t n);
 std::string chaine_keysynt(std::string_view s);
 // The sum of the bytes of s, modulo 65536.
 std::uint16_t sommecar(std::string_view s);
+// The bytes of a text as unsigned values, for the byte tests that compare
+// them with 0x80 and the like.
+inline std::span<const unsigned char> octets(std::string_view s) {
+  return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
 // ASCII A-Z lowered; every other byte unchanged.
 inline char maj_minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 // Equal once ASCII A-Z are lowered on both sides (tag and attribute names).

@@ -47,7 +47,7 @@ TEST(SourceParam, LinesAreCheckedAsTheLoaderWouldReadThem) {
   ASSERT_TRUE(lus);
   ASSERT_EQ(lus->size(), 3u);
   EXPECT_EQ((*lus)[0].cle, "RapportLongueursCar");
-  EXPECT_EQ((*lus)[1].type, TypeParam::listereel);
+  EXPECT_EQ((*lus)[1].type, TypeParam::listeReels);
   EXPECT_EQ((*lus)[2].valeur, "c.dat");
 }
 
@@ -98,7 +98,7 @@ TEST(SourceParam, ShippedStoresHoldTheirSources) {
         case TypeParam::integer:
           EXPECT_EQ(lireParamInteger(s, c.cle), *lireEntierParam(c.valeur));
           break;
-        case TypeParam::listereel:
+        case TypeParam::listeReels:
           EXPECT_EQ(lireparamlistereel(s, c.cle), *lireListeParam(c.valeur));
           break;
         case TypeParam::string:
