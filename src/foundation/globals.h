@@ -35,13 +35,6 @@ namespace brivel {
 // ---------------------------------------------------------------------------
 // Value types of the entries with several fields.
 
-struct DistanceTransit {
-  std::uint8_t b1 = 0;
-  std::uint8_t b2 = 0;
-  std::uint8_t b3 = 0;
-  double value = 0.0;
-};
-
 // ---------------------------------------------------------------------------
 
 struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
@@ -114,17 +107,9 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   // once (the defaults 1.18 and 4.0 are used).
   bool avertissementRapportLongueurs = false;
 
-  // --- Current interval and chain walks -----------------------------------
+  // --- Current interval of the engine --------------------------------------
   std::optional<Debut> debut;
   std::optional<Fin> fin;
-  std::optional<store::Ref> refcourante;
-  std::optional<store::Ref> refsuivante;
-
-  // --- Loop guards (the loops themselves are plain C++ loops) --------------
-  std::optional<std::uint32_t> numrepeat;
-  std::optional<std::uint32_t> numrepeat3;
-  std::optional<std::uint32_t> numrepeat4;
-  std::optional<std::uint32_t> numrepeat5;
 
   // --- Token code counters (three characters each) --------------------------
   std::optional<std::string> codeaaa1;
@@ -135,19 +120,10 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   // Files learnt since the correspondence parameter stores were opened.
   std::optional<std::vector<std::string>> listenouveauxfichiers;
   bool modifdbparamcorr = false;
-  std::optional<double> indicemin;
-  std::optional<double> moyenneindice;
-  std::optional<double> rapportdiff;
-  std::optional<double> freqminfiltragecorresp;
-  std::optional<double> freqmaxfiltragecorresp;
-  bool pasdefiltrage = false;
-  std::optional<double> rapportfiltrage;
 
   // --- Filter queries shown in bilingual export headers ---------------------
   std::optional<std::string> requete1;
   std::optional<std::string> requete2;
-
-  std::optional<DistanceTransit> distancetransit;
 };
 
 }  // namespace brivel

@@ -1,8 +1,9 @@
 #pragma once
 
 // The sequence counter, fixed-width numeric keys and the byte classes used by
-// sentence segmentation. Loops of the system are plain C++ loops; the loop
-// guard entries of the global state exist only for code that names them.
+// sentence segmentation. Loops of the system are plain C++ loops; a loop
+// guard is kept as an entry only where a stage reads it (the repeated filter
+// passes of the anchor extraction, `numrepeat2`).
 
 #include <cstdint>
 #include <optional>
