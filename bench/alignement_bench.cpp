@@ -19,7 +19,9 @@ namespace {
 using namespace brivel;
 
 struct Livre {
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   std::filesystem::path dossier, avant;
 
   // Two texts of n segments, text 2 about 18 % longer with noise, and an
@@ -33,17 +35,17 @@ struct Livre {
     std::filesystem::current_path(dossier);
     openLog(g);
     g.path = "temp/1-2-3-4";
-    g.rapportlongueurscar = 1.18;
-    g.variancerapportlongueurscar = 4.0;
-    g.largeurdiag = std::vector<double>{3, 1, 0.1};
-    g.seuillargeur = std::vector<double>{3, 10};
-    g.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
-    g.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
-    g.longueurencar = 1;
-    g.decalageancrage = 3;
-    g.pasdesiterations = 5;
-    g.amplitudemaximum = 900;
-    g.transitionsfixes = 1;
+    p.rapportlongueurscar = 1.18;
+    p.variancerapportlongueurscar = 4.0;
+    p.largeurdiag = std::vector<double>{3, 1, 0.1};
+    p.seuillargeur = std::vector<double>{3, 10};
+    p.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
+    p.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
+    p.longueurencar = 1;
+    p.decalageancrage = 3;
+    p.pasdesiterations = 5;
+    p.amplitudemaximum = 900;
+    p.transitionsfixes = 1;
     std::mt19937 gen(7);
     std::uniform_int_distribution<std::uint32_t> car(10, 250);
     std::vector<std::uint32_t> t1(n), t2;
@@ -106,8 +108,8 @@ struct Livre {
       ix.id->insert(seg.id, r);
     }
     completerDbSegment(s, ix, static_cast<std::uint32_t>(car.size()), cumul);
-    (cote == 1 ? g.nbseg1 : g.nbseg2) = static_cast<std::uint32_t>(car.size());
-    (cote == 1 ? g.treesegnum1 : g.treesegnum2) = ix.num;
+    textes[cote - 1].nbseg = static_cast<std::uint32_t>(car.size());
+    textes[cote - 1].treesegnum = ix.num;
   }
 };
 
@@ -116,7 +118,7 @@ void BM_LivreEntier(benchmark::State& state) {
   std::string ecran;
   livre.g.io.captureScreen(&ecran);
   for (auto _ : state) {
-    if (!alignementDesPhrases(livre.g)) state.SkipWithError("alignment failed");
+    if (!alignementDesPhrases(livre.g, livre.textes, livre.p)) state.SkipWithError("alignment failed");
     ecran.clear();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -129,13 +131,13 @@ BENCHMARK(BM_LivreEntier)->Args({8000, 40})->Args({8000, 200})->Args({800, 10000
 // SeuilRapportMax 3), every cell logged.
 void BM_LivreEntierPasVariables(benchmark::State& state) {
   Livre livre(static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1)));
-  livre.g.transitionsfixes = 0;
-  livre.g.seuilrapportmax = 3.0;
-  livre.g.indicelex = 1;
+  livre.p.transitionsfixes = 0;
+  livre.p.seuilrapportmax = 3.0;
+  livre.p.indicelex = 1;
   std::string ecran;
   livre.g.io.captureScreen(&ecran);
   for (auto _ : state) {
-    if (!alignementDesPhrases(livre.g)) state.SkipWithError("alignment failed");
+    if (!alignementDesPhrases(livre.g, livre.textes, livre.p)) state.SkipWithError("alignment failed");
     ecran.clear();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

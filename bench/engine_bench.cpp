@@ -32,7 +32,9 @@ LongueursSegments longueursSynthetiques() {
 }
 
 struct Run {
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   EtatAlignement etat;
   std::filesystem::path dossier;
 
@@ -40,17 +42,17 @@ struct Run {
     dossier = std::filesystem::temp_directory_path() / ("brivel-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dossier);
     openLog(g, (dossier / "brivel.log").string());
-    g.rapportlongueurscar = 1.18;
-    g.variancerapportlongueurscar = 4.0;
-    g.largeurdiag = std::vector<double>{3, 1, 0.1};
-    g.seuillargeur = std::vector<double>{3, 10};
-    g.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
-    g.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
-    g.longueurencar = 1;
+    p.rapportlongueurscar = 1.18;
+    p.variancerapportlongueurscar = 4.0;
+    p.largeurdiag = std::vector<double>{3, 1, 0.1};
+    p.seuillargeur = std::vector<double>{3, 10};
+    p.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
+    p.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
+    p.longueurencar = 1;
     if (!creerRepNormale(g) || !db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems)) std::abort();
-    g.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
-    g.debut = Debut{0, 0, "preal"};
-    g.fin = Fin{kTaille, kTaille};
+    etat.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
+    etat.debut = Debut{0, 0, "preal"};
+    etat.fin = Fin{kTaille, kTaille};
   }
   ~Run() {
     closeLog(g);
@@ -65,7 +67,7 @@ struct Run {
     etat.chemin.stocker(0, 0, {0, 0, 0.0});
     etat.comptedist = CompteDist{};
     assertdecalageancrage2(etat, 3, "preal");
-    RechercheFixe r(g, etat, L);
+    RechercheFixe r(g, p, etat, L);
     for (std::uint32_t k = 0; k < kTaille; k += 5) benchmark::DoNotOptimize(r.meilleurchemin(k, k));
     benchmark::DoNotOptimize(r.meilleurchemin(kTaille, kTaille));
   }
@@ -88,17 +90,17 @@ BENCHMARK(BM_BandOf900x900Interval)->Unit(benchmark::kMillisecond);
 // weight being 0.0 as in a run (no memo of weights).
 void BM_BandOf900x900IntervalVariableSteps(benchmark::State& state) {
   Run run;
-  run.g.transitionsfixes = 0;
-  run.g.seuilrapportmax = 3.0;
-  run.g.indicelex = 1;
+  run.p.transitionsfixes = 0;
+  run.p.seuilrapportmax = 3.0;
+  run.p.indicelex = 1;
   const LongueursSegments L = longueursSynthetiques();
-  PoidsCorresp2 poids(run.g);
+  PoidsCorresp2 poids(run.g, run.textes, run.p);
   for (auto _ : state) {
     run.etat.chemin.vider();
     run.etat.chemin.stocker(0, 0, {0, 0, 0.0});
     run.etat.comptedist = CompteDist{};
     assertdecalageancrage2(run.etat, 3, "preal");
-    RechercheVariable r(run.g, run.etat, poids, L);
+    RechercheVariable r(run.g, run.p, run.etat, poids, L);
     for (std::uint32_t k = 0; k < kTaille; k += 5) benchmark::DoNotOptimize(r.meilleurchemin2(k, k));
     benchmark::DoNotOptimize(r.meilleurchemin2(kTaille, kTaille));
   }
@@ -144,9 +146,9 @@ void BM_ReadSegmentLengths(benchmark::State& state) {
       ix.num->insert(cleNumSegment(n), s.insertEnd("", seg));
     }
     completerDbSegment(s, ix, 10000, 0);
-    (t == 1 ? run.g.treesegnum1 : run.g.treesegnum2) = ix.num;
+    (t == 1 ? run.textes[0].treesegnum : run.textes[1].treesegnum) = ix.num;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(lireLongueursSegments(run.g));
+  for (auto _ : state) benchmark::DoNotOptimize(lireLongueursSegments(run.g, run.textes));
   state.counters["segments"] = 20002;
 }
 BENCHMARK(BM_ReadSegmentLengths)->Unit(benchmark::kMillisecond);

@@ -12,8 +12,10 @@
 #include "align/coeur.h"
 #include "align/distance.h"
 #include "align/poidslexical.h"
+#include "config/parametres.h"
+#include "document/texte.h"
 #include "foundation/diagonale.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
@@ -26,7 +28,8 @@ namespace brivel {
 // An anchor walk uses it so: an EtatAlignement whose table holds the origin
 // (0, 0) as che(0, 0, 0.0) and whose `comptedist` is (0, 0.0); one
 // RechercheFixe, made once "Normale.dat" is open under `treerepnormale` and
-// the segment stores under `treesegnum1` / `treesegnum2`; per interval `debut`, `fin` and assertdecalageancrage2(),
+// the segment stores of both texts with their number indexes; per interval
+// `debut`, `fin` and assertdecalageancrage2(),
 // then meilleurchemin() on the cells of the staged search; jump cells go
 // straight into the table (TableChemin::stocker); at the end ecrireChemin().
 // The backtrace reads the same table (TableChemin::trouver, dernier).
@@ -38,12 +41,12 @@ namespace brivel {
 // that order.
 class RechercheFixe {
  public:
-  // Takes everything from the run: the parameters and the band parameters
-  // of the global state, the table "Normale.dat" (under `treerepnormale`)
-  // and the lengths of every segment of both segment stores.
-  RechercheFixe(Globals& g, EtatAlignement& etat);
+  // Takes everything from the run: the parameters and the band parameters,
+  // the table "Normale.dat" (under the alignment's `treerepnormale`) and the
+  // lengths of every segment of both texts' segment stores.
+  RechercheFixe(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat);
   // The same with segment lengths given by the caller.
-  RechercheFixe(Globals& g, EtatAlignement& etat, LongueursSegments longueurs);
+  RechercheFixe(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat, LongueursSegments longueurs);
   RechercheFixe(const RechercheFixe&) = delete;
   RechercheFixe& operator=(const RechercheFixe&) = delete;
 
@@ -153,8 +156,10 @@ class RechercheFixe {
 class RechercheVariable {
  public:
   // `poids` gives the lexical weights; it must outlive the search.
-  RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids);
-  RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids, LongueursSegments longueurs);
+  RechercheVariable(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
+                    PoidsLexical& poids);
+  RechercheVariable(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat, PoidsLexical& poids,
+                    LongueursSegments longueurs);
   RechercheVariable(const RechercheVariable&) = delete;
   RechercheVariable& operator=(const RechercheVariable&) = delete;
 
@@ -224,9 +229,9 @@ class RechercheVariable {
 };
 
 // Every segment's character count and length from the segment stores of
-// both texts (`dbsegment1` / `treesegnum1`, `dbsegment2` / `treesegnum2`).
+// both texts, through their number indexes.
 // A text whose store or index is not open gives no segments.
-LongueursSegments lireLongueursSegments(Globals& g);
+LongueursSegments lireLongueursSegments(EtatFondation& g, const Textes& textes);
 
 }  // namespace brivel
 

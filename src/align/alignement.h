@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "align/aligne.h"
+#include "config/parametres.h"
+#include "document/texte.h"
 #include "foundation/cellal.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
@@ -24,8 +26,8 @@ inline constexpr std::string_view nomResultats = "results.log";
 inline constexpr std::uint8_t kLongueurCleAlignement = 8;
 inline constexpr std::uint8_t kNoeudAlignement = 2;
 
-// Aligns the two open texts (segment stores `dbsegment1` / `dbsegment2` with
-// `treesegnum1` / `treesegnum2`, the parameters, the statistics store
+// Aligns the two open texts (their segment stores with their number indexes
+// and segment counts, the parameters, the statistics store
 // `dbstats`) between the anchors of prefix + "_Ancrage.dat": the search into
 // prefix + "_Chemin.dat", the links into prefix + "_Alignement.dat", the
 // statistics, the report appended to "results.log" and shown on the screen,
@@ -33,11 +35,13 @@ inline constexpr std::uint8_t kNoeudAlignement = 2;
 // these cannot be done, and when the walk could not reach the last anchor.
 // The variable-step search takes its lexical weights from `poids` (none:
 // PoidsCorresp2 with no sources).
-[[nodiscard]] bool alignementDesPhrases(Globals& g, PoidsLexical* poids = nullptr);
+[[nodiscard]] bool alignementDesPhrases(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                        PoidsLexical* poids = nullptr);
 
 // The search and the backtrace of alignementDesPhrases, without the
 // statistics of the links and the report.
-[[nodiscard]] bool aligner(Globals& g, EtatAlignement& etat, PoidsLexical* poids = nullptr);
+[[nodiscard]] bool aligner(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
+                           PoidsLexical* poids = nullptr);
 
 // ---------------------------------------------------------------------------
 // The anchor walk.
@@ -49,10 +53,11 @@ inline constexpr std::uint8_t kNoeudAlignement = 2;
 // sources.
 class RechercheIntervalle {
  public:
-  RechercheIntervalle(Globals& g, EtatAlignement& etat, PoidsLexical* poids = nullptr);
-  // With segment lengths given by the caller.
-  RechercheIntervalle(Globals& g, EtatAlignement& etat, LongueursSegments longueurs,
+  RechercheIntervalle(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
                       PoidsLexical* poids = nullptr);
+  // With segment lengths given by the caller.
+  RechercheIntervalle(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
+                      LongueursSegments longueurs, PoidsLexical* poids = nullptr);
 
   // Fills the table up to cell (I, J) from the start anchor `debut`, the end
   // anchor being `fin`: directly for a short interval, in stages along its
@@ -81,7 +86,7 @@ class RechercheIntervalle {
  private:
   [[nodiscard]] bool decrocher(std::uint32_t i0, std::uint32_t j0, std::uint32_t i, std::uint32_t j);
 
-  Globals& g_;
+  EtatFondation& g_;
   EtatAlignement& etat_;
   std::optional<RechercheFixe> fixe_;
   std::optional<PoidsCorresp2> poidsDefaut_;
@@ -118,8 +123,9 @@ struct FinMarche {
 // the next interval starts there without reaching back. Other anchors that
 // cross such a link are passed over with a log line, so that the link is
 // kept.
-FinMarche maximisation(Globals& g, EtatAlignement& etat);
-FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& recherche);
+FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat);
+FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
+                       RechercheIntervalle& recherche);
 
 // ---------------------------------------------------------------------------
 // The backtrace.
@@ -145,7 +151,8 @@ void majstatstransitions(StatsTransitions& s, int t);
 // the step types of the fixed-step search, or the step sizes of the
 // variable-step search when TransitionsFixes is 0. Fails when there is no
 // table and when the path's last cell is impossible.
-[[nodiscard]] bool estimation(Globals& g, EtatAlignement& etat);
+[[nodiscard]] bool estimation(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                              EtatAlignement& etat);
 
 // The links of the fixed-step path that ends in cell (I, J) with content C,
 // in text order, the start and end links included; the counts of its steps
@@ -158,9 +165,9 @@ struct LienAlignement {
   std::vector<std::uint32_t> segs2;
   friend bool operator==(const LienAlignement&, const LienAlignement&) = default;
 };
-std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& etat, std::uint32_t i,
-                                              std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
-                                              std::optional<double>& moyenne);
+std::vector<LienAlignement> estimetransitions(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+                                              std::uint32_t i, std::uint32_t j, const cellchemin& c,
+                                              StatsTransitions& stats, std::optional<double>& moyenne);
 
 // The transition type of a variable step of sizes (DI, DJ): the type of the
 // eight fixed steps it is one of (1-1 is 1, 2-1 is 2, ... 1-3 is 8), 0 for
@@ -174,14 +181,14 @@ int calctransition(std::uint32_t di, std::uint32_t dj);
 // and the key of each predecessor found go to the log. The steps of types 1
 // to 8 are counted in `stats`; `moyenne` is the path cost per step (the
 // steps of other sizes count, jumps do not), nullopt without any step.
-std::vector<LienAlignement> estimetransitions2(Globals& g, const EtatAlignement& etat, std::uint32_t i,
-                                               std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
-                                               std::optional<double>& moyenne);
+std::vector<LienAlignement> estimetransitions2(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+                                               std::uint32_t i, std::uint32_t j, const cellchemin& c,
+                                               StatsTransitions& stats, std::optional<double>& moyenne);
 
 // Writes the links, in text order, into the alignment store open as
 // `dbalignement` (indexes under `treeal1` / `treeal2`): numbered from 1,
 // chained both ways, "Debut" and "Fin" set.
-void ecrireLiens(Globals& g, const std::vector<LienAlignement>& liens);
+void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector<LienAlignement>& liens);
 
 // ---------------------------------------------------------------------------
 // Statistics and report.
@@ -190,10 +197,10 @@ void ecrireLiens(Globals& g, const std::vector<LienAlignement>& liens);
 // count) with the chain "nbbin", and the mean and variance of the length
 // ratios in characters and tokens of the links whose text-1 side has
 // characters and tokens; "NbSegAl" instead when no link counts.
-[[nodiscard]] bool calcstatsaligne(Globals& g);
+[[nodiscard]] bool calcstatsaligne(EtatFondation& g, const Textes& textes);
 
 // Appends the dated report of the run to "results.log" (lines ended by
 // CR LF) and shows its core on the screen. Always succeeds.
-void majresultatslog(Globals& g);
+void majresultatslog(EtatFondation& g);
 
 }  // namespace brivel

@@ -175,7 +175,7 @@ void TableChemin::charger(store::Store& s) {
   }
 }
 
-bool ecrireChemin(Globals& g, const TableChemin& table) {
+bool ecrireChemin(EtatFondation& g, const TableChemin& table) {
   db_ferme(g, selChemin);
   if (!cree(g, nomChemin, selChemin, Place::in_file)) return false;
   table.ecrire(g.stores.get(selChemin));
@@ -183,7 +183,7 @@ bool ecrireChemin(Globals& g, const TableChemin& table) {
   return true;
 }
 
-bool chargerChemin(Globals& g, TableChemin& table) {
+bool chargerChemin(EtatFondation& g, TableChemin& table) {
   db_ferme(g, selChemin);
   if (!ouvreInFile(g, nomChemin, selChemin)) return false;
   table.charger(g.stores.get(selChemin));

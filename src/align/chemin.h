@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "align/distance.h"
-#include "foundation/globals.h"
+#include "config/parametres.h"
+#include "document/texte.h"
+#include "foundation/cellal.h"
+#include "foundation/etat.h"
 #include "foundation/store.h"
 #include "foundation/token.h"
 
@@ -183,8 +186,8 @@ class TableChemin {
 // file (replacing an earlier one) that is then closed; and a table read back
 // from that file ("_Chemin.dat" followed by " n'existe pas !" in the log and
 // a failure when there is none).
-[[nodiscard]] bool ecrireChemin(Globals& g, const TableChemin& table);
-[[nodiscard]] bool chargerChemin(Globals& g, TableChemin& table);
+[[nodiscard]] bool ecrireChemin(EtatFondation& g, const TableChemin& table);
+[[nodiscard]] bool chargerChemin(EtatFondation& g, TableChemin& table);
 
 // Splits a 16-character cell key into its two numbers.
 [[nodiscard]] std::optional<std::pair<std::uint32_t, std::uint32_t>> lireCleChemin(std::string_view cle);
@@ -237,6 +240,20 @@ struct Decrochement {
 };
 
 struct EtatAlignement {
+  // The indexes the alignment reads and writes while it runs: "Index" of the
+  // normal-distribution table, "index1" of the anchor store, "index1" and
+  // "index2" of the alignment store being written.
+  store::Index* treerepnormale = nullptr;
+  store::Index* treepreal = nullptr;
+  store::Index* treeal1 = nullptr;
+  store::Index* treeal2 = nullptr;
+  // The interval between two anchors being searched: its start, with the
+  // status of the anchor there, and its end.
+  std::optional<Debut> debut;
+  std::optional<Fin> fin;
+  // The length-ratio parameters were found unusable and the run was told so
+  // once (the defaults 1.18 and 4.0 are used).
+  bool avertissementRapportLongueurs = false;
   // The running sample; absent outside a search or a backtrace.
   std::optional<CompteDist> comptedist;
   // How many segments a path may reach back before the current interval's
@@ -294,6 +311,6 @@ struct SegmentLu {
 // Segment N of the segment store open under `selecteur`, found through its
 // number index; 0, 0 and no tokens when the index does not hold N (a number
 // beyond the end sentinel) or is absent.
-SegmentLu rechercheseg(Globals& g, std::string_view selecteur, store::Index* index, std::uint32_t n);
+SegmentLu rechercheseg(EtatFondation& g, std::string_view selecteur, store::Index* index, std::uint32_t n);
 
 }  // namespace brivel

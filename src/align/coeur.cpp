@@ -92,17 +92,18 @@ const BandeDiagonale& BandeIntervalle::pour(const Intervalle& iv, std::uint32_t 
 // ---------------------------------------------------------------------------
 // CoeurRecherche
 
-CoeurRecherche::CoeurRecherche(Globals& g, EtatAlignement& etat, LongueursSegments longueurs)
+CoeurRecherche::CoeurRecherche(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat,
+                               LongueursSegments longueurs)
     : g_(g),
       etat_(etat),
-      cout_(ParametresCout::depuis(g)),
-      bande_(ParametresBande::depuis(g.largeurdiag, g.seuillargeur)),
+      cout_(ParametresCout::depuis(g, p, etat)),
+      bande_(ParametresBande::depuis(p.largeurdiag, p.seuillargeur)),
       longueurs_(std::move(longueurs)),
       journal_(g) {}
 
 std::optional<Intervalle> CoeurRecherche::intervalleCourant() const {
-  if (!g_.debut || !g_.fin || !etat_.decalageancrage2) return std::nullopt;
-  return Intervalle{g_.debut->seg1, g_.debut->seg2, g_.fin->seg1, g_.fin->seg2, *etat_.decalageancrage2};
+  if (!etat_.debut || !etat_.fin || !etat_.decalageancrage2) return std::nullopt;
+  return Intervalle{etat_.debut->seg1, etat_.debut->seg2, etat_.fin->seg1, etat_.fin->seg2, *etat_.decalageancrage2};
 }
 
 std::optional<ResultatCellule> CoeurRecherche::departImpose(std::uint32_t i, std::uint32_t j) const {

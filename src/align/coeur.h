@@ -16,8 +16,10 @@
 
 #include "align/chemin.h"
 #include "align/distance.h"
+#include "config/parametres.h"
+#include "document/texte.h"
 #include "foundation/diagonale.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
@@ -94,7 +96,7 @@ class LigneJournal {
 class JournalDiffere {
  public:
   enum class Ecran : std::uint8_t { jamais, selonVerbose };
-  explicit JournalDiffere(Globals& g, Ecran ecran = Ecran::jamais) : g_(g), ecran_(ecran) {}
+  explicit JournalDiffere(EtatFondation& g, Ecran ecran = Ecran::jamais) : g_(g), ecran_(ecran) {}
   // Writes what is left; a log that has gone away loses these lines only.
   ~JournalDiffere();
   JournalDiffere(const JournalDiffere&) = delete;
@@ -114,7 +116,7 @@ class JournalDiffere {
 
  private:
   static constexpr std::size_t kTaille = 1 << 16;
-  Globals& g_;
+  EtatFondation& g_;
   Ecran ecran_;
   std::string tampon_;  // lines for the log file, each ended by '\n'
 };
@@ -125,7 +127,7 @@ class JournalDiffere {
 // the engine state it completes cells into, and its log lines.
 class CoeurRecherche {
  public:
-  CoeurRecherche(Globals& g, EtatAlignement& etat, LongueursSegments longueurs);
+  CoeurRecherche(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat, LongueursSegments longueurs);
 
   // The interval of `debut`, `fin` and `decalageancrage2`; nullopt when one
   // of them is missing.
@@ -179,14 +181,14 @@ class CoeurRecherche {
   ResultatCellule imposer(std::uint32_t i, std::uint32_t j, std::uint8_t b2, double depart,
                           std::optional<double> d);
 
-  Globals& g() const { return g_; }
+  EtatFondation& g() const { return g_; }
   EtatAlignement& etat() const { return etat_; }
   const ParametresCout& cout() const { return cout_; }
   const LongueursSegments& longueurs() const { return longueurs_; }
   JournalDiffere& journal() { return journal_; }
 
  private:
-  Globals& g_;
+  EtatFondation& g_;
   EtatAlignement& etat_;
   ParametresCout cout_;
   BandeIntervalle bande_;

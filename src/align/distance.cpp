@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "align/chemin.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 
@@ -22,17 +23,17 @@ std::string texteG(double x) {
 
 // The parameters of the length ratio: (C, S2), or nullopt when the store
 // gave nothing usable.
-std::optional<std::pair<double, double>> rapportEtVariance(const Globals& g) {
-  if (!g.rapportlongueurscar || !g.variancerapportlongueurscar) return std::nullopt;
-  const double c = *g.rapportlongueurscar;
-  const double s2 = *g.variancerapportlongueurscar;
+std::optional<std::pair<double, double>> rapportEtVariance(const ParametresAlignement& p) {
+  if (!p.rapportlongueurscar || !p.variancerapportlongueurscar) return std::nullopt;
+  const double c = *p.rapportlongueurscar;
+  const double s2 = *p.variancerapportlongueurscar;
   // The loader leaves 0.0 for a missing key; a variance of 0 or less has no
   // square root and a ratio of 0 or less makes every length cost the same.
   if (!(c > 0.0) || !(s2 > 0.0)) return std::nullopt;
   return std::pair{c, s2};
 }
 
-bool enCaracteres(const Globals& g) { return !g.longueurencar || *g.longueurencar == 1; }
+bool enCaracteres(const ParametresAlignement& p) { return !p.longueurencar || *p.longueurencar == 1; }
 
 }  // namespace
 
@@ -46,7 +47,7 @@ std::string texteLg(double x) {
 
 double f(double x) { return std::exp((0.0 - x) * x / 2.0) * (1.0 / std::sqrt(2.0 * 3.1415927)); }
 
-std::optional<std::vector<EntreeNormale>> valeursRepNormale(Globals& g) {
+std::optional<std::vector<EntreeNormale>> valeursRepNormale(EtatFondation& g) {
   std::vector<EntreeNormale> out;
   out.reserve(kNbEntreesNormale);
   double x = 0.0;
@@ -67,7 +68,7 @@ std::optional<std::vector<EntreeNormale>> valeursRepNormale(Globals& g) {
   return out;
 }
 
-bool creerRepNormale(Globals& g) {
+bool creerRepNormale(EtatFondation& g) {
   auto valeurs = valeursRepNormale(g);
   if (!valeurs) return false;
   db_ferme(g, selRepNormale);
@@ -81,10 +82,10 @@ bool creerRepNormale(Globals& g) {
 
 // ---------------------------------------------------------------------------
 
-std::pair<double, double> getparam(Globals& g) {
-  if (auto p = rapportEtVariance(g)) return *p;
-  if (!g.avertissementRapportLongueurs) {
-    g.avertissementRapportLongueurs = true;
+std::pair<double, double> getparam(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat) {
+  if (auto r = rapportEtVariance(p)) return *r;
+  if (!etat.avertissementRapportLongueurs) {
+    etat.avertissementRapportLongueurs = true;
     writeLog(g,
              "Attention : RapportLongueursCar ou VarianceRapportLongueursCar absent ou non positif, "
              "valeurs 1.18 et 4.0 utilisees.");
@@ -92,52 +93,53 @@ std::pair<double, double> getparam(Globals& g) {
   return {kRapportLongueursDefaut, kVarianceRapportDefaut};
 }
 
-std::optional<double> ptransit(const Globals& g, int t) {
-  if (t < 1 || t > 8 || !g.pt || g.pt->size() < static_cast<std::size_t>(t)) return std::nullopt;
-  const double p = (*g.pt)[static_cast<std::size_t>(t - 1)];
-  if (!(p > 0.0)) return std::nullopt;
-  return p;
+std::optional<double> ptransit(const ParametresAlignement& p, int t) {
+  if (t < 1 || t > 8 || !p.pt || p.pt->size() < static_cast<std::size_t>(t)) return std::nullopt;
+  const double pr = (*p.pt)[static_cast<std::size_t>(t - 1)];
+  if (!(pr > 0.0)) return std::nullopt;
+  return pr;
 }
 
-std::optional<double> distancetransit2(const Globals& g, int t) {
-  auto p = ptransit(g, t);
-  if (!p) return std::nullopt;
-  return 0.0 - std::log10(*p);
+std::optional<double> distancetransit2(const ParametresAlignement& p, int t) {
+  auto pr = ptransit(p, t);
+  if (!pr) return std::nullopt;
+  return 0.0 - std::log10(*pr);
 }
 
-double distancerapportlongueurs2(Globals& g, double delta) {
+double distancerapportlongueurs2(EtatFondation& g, const EtatAlignement& etat, double delta) {
   if (!std::isfinite(delta)) return kDistanceLongueurHorsTable;
   const double r = std::floor(delta / 0.1 + 0.5) * 0.1;
-  if (g.treerepnormale == nullptr || !g.stores.isOpen(selRepNormale)) return kDistanceLongueurHorsTable;
-  auto ref = g.treerepnormale->search(texteLg(r));
+  if (etat.treerepnormale == nullptr || !g.stores.isOpen(selRepNormale)) return kDistanceLongueurHorsTable;
+  auto ref = etat.treerepnormale->search(texteLg(r));
   if (!ref) return kDistanceLongueurHorsTable;
   return g.stores.get(selRepNormale).read<double>(*ref);
 }
 
-double distancerapportlongueurs(Globals& g, std::uint64_t nbcar1, std::uint64_t nbcar2, std::uint64_t len1,
-                                std::uint64_t len2) {
+double distancerapportlongueurs(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat,
+                                std::uint64_t nbcar1, std::uint64_t nbcar2, std::uint64_t len1, std::uint64_t len2) {
   if (nbcar1 == 0 || nbcar2 == 0) return kDistanceLongueurHorsTable;
-  const auto [c, s2] = getparam(g);
-  const bool car = enCaracteres(g);
+  const auto [c, s2] = getparam(g, p, etat);
+  const bool car = enCaracteres(p);
   const double l1 = static_cast<double>(car ? nbcar1 : len1);
   const double l2 = static_cast<double>(car ? nbcar2 : len2);
   const double delta = std::fabs((l2 - c * l1) / std::sqrt(l1 * s2));
-  return distancerapportlongueurs2(g, delta);
+  return distancerapportlongueurs2(g, etat, delta);
 }
 
-std::optional<double> incrementDistance(Globals& g, double prevDist, std::uint64_t len1, std::uint64_t len2,
-                                        std::uint64_t nbcar1, std::uint64_t nbcar2, int t) {
+std::optional<double> incrementDistance(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat,
+                                        double prevDist, std::uint64_t len1, std::uint64_t len2, std::uint64_t nbcar1,
+                                        std::uint64_t nbcar2, int t) {
   if (prevDist == kImpossible) return kImpossible;
-  auto dt = distancetransit2(g, t);
+  auto dt = distancetransit2(p, t);
   if (!dt) {
     writeLog(g, kMsgProbleme);
     return kImpossible;
   }
-  const double dl = distancerapportlongueurs(g, nbcar1, nbcar2, len1, len2);
-  if (!g.coeffdistaligne || g.coeffdistaligne->size() < 3) return std::nullopt;
-  const double k1 = (*g.coeffdistaligne)[0];
-  const double k2 = (*g.coeffdistaligne)[1];
-  const double k3 = (*g.coeffdistaligne)[2];
+  const double dl = distancerapportlongueurs(g, p, etat, nbcar1, nbcar2, len1, len2);
+  if (!p.coeffdistaligne || p.coeffdistaligne->size() < 3) return std::nullopt;
+  const double k1 = (*p.coeffdistaligne)[0];
+  const double k2 = (*p.coeffdistaligne)[1];
+  const double k3 = (*p.coeffdistaligne)[2];
   return prevDist + (k3 * 0.0 + (k1 * *dt + k2 * dl));
 }
 
@@ -174,16 +176,16 @@ const std::array<double, kNbEntreesNormale + 1>& seuilsDixiemes() {
 
 }  // namespace
 
-ParametresCout ParametresCout::depuis(Globals& g) {
+ParametresCout ParametresCout::depuis(EtatFondation& g, const ParametresAlignement& parametres, EtatAlignement& etat) {
   ParametresCout p;
-  if (g.coeffdistaligne && g.coeffdistaligne->size() >= 3) {
+  if (parametres.coeffdistaligne && parametres.coeffdistaligne->size() >= 3) {
     p.coeffPresent = true;
-    p.k1 = (*g.coeffdistaligne)[0];
-    p.k2 = (*g.coeffdistaligne)[1];
-    p.k3 = (*g.coeffdistaligne)[2];
+    p.k1 = (*parametres.coeffdistaligne)[0];
+    p.k2 = (*parametres.coeffdistaligne)[1];
+    p.k3 = (*parametres.coeffdistaligne)[2];
   }
   for (int t = 1; t <= 8; ++t) {
-    auto dt = distancetransit2(g, t);
+    auto dt = distancetransit2(parametres, t);
     p.transitOk[static_cast<std::size_t>(t)] = dt.has_value();
     p.transit[static_cast<std::size_t>(t)] = dt.value_or(0.0);
     p.k1dt[static_cast<std::size_t>(t)] = p.k1 * dt.value_or(0.0);
@@ -196,8 +198,8 @@ ParametresCout ParametresCout::depuis(Globals& g) {
     const double r = static_cast<double>(k) * 0.1;
     const std::size_t i = static_cast<std::size_t>(k);
     p.normalePresente[i] = false;
-    if (g.treerepnormale != nullptr && g.stores.isOpen(selRepNormale)) {
-      if (auto ref = g.treerepnormale->search(texteLg(r))) {
+    if (etat.treerepnormale != nullptr && g.stores.isOpen(selRepNormale)) {
+      if (auto ref = etat.treerepnormale->search(texteLg(r))) {
         p.normale[i] = g.stores.get(selRepNormale).read<double>(*ref);
         p.normalePresente[i] = true;
       }
@@ -205,8 +207,8 @@ ParametresCout ParametresCout::depuis(Globals& g) {
     if (!p.normalePresente[i]) p.normale[i] = kDistanceLongueurHorsTable;
   }
   p.seuils = seuilsDixiemes();
-  p.enCar = enCaracteres(g);
-  std::tie(p.c, p.s2) = getparam(g);
+  p.enCar = enCaracteres(parametres);
+  std::tie(p.c, p.s2) = getparam(g, parametres, etat);
   return p;
 }
 

@@ -14,9 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "config/parametres.h"
+#include "document/texte.h"
+#include "foundation/etat.h"
 
 namespace brivel {
+
+struct EtatAlignement;
 
 // The cost of a cell or a step that no path can use; compared for equality.
 inline constexpr double kImpossible = -9.9e22;
@@ -45,45 +49,46 @@ struct EntreeNormale {
 };
 // The entries of the table, in increasing deviation; nullopt (with the
 // error line on the screen) if the integral ever reached 1/2.
-[[nodiscard]] std::optional<std::vector<EntreeNormale>> valeursRepNormale(Globals& g);
+[[nodiscard]] std::optional<std::vector<EntreeNormale>> valeursRepNormale(EtatFondation& g);
 
 // Builds the memory store "Normale.dat" (selector `repnormale`): its chain
 // "" of real records and its index "Index" (key length 4); a second call
 // replaces the first table. The store is left closed.
-[[nodiscard]] bool creerRepNormale(Globals& g);
+[[nodiscard]] bool creerRepNormale(EtatFondation& g);
 
 // ---------------------------------------------------------------------------
-// Step cost, read from the global state at each call (see ParametresCout for
-// the search's copy, read once).
+// Step cost, read from the parameters and the alignment's table at each call
+// (see ParametresCout for the search's copy, read once).
 
 // (C, S2): the expected ratio of text-2 length to text-1 length and its
 // variance. A ratio or variance that is absent, 0 or less (what the loader
 // leaves for a missing key) gives 1.18 and 4.0, with one warning per run.
-std::pair<double, double> getparam(Globals& g);
+std::pair<double, double> getparam(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat);
 
 // The probability of transition type T (1 to 8); fails for any other type and
 // for a probability that has no logarithm (not above 0).
-[[nodiscard]] std::optional<double> ptransit(const Globals& g, int t);
+[[nodiscard]] std::optional<double> ptransit(const ParametresAlignement& p, int t);
 // 0 - log10 ptransit(T).
-[[nodiscard]] std::optional<double> distancetransit2(const Globals& g, int t);
+[[nodiscard]] std::optional<double> distancetransit2(const ParametresAlignement& p, int t);
 
 // The table lookup for a deviation: Delta taken to the nearest tenth (halves
 // up) and looked up by its "%lg" text under `treerepnormale`; 10.2 when the
 // key or the table is missing, or Delta is not a finite number.
-double distancerapportlongueurs2(Globals& g, double delta);
+double distancerapportlongueurs2(EtatFondation& g, const EtatAlignement& etat, double delta);
 // The length cost of a step whose sides hold NbCar1 / NbCar2 characters and
 // Len1 / Len2 length units (`longueurencar` 1: characters count).
-double distancerapportlongueurs(Globals& g, std::uint64_t nbcar1, std::uint64_t nbcar2,
-                                std::uint64_t len1, std::uint64_t len2);
+double distancerapportlongueurs(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat,
+                                std::uint64_t nbcar1, std::uint64_t nbcar2, std::uint64_t len1, std::uint64_t len2);
 
 // The cumulated cost after a step of type T from a cell of cost PrevDist.
 // An impossible PrevDist gives the impossible cost. A type or probability
 // that gives no transition cost gives the impossible cost and the log line
 // "Probleme lors du calcul de la distance". Fails only when
 // `coeffdistaligne` is missing.
-[[nodiscard]] std::optional<double> incrementDistance(Globals& g, double prevDist, std::uint64_t len1,
-                                                      std::uint64_t len2, std::uint64_t nbcar1,
-                                                      std::uint64_t nbcar2, int t);
+[[nodiscard]] std::optional<double> incrementDistance(EtatFondation& g, const ParametresAlignement& p,
+                                                      EtatAlignement& etat, double prevDist, std::uint64_t len1,
+                                                      std::uint64_t len2, std::uint64_t nbcar1, std::uint64_t nbcar2,
+                                                      int t);
 
 // ---------------------------------------------------------------------------
 // The search's copy of everything a step cost reads: the parameters, the 71
@@ -108,7 +113,7 @@ struct ParametresCout {
   double c = kRapportLongueursDefaut;
   double s2 = kVarianceRapportDefaut;
 
-  static ParametresCout depuis(Globals& g);
+  static ParametresCout depuis(EtatFondation& g, const ParametresAlignement& parametres, EtatAlignement& etat);
 
   double longueur(std::uint64_t nbcar1, std::uint64_t nbcar2, std::uint64_t len1,
                   std::uint64_t len2) const;

@@ -71,9 +71,10 @@ Pas pasVariable(const cellchemin& c) { return {c.b1, c.b2, calctransition(c.b1, 
 // one link, the start and end links; the steps of types 1 to 8 counted in
 // `stats`, the steps of any size (jumps aside) in `etapes`. With `chainage`,
 // "Chainage du binome" and the key of each predecessor found go to the log.
-std::vector<LienAlignement> remonter(Globals& g, const EtatAlignement& etat, std::uint32_t i, std::uint32_t j,
-                                     const cellchemin& c, Pas (*lirePas)(const cellchemin&), bool chainage,
-                                     StatsTransitions& stats, std::uint32_t& etapes) {
+std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+                                     std::uint32_t i, std::uint32_t j, const cellchemin& c,
+                                     Pas (*lirePas)(const cellchemin&), bool chainage, StatsTransitions& stats,
+                                     std::uint32_t& etapes) {
   // The start of the zone that ends in a cell: the first bridged interval
   // recorded with that end.
   std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> zones;
@@ -82,7 +83,7 @@ std::vector<LienAlignement> remonter(Globals& g, const EtatAlignement& etat, std
 
   // The sentinels (segment 0 and the end segment of each text) are not text:
   // a link that reaches one keeps only its real segments.
-  const std::optional<std::uint32_t> nb1 = g.nbseg1, nb2 = g.nbseg2;
+  const std::optional<std::uint32_t> nb1 = textes[0].nbseg, nb2 = textes[1].nbseg;
   auto sansSentinelles = [](std::vector<std::uint32_t>& v, const std::optional<std::uint32_t>& nb) {
     std::erase_if(v, [&](std::uint32_t n) { return n == 0 || (nb && n > *nb); });
   };
@@ -137,11 +138,11 @@ std::vector<LienAlignement> remonter(Globals& g, const EtatAlignement& etat, std
 
 }  // namespace
 
-std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& etat, std::uint32_t i,
-                                              std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
-                                              std::optional<double>& moyenne) {
+std::vector<LienAlignement> estimetransitions(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+                                              std::uint32_t i, std::uint32_t j, const cellchemin& c,
+                                              StatsTransitions& stats, std::optional<double>& moyenne) {
   std::uint32_t etapes = 0;
-  std::vector<LienAlignement> liens = remonter(g, etat, i, j, c, pasFixe, false, stats, etapes);
+  std::vector<LienAlignement> liens = remonter(g, textes, etat, i, j, c, pasFixe, false, stats, etapes);
   const std::uint32_t total = stats.total();
   if (total > 0)
     moyenne = c.dist / total;
@@ -150,11 +151,11 @@ std::vector<LienAlignement> estimetransitions(Globals& g, const EtatAlignement& 
   return liens;
 }
 
-std::vector<LienAlignement> estimetransitions2(Globals& g, const EtatAlignement& etat, std::uint32_t i,
-                                               std::uint32_t j, const cellchemin& c, StatsTransitions& stats,
-                                               std::optional<double>& moyenne) {
+std::vector<LienAlignement> estimetransitions2(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+                                               std::uint32_t i, std::uint32_t j, const cellchemin& c,
+                                               StatsTransitions& stats, std::optional<double>& moyenne) {
   std::uint32_t etapes = 0;
-  std::vector<LienAlignement> liens = remonter(g, etat, i, j, c, pasVariable, true, stats, etapes);
+  std::vector<LienAlignement> liens = remonter(g, textes, etat, i, j, c, pasVariable, true, stats, etapes);
   if (etapes > 0)
     moyenne = c.dist / etapes;
   else
@@ -162,7 +163,7 @@ std::vector<LienAlignement> estimetransitions2(Globals& g, const EtatAlignement&
   return liens;
 }
 
-void ecrireLiens(Globals& g, const std::vector<LienAlignement>& liens) {
+void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector<LienAlignement>& liens) {
   if (liens.empty()) return;
   store::Store& s = g.stores.get(selAlignement);
   std::vector<store::Ref> refs(liens.size());
@@ -183,25 +184,25 @@ void ecrireLiens(Globals& g, const std::vector<LienAlignement>& liens) {
     a.segs1 = liens[k].segs1;
     a.segs2 = liens[k].segs2;
     s.replace(refs[k], a);
-    if (g.treeal1 && !a.segs1.empty()) insertKeyAl(*g.treeal1, a.segs1, refs[k]);
-    if (g.treeal2 && !a.segs2.empty()) insertKeyAl(*g.treeal2, a.segs2, refs[k]);
+    if (etat.treeal1 && !a.segs1.empty()) insertKeyAl(*etat.treeal1, a.segs1, refs[k]);
+    if (etat.treeal2 && !a.segs2.empty()) insertKeyAl(*etat.treeal2, a.segs2, refs[k]);
   }
   s.insertEnd(kChaineDebut, refs.front());
   s.insertEnd(kChaineFin, refs.back());
 }
 
-bool estimation(Globals& g, EtatAlignement& etat) {
-  const bool pasVariables = g.transitionsfixes.value_or(0) == 0;
+bool estimation(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat) {
+  const bool pasVariables = p.transitionsfixes.value_or(0) == 0;
   if (etat.chemin.vide() && !chargerChemin(g, etat.chemin)) return false;
   etat.treechemin = true;
 
   db_ferme(g, selAlignement);
   if (!cree(g, nomAlignement, selAlignement, Place::in_ems)) return false;
-  g.treeal1 = &ouvreOuCreeBt(g, selAlignement, kIndex1, kLongueurCleAlignement, kNoeudAlignement);
-  g.treeal2 = &ouvreOuCreeBt(g, selAlignement, kIndex2, kLongueurCleAlignement, kNoeudAlignement);
+  etat.treeal1 = &ouvreOuCreeBt(g, selAlignement, kIndex1, kLongueurCleAlignement, kNoeudAlignement);
+  etat.treeal2 = &ouvreOuCreeBt(g, selAlignement, kIndex2, kLongueurCleAlignement, kNoeudAlignement);
   auto fermer = [&](bool sauver) {
-    g.treeal1 = nullptr;
-    g.treeal2 = nullptr;
+    etat.treeal1 = nullptr;
+    etat.treeal2 = nullptr;
     etat.treechemin = false;
     if (sauver) return saveFromEMS(g, nomAlignement, selAlignement);
     closeInEMS(g, nomAlignement, selAlignement);
@@ -227,9 +228,9 @@ bool estimation(Globals& g, EtatAlignement& etat) {
   }
 
   std::optional<double> moyenne;
-  const std::vector<LienAlignement> liens = pasVariables ? estimetransitions2(g, etat, i, j, c, stats, moyenne)
-                                                         : estimetransitions(g, etat, i, j, c, stats, moyenne);
-  ecrireLiens(g, liens);
+  const std::vector<LienAlignement> liens = pasVariables ? estimetransitions2(g, textes, etat, i, j, c, stats, moyenne)
+                                                         : estimetransitions(g, textes, etat, i, j, c, stats, moyenne);
+  ecrireLiens(g, etat, liens);
 
   if (!moyenne || !g.stores.isOpen(selStats)) {
     dlg_notelog(g, kMsgEchec);

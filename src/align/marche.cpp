@@ -56,14 +56,14 @@ using Couple = std::pair<std::uint32_t, std::uint32_t>;
 // segments (not the sentinels), in the order of text 1. Each must start
 // after the end of the one before in both texts; one that does not is left
 // to the walk as a plain anchor (which then passes it over as crossing).
-std::vector<Couple> lireLiensConserves(const Globals& g, const store::Store& ancrages) {
+std::vector<Couple> lireLiensConserves(const Textes& textes, const store::Store& ancrages) {
   std::vector<Couple> tous;
   for (auto r = ancrages.first(kChaineLiensConserves); r; r = ancrages.next(*r)) {
     const cellal a = ancrages.read<cellal>(*r);
     if (a.segs1.size() != 1 || a.segs2.size() != 1) continue;
     const std::uint32_t i = a.segs1[0], j = a.segs2[0];
     if (i == 0 || j == 0) continue;
-    if ((g.nbseg1 && i > *g.nbseg1) || (g.nbseg2 && j > *g.nbseg2)) continue;
+    if ((textes[0].nbseg && i > *textes[0].nbseg) || (textes[1].nbseg && j > *textes[1].nbseg)) continue;
     tous.emplace_back(i, j);
   }
   std::sort(tous.begin(), tous.end());
@@ -91,13 +91,13 @@ std::optional<Couple> lienCroise(const std::vector<Couple>& liens, std::uint32_t
   return std::nullopt;
 }
 
-bool rechercheAPasVariables(const Globals& g) { return g.transitionsfixes.value_or(0) == 0; }
+bool rechercheAPasVariables(const ParametresAlignement& p) { return p.transitionsfixes.value_or(0) == 0; }
 
 // A step below 1 would never move the staged search forward.
-std::int32_t pasDesIterations(Globals& g) {
-  const std::int32_t p = g.pasdesiterations.value_or(0);
-  if (p >= 1) return p;
-  writeLog(g, "PasDesIterations vaut " + std::to_string(p) + " : la recherche avance de 1 segment a la fois.");
+std::int32_t pasDesIterations(EtatFondation& g, const ParametresAlignement& p) {
+  const std::int32_t pas = p.pasdesiterations.value_or(0);
+  if (pas >= 1) return pas;
+  writeLog(g, "PasDesIterations vaut " + std::to_string(pas) + " : la recherche avance de 1 segment a la fois.");
   return 1;
 }
 
@@ -136,20 +136,21 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> cellulesEtapes(std::uint32_
   return out;
 }
 
-RechercheIntervalle::RechercheIntervalle(Globals& g, EtatAlignement& etat, PoidsLexical* poids)
-    : RechercheIntervalle(g, etat, lireLongueursSegments(g), poids) {}
+RechercheIntervalle::RechercheIntervalle(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                         EtatAlignement& etat, PoidsLexical* poids)
+    : RechercheIntervalle(g, textes, p, etat, lireLongueursSegments(g, textes), poids) {}
 
-RechercheIntervalle::RechercheIntervalle(Globals& g, EtatAlignement& etat, LongueursSegments longueurs,
-                                         PoidsLexical* poids)
+RechercheIntervalle::RechercheIntervalle(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                         EtatAlignement& etat, LongueursSegments longueurs, PoidsLexical* poids)
     : g_(g), etat_(etat) {
-  if (rechercheAPasVariables(g)) {
-    if (poids == nullptr) poids = &poidsDefaut_.emplace(g);
-    variable_.emplace(g, etat, *poids, std::move(longueurs));
+  if (rechercheAPasVariables(p)) {
+    if (poids == nullptr) poids = &poidsDefaut_.emplace(g, textes, p);
+    variable_.emplace(g, p, etat, *poids, std::move(longueurs));
   } else {
-    fixe_.emplace(g, etat, std::move(longueurs));
+    fixe_.emplace(g, p, etat, std::move(longueurs));
   }
-  pas_ = pasDesIterations(g);
-  amplitude_ = g.amplitudemaximum.value_or(0);
+  pas_ = pasDesIterations(g, p);
+  amplitude_ = p.amplitudemaximum.value_or(0);
 }
 
 std::optional<cellchemin> RechercheIntervalle::calcmeilleurchemin(std::uint32_t i, std::uint32_t j) {
@@ -186,8 +187,8 @@ bool RechercheIntervalle::decrocher(std::uint32_t i0, std::uint32_t j0, std::uin
 }
 
 bool RechercheIntervalle::lancemeilleurchemin(std::uint32_t i, std::uint32_t j) {
-  if (!g_.debut) return false;
-  const std::uint32_t i0 = g_.debut->seg1, j0 = g_.debut->seg2;
+  if (!etat_.debut) return false;
+  const std::uint32_t i0 = etat_.debut->seg1, j0 = etat_.debut->seg2;
   if (i0 == i && j0 == j) return true;
   const std::int64_t di = static_cast<std::int64_t>(i) - i0;
   const std::int64_t dj = static_cast<std::int64_t>(j) - j0;
@@ -207,25 +208,26 @@ bool RechercheIntervalle::lancemeilleurchemin(std::uint32_t i, std::uint32_t j) 
   return true;
 }
 
-FinMarche maximisation(Globals& g, EtatAlignement& etat) {
-  RechercheIntervalle recherche(g, etat);
-  return maximisation(g, etat, recherche);
+FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat) {
+  RechercheIntervalle recherche(g, textes, p, etat);
+  return maximisation(g, textes, p, etat, recherche);
 }
 
-FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& recherche) {
+FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
+                       RechercheIntervalle& recherche) {
   etat.chemin.vider();
   etat.treechemin = true;
   etat.chemin.stocker(0, 0, {0, 0, 0.0});
-  const std::int32_t d = g.decalageancrage.value_or(0);
+  const std::int32_t d = p.decalageancrage.value_or(0);
   etat.comptedist = CompteDist{};
 
   FinMarche fin;
   fin.complete = true;
-  if (g.treepreal != nullptr && g.stores.isOpen(kDbAncrage)) {
+  if (etat.treepreal != nullptr && g.stores.isOpen(kDbAncrage)) {
     store::Store& ancrages = g.stores.get(kDbAncrage);
-    const std::vector<Ancre> ancres = lireAncres(ancrages, *g.treepreal);
-    const std::vector<Couple> liens = lireLiensConserves(g, ancrages);
-    g.debut = Debut{0, 0, "ok"};
+    const std::vector<Ancre> ancres = lireAncres(ancrages, *etat.treepreal);
+    const std::vector<Couple> liens = lireLiensConserves(textes, ancrages);
+    etat.debut = Debut{0, 0, "ok"};
     std::optional<Couple> plancher;  // the end of the last kept link
     for (const Ancre& a : ancres) {
       if (!a.complet) {
@@ -241,30 +243,30 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
           continue;
         }
       }
-      if (i < g.debut->seg1 || j < g.debut->seg2) {
-        writeLog(g, "Ancrage " + couple(i, j) + " croise l'ancrage " + couple(g.debut->seg1, g.debut->seg2) +
+      if (i < etat.debut->seg1 || j < etat.debut->seg2) {
+        writeLog(g, "Ancrage " + couple(i, j) + " croise l'ancrage " + couple(etat.debut->seg1, etat.debut->seg2) +
                         " : il est ignore.");
         continue;
       }
-      if ((g.nbseg1 && i > *g.nbseg1 + 1) || (g.nbseg2 && j > *g.nbseg2 + 1)) {
+      if ((textes[0].nbseg && i > *textes[0].nbseg + 1) || (textes[1].nbseg && j > *textes[1].nbseg + 1)) {
         writeLog(g, "Ancrage " + couple(i, j) + " au-dela de la fin des textes : il est ignore.");
         continue;
       }
       // No path of this interval may reach back into the last kept link.
       std::int64_t recul = d;
       if (plancher) {
-        recul = std::min<std::int64_t>(recul, static_cast<std::int64_t>(g.debut->seg1) - plancher->first);
-        recul = std::min<std::int64_t>(recul, static_cast<std::int64_t>(g.debut->seg2) - plancher->second);
+        recul = std::min<std::int64_t>(recul, static_cast<std::int64_t>(etat.debut->seg1) - plancher->first);
+        recul = std::min<std::int64_t>(recul, static_cast<std::int64_t>(etat.debut->seg2) - plancher->second);
       }
-      assertdecalageancrage2(etat, static_cast<std::int32_t>(recul), g.debut->status);
-      g.fin = Fin{i, j};
-      writeLog(g, "Alignement entre " + couple(g.debut->seg1, g.debut->seg2) + " et " + couple(i, j));
+      assertdecalageancrage2(etat, static_cast<std::int32_t>(recul), etat.debut->status);
+      etat.fin = Fin{i, j};
+      writeLog(g, "Alignement entre " + couple(etat.debut->seg1, etat.debut->seg2) + " et " + couple(i, j));
       if (!recherche.lancemeilleurchemin(i, j)) {
         fin.complete = false;
         break;
       }
-      g.fin.reset();
-      g.debut = Debut{i, j, a.status};
+      etat.fin.reset();
+      etat.debut = Debut{i, j, a.status};
       fin.i = i;
       fin.j = j;
       if (!lien) continue;
@@ -275,15 +277,15 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
         fin.complete = false;
         break;
       }
-      g.debut = Debut{i + 1, j + 1, "preal"};
+      etat.debut = Debut{i + 1, j + 1, "preal"};
       plancher = Couple{i + 1, j + 1};
       fin.i = i + 1;
       fin.j = j + 1;
     }
   }
 
-  g.fin.reset();
-  g.debut.reset();
+  etat.fin.reset();
+  etat.debut.reset();
   recherche.terminerMarche();
   etat.decalageancrage2.reset();
   const CompteDist c = etat.comptedist.value_or(CompteDist{});
@@ -297,18 +299,19 @@ FinMarche maximisation(Globals& g, EtatAlignement& etat, RechercheIntervalle& re
   return fin;
 }
 
-bool aligner(Globals& g, EtatAlignement& etat, PoidsLexical* poids) {
+bool aligner(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
+             PoidsLexical* poids) {
   // "Normale.dat" is left as found: open when the caller had it open.
   const bool normaleOuverte = g.stores.isOpen(selRepNormale);
   if (!normaleOuverte) {
     if (!creerRepNormale(g)) return false;
     if (!db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems)) return false;
   }
-  g.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
+  etat.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
   auto fermer = [&] {
     etat.decrochement.clear();
-    g.treerepnormale = nullptr;
-    g.treepreal = nullptr;
+    etat.treerepnormale = nullptr;
+    etat.treepreal = nullptr;
     db_ferme(g, kDbAncrage);
     if (!normaleOuverte) db_ferme(g, selRepNormale);
   };
@@ -319,16 +322,16 @@ bool aligner(Globals& g, EtatAlignement& etat, PoidsLexical* poids) {
     return false;
   }
   store::Store& ancrages = g.stores.get(kDbAncrage);
-  g.treepreal = ancrages.hasIndex(kIndexAncrage) ? &ancrages.openIndex(kIndexAncrage) : nullptr;
+  etat.treepreal = ancrages.hasIndex(kIndexAncrage) ? &ancrages.openIndex(kIndexAncrage) : nullptr;
   etat.decrochement.clear();
 
   FinMarche marche;
   bool ok = false;
   {
-    RechercheIntervalle recherche(g, etat, poids);
-    marche = maximisation(g, etat, recherche);
+    RechercheIntervalle recherche(g, textes, p, etat, poids);
+    marche = maximisation(g, textes, p, etat, recherche);
   }
-  ok = estimation(g, etat);
+  ok = estimation(g, textes, p, etat);
   fermer();
   if (!ok) return false;
   if (!marche.complete) {
@@ -336,22 +339,22 @@ bool aligner(Globals& g, EtatAlignement& etat, PoidsLexical* poids) {
                     " : la fin des textes n'est pas alignee.");
     return false;
   }
-  if (g.nbseg1 && g.nbseg2 && (marche.i != *g.nbseg1 + 1 || marche.j != *g.nbseg2 + 1)) {
+  if (textes[0].nbseg && textes[1].nbseg && (marche.i != *textes[0].nbseg + 1 || marche.j != *textes[1].nbseg + 1)) {
     writeLog(g, "Le dernier ancrage " + couple(marche.i, marche.j) + " n'est pas la fin des textes " +
-                    couple(*g.nbseg1 + 1, *g.nbseg2 + 1) + " : la fin des textes n'est pas alignee.");
+                    couple(*textes[0].nbseg + 1, *textes[1].nbseg + 1) + " : la fin des textes n'est pas alignee.");
     return false;
   }
   return true;
 }
 
-bool alignementDesPhrases(Globals& g, PoidsLexical* poids) {
+bool alignementDesPhrases(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, PoidsLexical* poids) {
   if (!g.stores.isOpen(selStats)) {
     writeLog(g, std::string(fichierStats) + " n'est pas ouvert : l'alignement ne peut pas etre fait.");
     return false;
   }
   EtatAlignement etat;
-  if (!aligner(g, etat, poids)) return false;
-  if (!calcstatsaligne(g)) return false;
+  if (!aligner(g, textes, p, etat, poids)) return false;
+  if (!calcstatsaligne(g, textes)) return false;
   majresultatslog(g);
   g.stores.flush(selStats);
   return true;

@@ -20,11 +20,13 @@ constexpr bool avantLeDebut(int t, std::uint32_t i, std::uint32_t j) { return i 
 
 }  // namespace
 
-RechercheFixe::RechercheFixe(Globals& g, EtatAlignement& etat)
-    : RechercheFixe(g, etat, lireLongueursSegments(g)) {}
+RechercheFixe::RechercheFixe(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                             EtatAlignement& etat)
+    : RechercheFixe(g, p, etat, lireLongueursSegments(g, textes)) {}
 
-RechercheFixe::RechercheFixe(Globals& g, EtatAlignement& etat, LongueursSegments longueurs)
-    : coeur_(g, etat, std::move(longueurs)) {
+RechercheFixe::RechercheFixe(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat,
+                             LongueursSegments longueurs)
+    : coeur_(g, p, etat, std::move(longueurs)) {
   pile_.reserve(1024);
   preparerCotes();
 }

@@ -14,15 +14,16 @@ std::uint32_t en32(std::uint64_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : sta
 
 }  // namespace
 
-RechercheVariable::RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids)
-    : RechercheVariable(g, etat, poids, lireLongueursSegments(g)) {}
+RechercheVariable::RechercheVariable(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                     EtatAlignement& etat, PoidsLexical& poids)
+    : RechercheVariable(g, p, etat, poids, lireLongueursSegments(g, textes)) {}
 
-RechercheVariable::RechercheVariable(Globals& g, EtatAlignement& etat, PoidsLexical& poids,
-                                     LongueursSegments longueurs)
-    : coeur_(g, etat, std::move(longueurs)),
+RechercheVariable::RechercheVariable(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat,
+                                     PoidsLexical& poids, LongueursSegments longueurs)
+    : coeur_(g, p, etat, std::move(longueurs)),
       poids_(poids),
       poidsNul_(poids.toujoursNul()),
-      seuil_(g.seuilrapportmax.value_or(0.0)) {
+      seuil_(p.seuilrapportmax.value_or(0.0)) {
   pile_.reserve(1024);
   cands_.reserve(256);
   ordre_.reserve(64);

@@ -12,9 +12,7 @@ namespace brivel {
 
 namespace {
 
-constexpr std::string_view kSelSegment[2] = {kDbSegment1, kDbSegment2};
-
-bool indiceLex(const Globals& g, std::int32_t v) { return g.indicelex.value_or(0) == v; }
+bool indiceLex(const ParametresAlignement& p, std::int32_t v) { return p.indicelex.value_or(0) == v; }
 
 }  // namespace
 
@@ -47,7 +45,7 @@ double sommeindice(const std::vector<double>& scores) {
   return s;
 }
 
-void erreurpoidscorresp(Globals& g, const std::vector<std::string>& mots1, const std::vector<std::string>& mots2,
+void erreurpoidscorresp(EtatFondation& g, const std::vector<std::string>& mots1, const std::vector<std::string>& mots2,
                         std::string_view texte1, std::string_view texte2) {
   auto joints = [](const std::vector<std::string>& v) {
     std::string s;
@@ -65,13 +63,14 @@ void erreurpoidscorresp(Globals& g, const std::vector<std::string>& mots1, const
   g.io.flush(kLogSymbol);
 }
 
-std::optional<double> distancecognats(Globals& g, std::uint32_t l1, std::uint32_t l2, std::uint32_t n) {
+std::optional<double> distancecognats(EtatFondation& g, store::Index* treedcogn_al, std::uint32_t l1, std::uint32_t l2,
+                                      std::uint32_t n) {
   // Without a table the density says nothing: the caller falls back on the
   // weight itself, which a cost of 0.0 would throw away.
-  if (g.treedcogn_al == nullptr || !g.stores.isOpen(selDensiteCognats)) return std::nullopt;
+  if (treedcogn_al == nullptr || !g.stores.isOpen(selDensiteCognats)) return std::nullopt;
   store::Store& table = g.stores.get(selDensiteCognats);
   auto proportion = [&](const std::string& cle) -> std::optional<double> {
-    auto ref = g.treedcogn_al->search(cle);
+    auto ref = treedcogn_al->search(cle);
     if (!ref) return std::nullopt;
     return table.read<double>(*ref);
   };
@@ -84,19 +83,22 @@ std::optional<double> distancecognats(Globals& g, std::uint32_t l1, std::uint32_
   return std::nullopt;
 }
 
-double distanceindicelex(Globals& g, std::uint32_t l1, std::uint32_t l2, double w) {
-  if (indiceLex(g, 1)) {
+double distanceindicelex(EtatFondation& g, const ParametresAlignement& p, store::Index* treedcogn_al, std::uint32_t l1,
+                         std::uint32_t l2, double w) {
+  if (indiceLex(p, 1)) {
     // The nearest whole number of pairs, kept within what a count can be.
     const double r = std::round(w);
     const std::uint32_t n = !(r > 0.0) ? 0u : r >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(r);
-    if (auto d = distancecognats(g, l1, l2, n)) return *d;
+    if (auto d = distancecognats(g, treedcogn_al, l1, l2, n)) return *d;
   }
   return 0.0 - w;
 }
 
 // ---------------------------------------------------------------------------
 
-PoidsCorresp2::PoidsCorresp2(Globals& g, SourcesLexicales sources) : g_(g), sources_(std::move(sources)) {}
+PoidsCorresp2::PoidsCorresp2(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                             SourcesLexicales sources)
+    : g_(g), textes_(textes), p_(p), sources_(std::move(sources)) {}
 
 std::string PoidsCorresp2::raisonPoidsNul() const {
   if (treepoidscorresp == nullptr) return "aucune memoire des poids lexicaux n'est ouverte";
@@ -117,8 +119,7 @@ std::optional<double> PoidsCorresp2::poidscorresp2(const std::string& cle, const
     if (auto ref = treepoidscorresp->search(cle)) return g_.stores.get(selPoidsCorresp).read<double>(*ref);
   }
   const std::uint64_t produit = std::uint64_t{l1} * l2;
-  if (indiceLex(g_, 2) && produit < kBorneCorrespondances && g_.treedbstoplist1 != nullptr &&
-      g_.treedbstoplist2 != nullptr && sources_.correspondances) {
+  if (indiceLex(p_, 2) && produit < kBorneCorrespondances && sources_.correspondances) {
     // Committed: a failure from here leaves the cell incomplete.
     const auto scores = sources_.correspondances(tokens1, tokens2);
     if (!scores) return std::nullopt;
@@ -126,7 +127,7 @@ std::optional<double> PoidsCorresp2::poidscorresp2(const std::string& cle, const
     if (!memoriser(cle, w)) return std::nullopt;
     return w;
   }
-  if (indiceLex(g_, 1) && produit < kBorneCognats && sources_.cognats) {
+  if (indiceLex(p_, 1) && produit < kBorneCognats && sources_.cognats) {
     const std::vector<std::string> mots1 = listetoken_listepivot(tokens1);
     const std::vector<std::string> mots2 = listetoken_listepivot(tokens2);
     std::optional<double> w;
@@ -145,9 +146,9 @@ std::optional<double> PoidsCorresp2::poidscorresp2(const std::string& cle, const
 
 listetoken PoidsCorresp2::tokens(int texte, std::uint32_t premier, std::uint32_t fin) {
   listetoken out;
-  store::Index* index = texte == 1 ? g_.treesegnum1 : g_.treesegnum2;
+  const Texte& t = textes_[texte - 1];
   for (std::uint32_t n = premier; n < fin; ++n) {
-    SegmentLu s = rechercheseg(g_, kSelSegment[texte - 1], index, n);
+    SegmentLu s = rechercheseg(g_, t.dbsegment, t.treesegnum, n);
     out.insert(out.end(), std::make_move_iterator(s.tokens.begin()), std::make_move_iterator(s.tokens.end()));
   }
   return out;
@@ -161,8 +162,8 @@ std::optional<double> PoidsCorresp2::poids(const EtapeLexicale& e) {
     if (auto ref = treepoidscorresp->search(cle)) return g_.stores.get(selPoidsCorresp).read<double>(*ref);
   }
   const std::uint64_t produit = std::uint64_t{e.longueur1} * e.longueur2;
-  const bool corresp = indiceLex(g_, 2) && produit < kBorneCorrespondances && sources_.correspondances;
-  const bool cognats = indiceLex(g_, 1) && produit < kBorneCognats && sources_.cognats;
+  const bool corresp = indiceLex(p_, 2) && produit < kBorneCorrespondances && sources_.correspondances;
+  const bool cognats = indiceLex(p_, 1) && produit < kBorneCognats && sources_.cognats;
   if (!corresp && !cognats) return 0.0;
   const listetoken t1 = tokens(1, e.i - e.di, e.i);
   const listetoken t2 = tokens(2, e.j - e.dj, e.j);
@@ -171,8 +172,8 @@ std::optional<double> PoidsCorresp2::poids(const EtapeLexicale& e) {
 
 double PoidsCorresp2::distance(std::uint32_t l1, std::uint32_t l2, double w) {
   // Asked for every step: without a density table the cost needs no lookup.
-  if (g_.treedcogn_al == nullptr) return 0.0 - w;
-  return distanceindicelex(g_, l1, l2, w);
+  if (treedcogn_al == nullptr) return 0.0 - w;
+  return distanceindicelex(g_, p_, treedcogn_al, l1, l2, w);
 }
 
 }  // namespace brivel

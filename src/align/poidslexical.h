@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "config/parametres.h"
+#include "document/texte.h"
+#include "foundation/etat.h"
 #include "foundation/store.h"
 #include "foundation/token.h"
 
@@ -60,6 +62,7 @@ struct SourcesLexicales {
   std::function<std::optional<double>(const std::vector<std::string>&, const std::vector<std::string>&)> cognats;
   // The scores of the word correspondences found between two token lists,
   // once the stop words of each language are left out; nullopt when it fails.
+  // Given only when the stop lists of both languages are loaded.
   std::function<std::optional<std::vector<double>>(const listetoken&, const listetoken&)> correspondances;
 };
 
@@ -73,14 +76,16 @@ inline constexpr std::uint64_t kBorneCognats = 10000;
 // 2 correspondences, other values none), memoised under each step's key in
 // the store `dbpoidscorresp` whose index is `treepoidscorresp`. Without that
 // memo every weight is 0.0. The tokens of a side are read from the segment
-// stores (`dbsegment1` / `treesegnum1`, `dbsegment2` / `treesegnum2`) only
-// when a weight is computed.
+// stores of the two texts only when a weight is computed.
 class PoidsCorresp2 final : public PoidsLexical {
  public:
-  explicit PoidsCorresp2(Globals& g, SourcesLexicales sources = {});
+  PoidsCorresp2(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, SourcesLexicales sources = {});
 
   // The index of the memo of weights; none unless a caller opens one.
   store::Index* treepoidscorresp = nullptr;
+  // The index of the cognate-density table `dcogn_al` (`treedcogn_al`); none
+  // unless a caller opens one.
+  store::Index* treedcogn_al = nullptr;
 
   [[nodiscard]] std::optional<double> poids(const EtapeLexicale& e) override;
   double distance(std::uint32_t l1, std::uint32_t l2, double w) override;
@@ -95,7 +100,9 @@ class PoidsCorresp2 final : public PoidsLexical {
   [[nodiscard]] bool memoriser(const std::string& cle, double w);
   listetoken tokens(int texte, std::uint32_t premier, std::uint32_t fin);
 
-  Globals& g_;
+  EtatFondation& g_;
+  const Textes& textes_;
+  const ParametresAlignement& p_;
   SourcesLexicales sources_;
 };
 
@@ -105,17 +112,19 @@ std::vector<std::string> listetoken_listepivot(const listetoken& tokens);
 // The sum of correspondence scores, added from the last to the first.
 double sommeindice(const std::vector<double>& scores);
 // The report of a run-time error while weighing two sides.
-void erreurpoidscorresp(Globals& g, const std::vector<std::string>& mots1, const std::vector<std::string>& mots2,
+void erreurpoidscorresp(EtatFondation& g, const std::vector<std::string>& mots1, const std::vector<std::string>& mots2,
                         std::string_view texte1, std::string_view texte2);
 
 // The lexical cost of a weight W: with IndiceLex 1 the cognate density cost
 // of the nearest whole number to W, else (or when that fails, as it does
 // without a density table) 0.0 - W.
-double distanceindicelex(Globals& g, std::uint32_t l1, std::uint32_t l2, double w);
+double distanceindicelex(EtatFondation& g, const ParametresAlignement& p, store::Index* treedcogn_al, std::uint32_t l1,
+                         std::uint32_t l2, double w);
 // The cost of N cognate pairs between sides of lengths L1 and L2, from the
-// cognate-density table `dcogn_al` (index `treedcogn_al`): -log10 of the
+// cognate-density table `dcogn_al` (index treedcogn_al): -log10 of the
 // proportion at the density 100 N / (L1 L2) taken to the hundredth, or at
 // "0"; fails without a table, and when the table holds neither key.
-[[nodiscard]] std::optional<double> distancecognats(Globals& g, std::uint32_t l1, std::uint32_t l2, std::uint32_t n);
+[[nodiscard]] std::optional<double> distancecognats(EtatFondation& g, store::Index* treedcogn_al, std::uint32_t l1,
+                                                    std::uint32_t l2, std::uint32_t n);
 
 }  // namespace brivel

@@ -8,8 +8,6 @@ namespace brivel {
 
 namespace {
 
-constexpr std::string_view kSelSegment[2] = {kDbSegment1, kDbSegment2};
-
 // The fifth and sixth fields of a segment record, s(Id, Num, CumulPos,
 // Tokens, NbCar, Length, ...), read without building its tokens: a book's
 // segments are read in a few milliseconds instead of a tenth of a second.
@@ -26,7 +24,7 @@ LongueursSegments::Segment nbCarEtLongueur(const store::Store& s, store::Ref ref
   return seg;
 }
 
-std::vector<LongueursSegments::Segment> lireTexte(Globals& g, std::string_view selecteur, store::Index* index) {
+std::vector<LongueursSegments::Segment> lireTexte(EtatFondation& g, std::string_view selecteur, store::Index* index) {
   std::vector<LongueursSegments::Segment> v;
   if (index == nullptr || !g.stores.isOpen(selecteur)) return v;
   const store::Store& s = g.stores.get(selecteur);
@@ -53,7 +51,7 @@ std::vector<LongueursSegments::Segment> lireTexte(Globals& g, std::string_view s
 
 }  // namespace
 
-SegmentLu rechercheseg(Globals& g, std::string_view selecteur, store::Index* index, std::uint32_t n) {
+SegmentLu rechercheseg(EtatFondation& g, std::string_view selecteur, store::Index* index, std::uint32_t n) {
   SegmentLu out;
   if (index == nullptr || !g.stores.isOpen(selecteur)) return out;
   auto ref = index->search(num_key(n, 8));
@@ -65,8 +63,9 @@ SegmentLu rechercheseg(Globals& g, std::string_view selecteur, store::Index* ind
   return out;
 }
 
-LongueursSegments lireLongueursSegments(Globals& g) {
-  return {lireTexte(g, kSelSegment[0], g.treesegnum1), lireTexte(g, kSelSegment[1], g.treesegnum2)};
+LongueursSegments lireLongueursSegments(EtatFondation& g, const Textes& textes) {
+  return {lireTexte(g, textes[0].dbsegment, textes[0].treesegnum),
+          lireTexte(g, textes[1].dbsegment, textes[1].treesegnum)};
 }
 
 }  // namespace brivel

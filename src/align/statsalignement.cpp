@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kSymboleResultats = "resultats";
 
-void publierResultats(Globals& g) {
+void publierResultats(EtatFondation& g) {
   try {
     g.io.publish(kSymboleResultats);
   } catch (const platform::PlatformError& e) {
@@ -51,7 +51,7 @@ Compte compteSegment(const store::Store& s, store::Ref ref) {
 
 // The sum over the segments of one side of a link; 0 and 0 for a side
 // without segments, or whose segments the store does not hold.
-Compte compteCote(Globals& g, std::string_view selecteur, store::Index* index,
+Compte compteCote(EtatFondation& g, std::string_view selecteur, store::Index* index,
                   const std::vector<std::uint32_t>& segs) {
   Compte total;
   if (index == nullptr || !g.stores.isOpen(selecteur)) return total;
@@ -78,7 +78,7 @@ std::optional<double> reel(const std::string& texte) {
 
 }  // namespace
 
-bool calcstatsaligne(Globals& g) {
+bool calcstatsaligne(EtatFondation& g, const Textes& textes) {
   db_ferme(g, selAlignement);
   if (!ouvreInFile(g, nomAlignement, selAlignement)) return false;
   store::Store& s = g.stores.get(selAlignement);
@@ -87,8 +87,8 @@ bool calcstatsaligne(Globals& g) {
   for (auto r = s.first(""); r; r = s.next(*r)) {
     ++liens;
     const cellal a = s.read<cellal>(*r);
-    const Compte c1 = compteCote(g, kDbSegment1, g.treesegnum1, a.segs1);
-    const Compte c2 = compteCote(g, kDbSegment2, g.treesegnum2, a.segs2);
+    const Compte c1 = compteCote(g, textes[0].dbsegment, textes[0].treesegnum, a.segs1);
+    const Compte c2 = compteCote(g, textes[1].dbsegment, textes[1].treesegnum, a.segs2);
     // Only a link whose text-1 side has words gives ratios.
     if (c1.tok == 0 || c1.car == 0) continue;
     ++comptes;
@@ -119,7 +119,7 @@ bool calcstatsaligne(Globals& g) {
   return true;
 }
 
-void majresultatslog(Globals& g) {
+void majresultatslog(EtatFondation& g) {
   try {
     // The report is added to a copy of the file, which takes its place only
     // once whole: a run that ends half-way leaves the earlier reports intact.

@@ -113,7 +113,7 @@ struct EtatAncrage {
 // Finds the anchor points of the two open texts and saves the anchor store and
 // the transfuge store to prefix + "_Ancrage.dat" and prefix + "_Transfuge.dat".
 // Reads the segment and token stores of both texts with their handles,
-// `nbseg1`/`nbseg2`, the parameters EtapeArret, RappelMaximumAncrages and
+// their segment counts, the parameters EtapeArret, RappelMaximumAncrages and
 // LexiqueAncrage, the session values Stoplist1/2 and Suffixe1/2, and the
 // statistics "NbOcc" + suffix; writes the statistics of each stage run,
 // "DensiteTransfuges" and "NbPreal", and flushes the statistics store.

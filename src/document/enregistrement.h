@@ -9,8 +9,8 @@
 //
 // They work on the stores `dbtoken` and `dbsegment` and the index handles
 // treetokkey/treetokcode/treetokforme and treesegnum/treesegid/treesegpreal
-// of the global state, and on the counters nbseg (global), nbs, nbocc, nbcar
-// and nbtok (reader state), which the reading driver sets before the first
+// and on the counters nbseg, nbs, nbocc, nbcar and nbtok of the reading
+// state, which the reading driver sets before the first
 // unit. A counter or handle missing then is a caller's bug, and throws
 // std::logic_error.
 //

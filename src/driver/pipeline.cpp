@@ -207,19 +207,21 @@ IssuePipeline alignerLesPhrases(Globals& g, const Reglages&) {
                          const std::vector<std::string>& mots2) -> std::optional<double> {
     return poidsCognatsCM(g, mots1, mots2).weight;
   };
-  sources.correspondances = [&g](const listetoken& tokens1,
-                                 const listetoken& tokens2) -> std::optional<std::vector<double>> {
-    const listetoken gardes1 = elimineStopList(g, g.treedbstoplist1, tokens1);
-    const listetoken gardes2 = elimineStopList(g, g.treedbstoplist2, tokens2);
-    std::vector<double> scores;
-    for (const cellindco& c : extractCorresp(g, "PCP", gardes1, static_cast<std::uint32_t>(gardes1.size()), gardes2,
-                                             static_cast<std::uint32_t>(gardes2.size())))
-      scores.push_back(c.poids);
-    return scores;
-  };
-  PoidsCorresp2 poids(g, std::move(sources));
+  if (g.treedbstoplist1 != nullptr && g.treedbstoplist2 != nullptr)
+    sources.correspondances = [&g](const listetoken& tokens1,
+                                   const listetoken& tokens2) -> std::optional<std::vector<double>> {
+      const listetoken gardes1 = elimineStopList(g, g.treedbstoplist1, tokens1);
+      const listetoken gardes2 = elimineStopList(g, g.treedbstoplist2, tokens2);
+      std::vector<double> scores;
+      for (const cellindco& c : extractCorresp(g, "PCP", gardes1, static_cast<std::uint32_t>(gardes1.size()), gardes2,
+                                               static_cast<std::uint32_t>(gardes2.size())))
+        scores.push_back(c.poids);
+      return scores;
+    };
+  PoidsCorresp2 poids(g, g.textes, g, std::move(sources));
+  poids.treedcogn_al = g.treedcogn_al;
   const MemoPoidsLexicaux memo(g, poids);
-  if (!alignementDesPhrases(g, &poids)) return arret("the alignment failed");
+  if (!alignementDesPhrases(g, g.textes, g, &poids)) return arret("the alignment failed");
   return reussite();
 }
 

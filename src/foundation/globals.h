@@ -67,12 +67,8 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   std::optional<std::uint32_t>& nbtok2 = textes[1].nbtok;
 
   // --- Other index handles ----------------------------------------------
-  store::Index* treeal1 = nullptr;  // link store being written: text-1 numbers
-  store::Index* treeal2 = nullptr;  // link store being written: text-2 numbers
   store::Index* treeco1 = nullptr;  // "_Corresp.dat" while exported
   store::Index* treeco2 = nullptr;
-  store::Index* treepreal = nullptr;       // "index1" of "_Ancrage.dat"
-  store::Index* treerepnormale = nullptr;  // "Index" of "Normale.dat"
   store::Index* treedbparamcorr1 = nullptr;
   store::Index* treedbparamcorr2 = nullptr;
   store::Index* treedbparamcorrcode1 = nullptr;
@@ -102,14 +98,6 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   // --- Run state ----------------------------------------------------------
   std::optional<std::vector<std::string>> listelangues;
   EtatAncrage ancrage;
-
-  // The length-ratio parameters were found unusable and the run was told so
-  // once (the defaults 1.18 and 4.0 are used).
-  bool avertissementRapportLongueurs = false;
-
-  // --- Current interval of the engine --------------------------------------
-  std::optional<Debut> debut;
-  std::optional<Fin> fin;
 
   // --- Token code counters (three characters each) --------------------------
   std::optional<std::string> codeaaa1;

@@ -20,8 +20,9 @@ using Demande = std::tuple<std::string, std::uint32_t, std::uint32_t>;
 
 // A lexical weight that records what it is asked and answers with `f`.
 struct PoidsEnregistre : PoidsLexical {
-  explicit PoidsEnregistre(Globals& g) : g(g) {}
-  Globals& g;
+  PoidsEnregistre(EtatFondation& g, const ParametresAlignement& p) : g(g), p(p) {}
+  EtatFondation& g;
+  const ParametresAlignement& p;
   std::vector<Demande> demandes;
   std::function<std::optional<double>(const EtapeLexicale&)> f = [](const EtapeLexicale&) { return 0.0; };
   bool nul = false;
@@ -29,7 +30,9 @@ struct PoidsEnregistre : PoidsLexical {
     demandes.emplace_back(e.cle(), e.longueur1, e.longueur2);
     return f(e);
   }
-  double distance(std::uint32_t l1, std::uint32_t l2, double w) override { return distanceindicelex(g, l1, l2, w); }
+  double distance(std::uint32_t l1, std::uint32_t l2, double w) override {
+    return distanceindicelex(g, p, nullptr, l1, l2, w);
+  }
   bool toujoursNul() const override { return nul; }
   bool demande(const std::string& cle) const {
     for (const auto& d : demandes)
@@ -48,7 +51,9 @@ std::string ligne(std::uint32_t i, std::uint32_t j, const cellchemin& c) {
 // map for the memo: the order of its records, of its log lines and of its
 // requests for weights is the order the engine must keep.
 struct Reference {
-  Globals& g;
+  EtatFondation& g;
+  const ParametresAlignement& prm;
+  EtatAlignement& etat;
   const LongueursSegments& L;
   std::function<std::optional<double>(const std::string&)> poids;
   std::map<std::pair<std::uint32_t, std::uint32_t>, cellchemin> memo;
@@ -66,15 +71,17 @@ struct Reference {
   }
   double inc2(double prev, std::uint64_t l1, std::uint64_t l2, std::uint64_t c1, std::uint64_t c2, double w) {
     if (prev == kImpossible) return kImpossible;
-    const double dl = distancerapportlongueurs(g, c1, c2, l1, l2);
-    const double dx = distanceindicelex(g, std::uint32_t(l1), std::uint32_t(l2), w);
-    return prev + ((*g.coeffdistaligne)[1] * dl + (*g.coeffdistaligne)[2] * dx);
+    const double dl = distancerapportlongueurs(g, prm, etat, c1, c2, l1, l2);
+    const double dx = distanceindicelex(g, prm, nullptr, std::uint32_t(l1), std::uint32_t(l2), w);
+    return prev + ((*prm.coeffdistaligne)[1] * dl + (*prm.coeffdistaligne)[2] * dx);
   }
 
   cellchemin mc(std::uint32_t i, std::uint32_t j) {
-    const auto& deb = *g.debut;
-    const auto& fin = *g.fin;
-    if (!diagonale(ParametresBande::depuis(g.largeurdiag, g.seuillargeur), deb.seg1, deb.seg2, fin.seg1, fin.seg2, i, j)) return kCelluleImpossible;
+    const auto& deb = *etat.debut;
+    const auto& fin = *etat.fin;
+    if (!diagonale(ParametresBande::depuis(prm.largeurdiag, prm.seuillargeur), deb.seg1, deb.seg2, fin.seg1, fin.seg2,
+                   i, j))
+      return kCelluleImpossible;
     if (std::int64_t(i) < std::int64_t(deb.seg1) - d) return kCelluleImpossible;
     if (std::int64_t(j) < std::int64_t(deb.seg2) - d) return kCelluleImpossible;
     if (auto it = memo.find({i, j}); it != memo.end()) return it->second;
@@ -89,7 +96,7 @@ struct Reference {
     const double c11 = inc2(d11, s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, *w);
     compte.n++;
     compte.somme = compte.somme + (d11 == kImpossible ? 0.0 : c11 - d11);
-    const double seuil = g.seuilrapportmax.value_or(0.0);
+    const double seuil = prm.seuilrapportmax.value_or(0.0);
     std::vector<Candidat> e1, e2;
     std::uint64_t car = s2.nbcar, lon = s2.longueur;
     for (std::uint32_t k = 2; k <= 255 && i > 1 && j > k; ++k) {
@@ -132,15 +139,15 @@ class PasVariables : public MoteurTest {
  protected:
   void SetUp() override {
     MoteurTest::SetUp();
-    g.transitionsfixes = 0;
-    g.seuilrapportmax = 3.0;
-    g.indicelex = 2;  // the lexical cost is 0.0 - W
+    p.transitionsfixes = 0;
+    p.seuilrapportmax = 3.0;
+    p.indicelex = 2;  // the lexical cost is 0.0 - W
     g.io.captureScreen(&ecran);
   }
   void preparer(LongueursSegments l) {
     L = std::move(l);
     debutMarche();
-    moteur.emplace(g, etat, poids, L);
+    moteur.emplace(g, p, etat, poids, L);
   }
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ordreMoteur() const {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> v;
@@ -159,7 +166,7 @@ class PasVariables : public MoteurTest {
 
   std::string ecran;
   LongueursSegments L;
-  PoidsEnregistre poids{g};
+  PoidsEnregistre poids{g, p};
   std::optional<RechercheVariable> moteur;
 };
 
@@ -194,7 +201,7 @@ TEST_F(PasVariables, SameTableLogAndWeightRequestsAsThePlainRecursion) {
   for (const Cas& cas : {Cas{60, 52, 3.0, 3, "ok"}, Cas{45, 60, 2.0, 0, "preal"}, Cas{50, 50, 0.0, 2, "ok"},
                          Cas{40, 48, 6.0, 3, "ok"}}) {
     SCOPED_TRACE(cas.n1 * 1000 + cas.n2);
-    g.seuilrapportmax = cas.seuil;
+    p.seuilrapportmax = cas.seuil;
     poids.demandes.clear();
     // Weights that depend on the step, so that they change the choices.
     auto f = [](const std::string& cle) -> std::optional<double> {
@@ -202,7 +209,7 @@ TEST_F(PasVariables, SameTableLogAndWeightRequestsAsThePlainRecursion) {
     };
     poids.f = [&](const EtapeLexicale& e) { return f(e.cle()); };
     preparer({texteSynthetique(cas.n1, cas.n1), texteSynthetique(cas.n2, cas.n2 + 7)});
-    Reference ref{g, L, f, {}, {}, {}, {}, {}, 0};
+    Reference ref{g, p, etat, L, f, {}, {}, {}, {}, {}, 0};
     ref.memo.emplace(std::pair{0u, 0u}, cellchemin{0, 0, 0.0});  // the walk's origin
     const std::size_t lignesAvant = lignesJournal().size();
 
@@ -254,9 +261,9 @@ TEST_F(PasVariables, EqualCostsGoToTheEarliestCandidate) {
   // With K2 and K3 at 0 every possible step costs nothing: the order of the
   // candidates alone decides (k-1 steps, then 1-k, then 0-1, 1-0, 1-1; a
   // smaller k first).
-  g.coeffdistaligne = std::vector<double>{1, 0, 0};
-  g.seuilrapportmax = 1e9;
-  g.largeurdiag = std::vector<double>{1000, 1000, 1000};
+  p.coeffdistaligne = std::vector<double>{1, 0, 0};
+  p.seuilrapportmax = 1e9;
+  p.largeurdiag = std::vector<double>{1000, 1000, 1000};
   preparer({texteSynthetique(6, 1), texteSynthetique(6, 2)});
   intervalle(0, 0, 7, 7, "preal");
   EXPECT_EQ(moteur->meilleurchemin2(2, 1), (cellchemin{1, 0, 0.0}));
@@ -273,7 +280,7 @@ TEST_F(PasVariables, EqualCostsGoToTheEarliestCandidate) {
 TEST_F(PasVariables, ExtensionsStopAtTheLengthRatio) {
   // Segment 2 of text 1 has 10 characters, segments 2 to 4 of text 2 have
   // 12: into (3, 5), 24 / 10 is under 3 and 36 / 10 is not.
-  g.largeurdiag = std::vector<double>{1000, 1000, 1000};
+  p.largeurdiag = std::vector<double>{1000, 1000, 1000};
   std::vector<LongueursSegments::Segment> t1(6, {10, 2}), t2(8, {12, 2});
   preparer({t1, t2});
   intervalle(0, 0, 5, 7, "preal", 0);
@@ -298,7 +305,7 @@ TEST_F(PasVariables, ExtensionsStopAtTheLengthRatio) {
 TEST_F(PasVariables, ImpossiblePredecessorEndsTheExtension) {
   // Into (5, 6), the 1-2 step starts at (4, 4), stored impossible: no 1-3
   // step is tried, though it would start at (4, 3), which is possible.
-  g.largeurdiag = std::vector<double>{1000, 1000, 1000};
+  p.largeurdiag = std::vector<double>{1000, 1000, 1000};
   std::vector<LongueursSegments::Segment> t1(9, {50, 9}), t2(9, {20, 4});
   for (const bool quatrePossible : {false, true}) {
     preparer({t1, t2});
@@ -355,7 +362,7 @@ TEST_F(PasVariables, WeightLowersTheCostOfItsStep) {
   poids.f = [](const EtapeLexicale&) { return 0.0; };
   const double sans = moteur->meilleurchemin2(2, 2)->dist;
   debutMarche();
-  moteur.emplace(g, etat, poids, L);
+  moteur.emplace(g, p, etat, poids, L);
   poids.f = [](const EtapeLexicale& e) { return e.i == 2 && e.j == 2 ? 2.0 : 0.0; };
   // K3 = 0.5 times the lexical cost 0.0 - 2.0.
   EXPECT_DOUBLE_EQ(moteur->meilleurchemin2(2, 2)->dist, sans - 1.0);
@@ -364,7 +371,7 @@ TEST_F(PasVariables, WeightLowersTheCostOfItsStep) {
   debutMarche();
   poids.nul = true;
   poids.demandes.clear();
-  moteur.emplace(g, etat, poids, L);
+  moteur.emplace(g, p, etat, poids, L);
   EXPECT_DOUBLE_EQ(moteur->meilleurchemin2(2, 2)->dist, sans);
   EXPECT_TRUE(poids.demandes.empty());
   EXPECT_FALSE(moteur->poidsNonNul());
@@ -374,8 +381,8 @@ TEST_F(PasVariables, WeightLowersTheCostOfItsStep) {
 TEST_F(PasVariables, StepSizesStopAt255) {
   // One long sentence of text 1 against 300 short ones of text 2, with no
   // limit of ratio and a band that holds every cell.
-  g.seuilrapportmax = 1e9;
-  g.largeurdiag = std::vector<double>{1000, 1000, 1000};
+  p.seuilrapportmax = 1e9;
+  p.largeurdiag = std::vector<double>{1000, 1000, 1000};
   std::vector<LongueursSegments::Segment> t1(4, {100000, 20000}), t2(303, {1, 1});
   preparer({t1, t2});
   intervalle(0, 0, 3, 302, "preal");
@@ -391,7 +398,7 @@ TEST_F(PasVariables, StepSizesStopAt255) {
 }
 
 TEST_F(PasVariables, MissingCoefficientsLeaveEveryCellIncomplete) {
-  g.coeffdistaligne.reset();
+  p.coeffdistaligne.reset();
   preparer({texteSynthetique(5, 1), texteSynthetique(5, 2)});
   intervalle(0, 0, 6, 6, "preal");
   EXPECT_EQ(moteur->meilleurchemin2(3, 3), kCelluleImpossible);

@@ -21,7 +21,9 @@ std::string ligneBord(std::uint32_t i, std::uint32_t j, const cellchemin& c) {
 // map for the memo: the order of the records it stores and of its log lines
 // is the order the engine must keep.
 struct Reference {
-  Globals& g;
+  EtatFondation& g;
+  const ParametresAlignement& prm;
+  EtatAlignement& etat;
   const LongueursSegments& L;
   std::map<std::pair<std::uint32_t, std::uint32_t>, cellchemin> memo;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ordre;
@@ -38,23 +40,25 @@ struct Reference {
   }
 
   cellchemin mc(std::uint32_t i, std::uint32_t j) {
-    const auto& deb = *g.debut;
-    const auto& fin = *g.fin;
-    if (!diagonale(ParametresBande::depuis(g.largeurdiag, g.seuillargeur), deb.seg1, deb.seg2, fin.seg1, fin.seg2, i, j)) return kCelluleImpossible;
+    const auto& deb = *etat.debut;
+    const auto& fin = *etat.fin;
+    if (!diagonale(ParametresBande::depuis(prm.largeurdiag, prm.seuillargeur), deb.seg1, deb.seg2, fin.seg1, fin.seg2,
+                   i, j))
+      return kCelluleImpossible;
     if (std::int64_t(i) < std::int64_t(deb.seg1) - d) return kCelluleImpossible;
     if (std::int64_t(j) < std::int64_t(deb.seg2) - d) return kCelluleImpossible;
     if (auto it = memo.find({i, j}); it != memo.end()) return it->second;
     if (i == 1 && j == 1) return {1, 1, 0.0};
     if (i == 0 && j > 0) {
       const cellchemin p = mc(0, j - 1);
-      const cellchemin r{4, p.b1, *incrementDistance(g, p.dist, 0, lon(2, j - 1), 0, car(2, j - 1), 4)};
+      const cellchemin r{4, p.b1, *incrementDistance(g, prm, etat, p.dist, 0, lon(2, j - 1), 0, car(2, j - 1), 4)};
       stocker(i, j, r);
       lignes.push_back(ligneBord(i, j, r));
       return r;
     }
     if (j == 0 && i > 0) {
       const cellchemin p = mc(i - 1, 0);
-      const cellchemin r{5, p.b1, *incrementDistance(g, p.dist, lon(1, i - 1), 0, car(1, i - 1), 0, 5)};
+      const cellchemin r{5, p.b1, *incrementDistance(g, prm, etat, p.dist, lon(1, i - 1), 0, car(1, i - 1), 0, 5)};
       stocker(i, j, r);
       lignes.push_back(ligneBord(i, j, r));
       return r;
@@ -76,7 +80,7 @@ struct Reference {
           std::uint64_t c1 = 0, l1 = 0, c2 = 0, l2 = 0;
           for (int k = 1; k <= di[t]; ++k) c1 += car(1, i - k), l1 += lon(1, i - k);
           for (int k = 1; k <= dj[t]; ++k) c2 += car(2, j - k), l2 += lon(2, j - k);
-          cost = *incrementDistance(g, p[t].dist, l1, l2, c1, c2, t);
+          cost = *incrementDistance(g, prm, etat, p[t].dist, l1, l2, c1, c2, t);
         }
         if (t == 1) {
           compte.n++;
@@ -98,9 +102,9 @@ class Recherche : public MoteurTest {
   void preparer(std::uint32_t n1, std::uint32_t n2, unsigned graine = 1) {
     L = LongueursSegments(texteSynthetique(n1, graine), texteSynthetique(n2, graine + 100));
     debutMarche();
-    ref.emplace(Reference{g, L, {}, {}, {}, {}, 0});
+    ref.emplace(Reference{g, p, etat, L, {}, {}, {}, {}, 0});
     ref->stocker(0, 0, {0, 0, 0.0});
-    moteur.emplace(g, etat, L);
+    moteur.emplace(g, p, etat, L);
   }
   // The same interval for the engine and the reference.
   void intervalleDeux(std::uint32_t i0, std::uint32_t j0, std::uint32_t i1, std::uint32_t j1,
@@ -192,7 +196,7 @@ TEST_F(Recherche, CellWithoutPossiblePathIsStoredImpossible) {
 TEST_F(Recherche, AgreesWithThePlainRecursionOverSeveralIntervals) {
   // Lengths in characters, then in tokens.
   for (unsigned graine : {1u, 2u, 3u}) {
-    g.longueurencar = graine == 3 ? 0 : 1;
+    p.longueurencar = graine == 3 ? 0 : 1;
     SCOPED_TRACE(graine);
     const std::size_t dejaEcrites = lignesDuJournal().size();
     preparer(40, 44, graine);
@@ -220,8 +224,8 @@ TEST_F(Recherche, AgreesWithThePlainRecursionOverSeveralIntervals) {
 TEST_F(Recherche, StoredCellOutsideTheNewBandReadsImpossible) {
   // A wide band for the 12 x 12 interval (width 0.3), a narrow one for the
   // 10 x 10 interval after it (width max(0.05, 1 / 18)).
-  g.largeurdiag = std::vector<double>{3, 0.05, 0.3};
-  g.seuillargeur = std::vector<double>{9, 10};
+  p.largeurdiag = std::vector<double>{3, 0.05, 0.3};
+  p.seuillargeur = std::vector<double>{9, 10};
   preparer(20, 20);
   intervalleDeux(0, 0, 12, 12);
   ASSERT_TRUE(moteur->meilleurchemin(12, 12));
@@ -256,8 +260,8 @@ TEST_F(Recherche, NoStepStartsBeforeSegmentZero) {
   // would share the 1-2 step's predecessor and its side without characters,
   // and being likelier it would win there. The same for 3-1 against 2-1 at
   // I = 2, and the mirrors. Such steps are impossible.
-  g.pt = std::vector<double>{0.5, 0.02, 0.02, 0.01, 0.01, 0.3, 0.3, 0.3};
-  g.largeurdiag = std::vector<double>{3, 1, 1};  // the whole rectangle
+  p.pt = std::vector<double>{0.5, 0.02, 0.02, 0.01, 0.01, 0.3, 0.3, 0.3};
+  p.largeurdiag = std::vector<double>{3, 1, 1};  // the whole rectangle
   preparer(12, 12);
   intervalleDeux(0, 0, 13, 13);
   ASSERT_TRUE(moteur->meilleurchemin(13, 13));
@@ -289,14 +293,18 @@ TEST_F(Recherche, NoStepStartsBeforeSegmentZero) {
 // Every path of steps from the origin (cost 0) or from cell (1, 1) (cost 0,
 // where a path may start afresh) through cells of the band, walked one by
 // one: the least total cost of the paths ending in each cell.
-std::map<std::pair<std::uint32_t, std::uint32_t>, double> moindresCouts(Globals& g, const LongueursSegments& L,
-                                                                        std::uint32_t n, std::uint32_t m) {
+std::map<std::pair<std::uint32_t, std::uint32_t>, double> moindresCouts(EtatFondation& g, const ParametresAlignement& p,
+                                                                        EtatAlignement& etat,
+                                                                        const LongueursSegments& L, std::uint32_t n,
+                                                                        std::uint32_t m) {
   static constexpr int di[9] = {0, 1, 2, 1, 0, 1, 2, 3, 1};
   static constexpr int dj[9] = {0, 1, 1, 2, 1, 0, 2, 1, 3};
-  const auto& deb = *g.debut;
-  const auto& fin = *g.fin;
+  const auto& deb = *etat.debut;
+  const auto& fin = *etat.fin;
   auto dedans = [&](std::uint32_t i, std::uint32_t j) {
-    return diagonale(ParametresBande::depuis(g.largeurdiag, g.seuillargeur), deb.seg1, deb.seg2, fin.seg1, fin.seg2, i, j) && i >= deb.seg1 && j >= deb.seg2;
+    return diagonale(ParametresBande::depuis(p.largeurdiag, p.seuillargeur), deb.seg1, deb.seg2, fin.seg1, fin.seg2, i,
+                     j) &&
+           i >= deb.seg1 && j >= deb.seg2;
   };
   std::map<std::pair<std::uint32_t, std::uint32_t>, double> meilleurs;
   std::function<void(std::uint32_t, std::uint32_t, double)> marcher = [&](std::uint32_t i, std::uint32_t j,
@@ -311,7 +319,7 @@ std::map<std::pair<std::uint32_t, std::uint32_t>, double> moindresCouts(Globals&
       std::uint64_t c1 = 0, l1 = 0, c2 = 0, l2 = 0;
       for (int k = 0; k < di[t]; ++k) c1 += L.segment(1, i + k).nbcar, l1 += L.segment(1, i + k).longueur;
       for (int k = 0; k < dj[t]; ++k) c2 += L.segment(2, j + k).nbcar, l2 += L.segment(2, j + k).longueur;
-      marcher(ni, nj, *incrementDistance(g, cout, l1, l2, c1, c2, t));
+      marcher(ni, nj, *incrementDistance(g, p, etat, cout, l1, l2, c1, c2, t));
     }
   };
   if (dedans(0, 0)) marcher(0, 0, 0.0);
@@ -332,7 +340,7 @@ TEST_F(Recherche, FindsTheLeastCostOfAllPaths) {
         SCOPED_TRACE(std::to_string(n) + "x" + std::to_string(m) + " seed " + std::to_string(graine));
         preparer(n, m, graine);
         intervalleDeux(0, 0, n, m);
-        const auto couts = moindresCouts(g, L, n, m);
+        const auto couts = moindresCouts(g, p, etat, L, n, m);
         for (std::uint32_t i = 0; i <= n; ++i)
           for (std::uint32_t j = 0; j <= m; ++j) {
             if (i == 0 && j == 0) continue;
@@ -346,11 +354,11 @@ TEST_F(Recherche, FindsTheLeastCostOfAllPaths) {
 }
 
 TEST_F(Recherche, NarrowBandLeavesCellsImpossible) {
-  g.largeurdiag = std::vector<double>{0.0, 0.1, 0.1};
-  g.seuillargeur = std::vector<double>{2, 4};
+  p.largeurdiag = std::vector<double>{0.0, 0.1, 0.1};
+  p.seuillargeur = std::vector<double>{2, 4};
   preparer(6, 6, 9);
   intervalleDeux(0, 0, 6, 6);
-  const auto couts = moindresCouts(g, L, 6, 6);
+  const auto couts = moindresCouts(g, p, etat, L, 6, 6);
   for (std::uint32_t i = 0; i <= 6; ++i)
     for (std::uint32_t j = 0; j <= 6; ++j) {
       if (i == 0 && j == 0) continue;
@@ -374,8 +382,8 @@ TEST_F(Recherche, MissingIntervalOrCoefficients) {
   preparer(4, 4);
   EXPECT_FALSE(moteur->meilleurchemin(3, 3));  // no debut / fin yet
   intervalleDeux(0, 0, 4, 4);
-  g.coeffdistaligne.reset();
-  moteur.emplace(g, etat, L);
+  p.coeffdistaligne.reset();
+  moteur.emplace(g, p, etat, L);
   // A row-0 cell cannot be completed: the call fails; a general cell that
   // needs one is impossible and not stored.
   EXPECT_FALSE(moteur->meilleurchemin(0, 2));

@@ -20,18 +20,18 @@
 
 namespace brivel::test {
 
-inline void parametresIntegres(Globals& g) {
-  g.rapportlongueurscar = 1.18;
-  g.variancerapportlongueurscar = 4.0;
-  g.largeurdiag = std::vector<double>{3, 1, 0.1};
-  g.seuillargeur = std::vector<double>{3, 10};
-  g.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
-  g.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
-  g.longueurencar = 1;
-  g.decalageancrage = 3;
-  g.pasdesiterations = 5;
-  g.amplitudemaximum = 900;
-  g.transitionsfixes = 1;
+inline void parametresIntegres(ParametresAlignement& p) {
+  p.rapportlongueurscar = 1.18;
+  p.variancerapportlongueurscar = 4.0;
+  p.largeurdiag = std::vector<double>{3, 1, 0.1};
+  p.seuillargeur = std::vector<double>{3, 10};
+  p.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
+  p.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
+  p.longueurencar = 1;
+  p.decalageancrage = 3;
+  p.pasdesiterations = 5;
+  p.amplitudemaximum = 900;
+  p.transitionsfixes = 1;
 }
 
 // Segment lengths of a text of n segments between its two sentinels, drawn
@@ -51,18 +51,18 @@ class MoteurTest : public ::testing::Test {
  protected:
   void SetUp() override {
     openLog(g);
-    parametresIntegres(g);
+    parametresIntegres(p);
     ASSERT_TRUE(creerRepNormale(g));
     ouvrirTable();
   }
   void TearDown() override {
-    g.treerepnormale = nullptr;
+    etat.treerepnormale = nullptr;
     db_ferme(g, selRepNormale);
     closeLog(g);
   }
   void ouvrirTable() {
     ASSERT_TRUE(db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems));
-    g.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
+    etat.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
   }
   // The log as written so far, line ends as LF.
   std::string journal() {
@@ -78,13 +78,15 @@ class MoteurTest : public ::testing::Test {
   }
   void intervalle(std::uint32_t i0, std::uint32_t j0, std::uint32_t i1, std::uint32_t j1, const char* statut = "ok",
                   std::int32_t d = 0) {
-    g.debut = Debut{i0, j0, statut};
-    g.fin = Fin{i1, j1};
+    etat.debut = Debut{i0, j0, statut};
+    etat.fin = Fin{i1, j1};
     assertdecalageancrage2(etat, d, statut);
   }
 
   ScratchDir dir;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   EtatAlignement etat;
 };
 

@@ -36,9 +36,9 @@ class SegmentsTest : public MoteurTest {
 
 TEST_F(SegmentsTest, LengthsReadOnceFromBothStores) {
   // 70000 characters: more than 16 bits hold.
-  magasin("dbsegment1", g.treesegnum1, {{12, 3}, {70000, 9000}, {7, 2}});
-  magasin("dbsegment2", g.treesegnum2, {{15, 4}, {9, 2}});
-  const LongueursSegments L = lireLongueursSegments(g);
+  magasin("dbsegment1", textes[0].treesegnum, {{12, 3}, {70000, 9000}, {7, 2}});
+  magasin("dbsegment2", textes[1].treesegnum, {{15, 4}, {9, 2}});
+  const LongueursSegments L = lireLongueursSegments(g, textes);
   EXPECT_EQ(L.texte(1).size(), 5u);  // the sentinels 0 and 4 included
   EXPECT_EQ(L.segment(1, 0).nbcar, 0u);
   EXPECT_EQ(L.segment(1, 2).nbcar, 70000u);
@@ -48,12 +48,12 @@ TEST_F(SegmentsTest, LengthsReadOnceFromBothStores) {
   EXPECT_EQ(L.segment(2, 2).longueur, 2u);
   EXPECT_EQ(L.segment(2, 99).nbcar, 0u);  // beyond the end sentinel
 
-  const SegmentLu s = rechercheseg(g, "dbsegment1", g.treesegnum1, 3);
+  const SegmentLu s = rechercheseg(g, "dbsegment1", textes[0].treesegnum, 3);
   EXPECT_EQ(s.nbcar, 7u);
   EXPECT_EQ(s.longueur, 2u);
   ASSERT_EQ(s.tokens.size(), 1u);
   EXPECT_EQ(tag_valeur(s.tokens[0], "orth"), "mot3");
-  const SegmentLu absent = rechercheseg(g, "dbsegment1", g.treesegnum1, 12);
+  const SegmentLu absent = rechercheseg(g, "dbsegment1", textes[0].treesegnum, 12);
   EXPECT_EQ(absent.nbcar, 0u);
   EXPECT_EQ(absent.longueur, 0u);
   EXPECT_TRUE(absent.tokens.empty());
@@ -65,19 +65,19 @@ TEST_F(SegmentsTest, SearchOverTheStoresEqualsSearchOverGivenLengths) {
   const auto a = test::texteSynthetique(30, 3), b = test::texteSynthetique(33, 4);
   for (std::uint32_t k = 1; k <= 30; ++k) t1.push_back({a[k].nbcar, a[k].longueur});
   for (std::uint32_t k = 1; k <= 33; ++k) t2.push_back({b[k].nbcar, b[k].longueur});
-  magasin("dbsegment1", g.treesegnum1, t1);
-  magasin("dbsegment2", g.treesegnum2, t2);
+  magasin("dbsegment1", textes[0].treesegnum, t1);
+  magasin("dbsegment2", textes[1].treesegnum, t2);
 
   debutMarche();
   intervalle(0, 0, 31, 34);
-  RechercheFixe depuisMagasins(g, etat);
+  RechercheFixe depuisMagasins(g, textes, p, etat);
   const auto r = depuisMagasins.meilleurchemin(31, 34);
   ASSERT_TRUE(r);
   std::vector<cellchemin> premiers;
   etat.chemin.parcourir([&](std::uint32_t, std::uint32_t, const cellchemin& c) { premiers.push_back(c); });
 
   debutMarche();
-  RechercheFixe donnees(g, etat, LongueursSegments(a, b));
+  RechercheFixe donnees(g, p, etat, LongueursSegments(a, b));
   EXPECT_EQ(*donnees.meilleurchemin(31, 34), *r);
   std::vector<cellchemin> seconds;
   etat.chemin.parcourir([&](std::uint32_t, std::uint32_t, const cellchemin& c) { seconds.push_back(c); });

@@ -45,18 +45,18 @@ inline std::string contenuFichier(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-inline void parametresMoteur(Globals& g) {
-  g.rapportlongueurscar = 1.18;
-  g.variancerapportlongueurscar = 4.0;
-  g.largeurdiag = std::vector<double>{3, 1, 0.1};
-  g.seuillargeur = std::vector<double>{3, 10};
-  g.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
-  g.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
-  g.longueurencar = 1;
-  g.decalageancrage = 3;
-  g.pasdesiterations = 5;
-  g.amplitudemaximum = 900;
-  g.transitionsfixes = 1;
+inline void parametresMoteur(ParametresAlignement& p) {
+  p.rapportlongueurscar = 1.18;
+  p.variancerapportlongueurscar = 4.0;
+  p.largeurdiag = std::vector<double>{3, 1, 0.1};
+  p.seuillargeur = std::vector<double>{3, 10};
+  p.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
+  p.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
+  p.longueurencar = 1;
+  p.decalageancrage = 3;
+  p.pasdesiterations = 5;
+  p.amplitudemaximum = 900;
+  p.transitionsfixes = 1;
 }
 
 class AlignementTest : public ::testing::Test {
@@ -67,11 +67,11 @@ class AlignementTest : public ::testing::Test {
     std::filesystem::create_directories("temp");
     g.path = "temp/1-2-3-4";
     ASSERT_TRUE(cree(g, fichierStats, selStats, Place::in_file));
-    parametresMoteur(g);
+    parametresMoteur(p);
   }
   void TearDown() override {
     db_ferme(g, selStats);
-    g.treesegnum1 = g.treesegnum2 = nullptr;
+    textes[0].treesegnum = textes[1].treesegnum = nullptr;
     db_ferme(g, "dbsegment1");
     db_ferme(g, "dbsegment2");
     closeLog(g);
@@ -105,11 +105,11 @@ class AlignementTest : public ::testing::Test {
     completerDbSegment(s, ix, static_cast<std::uint32_t>(car.size()), cumul);
     const auto n = static_cast<std::uint32_t>(car.size());
     if (cote == 1) {
-      g.nbseg1 = n;
-      g.treesegnum1 = ix.num;
+      textes[0].nbseg = n;
+      textes[0].treesegnum = ix.num;
     } else {
-      g.nbseg2 = n;
-      g.treesegnum2 = ix.num;
+      textes[1].nbseg = n;
+      textes[1].treesegnum = ix.num;
     }
   }
 
@@ -134,9 +134,7 @@ class AlignementTest : public ::testing::Test {
     db_ferme(g, "dbancrage");
   }
   // Only the anchors at both ends.
-  void ancragesExtremes() {
-    ancrages({{0, 0, "preal"}, {*g.nbseg1 + 1, *g.nbseg2 + 1, "preal"}});
-  }
+  void ancragesExtremes() { ancrages({{0, 0, "preal"}, {*textes[0].nbseg + 1, *textes[1].nbseg + 1, "preal"}}); }
 
   // The links of prefix + "_Alignement.dat" from "Debut" along Next, checking
   // the chain both ways, "Fin", the numbers and the two indexes.
@@ -180,16 +178,16 @@ class AlignementTest : public ::testing::Test {
   void verifierCouverture(const std::vector<Lien>& l) {
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l.front(), (Lien{{0}, {0}}));
-    EXPECT_EQ(l.back(), (Lien{{*g.nbseg1 + 1}, {*g.nbseg2 + 1}}));
+    EXPECT_EQ(l.back(), (Lien{{*textes[0].nbseg + 1}, {*textes[1].nbseg + 1}}));
     std::vector<std::uint32_t> v1, v2;
     for (std::size_t k = 1; k + 1 < l.size(); ++k) {
       EXPECT_FALSE(l[k].s1.empty() && l[k].s2.empty()) << "link " << k;
       v1.insert(v1.end(), l[k].s1.begin(), l[k].s1.end());
       v2.insert(v2.end(), l[k].s2.begin(), l[k].s2.end());
     }
-    std::vector<std::uint32_t> a1(*g.nbseg1), a2(*g.nbseg2);
-    for (std::uint32_t k = 0; k < *g.nbseg1; ++k) a1[k] = k + 1;
-    for (std::uint32_t k = 0; k < *g.nbseg2; ++k) a2[k] = k + 1;
+    std::vector<std::uint32_t> a1(*textes[0].nbseg), a2(*textes[1].nbseg);
+    for (std::uint32_t k = 0; k < *textes[0].nbseg; ++k) a1[k] = k + 1;
+    for (std::uint32_t k = 0; k < *textes[1].nbseg; ++k) a2[k] = k + 1;
     EXPECT_EQ(v1, a1);
     EXPECT_EQ(v2, a2);
   }
@@ -213,7 +211,9 @@ class AlignementTest : public ::testing::Test {
   }
 
   ScratchDir dir;
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   std::string ecran;
 };
 

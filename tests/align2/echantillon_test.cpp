@@ -24,7 +24,9 @@ TEST(Echantillon, RunLeavesTheAlignmentStoreItsStatisticsAndTheReport) {
   }
   ASSERT_FALSE(prefixe.empty()) << contenuFichier("brivel.log");
 
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   {
     store::Store& s = g.stores.openInvalid("al", prefixe + "_Alignement.dat", store::Place::in_file);
     const cellal debut = s.read<cellal>(s.read<store::Ref>(*s.first("Debut")));

@@ -9,7 +9,7 @@ class Estimation2Test : public AlignementTest {
  protected:
   void SetUp() override {
     AlignementTest::SetUp();
-    g.transitionsfixes = 0;
+    p.transitionsfixes = 0;
   }
   // A table holding the walk's origin and the given cells.
   void table(const std::vector<std::tuple<std::uint32_t, std::uint32_t, cellchemin>>& cellules) {
@@ -22,12 +22,12 @@ class Estimation2Test : public AlignementTest {
 
 TEST_F(Estimation2Test, StepSizesGiveTheLinksAndTheirTypes) {
   // A store without TransitionsFixes reads it as 0.
-  g.transitionsfixes.reset();
-  g.nbseg1 = 4;
-  g.nbseg2 = 5;
+  p.transitionsfixes.reset();
+  textes[0].nbseg = 4;
+  textes[1].nbseg = 5;
   // (1, 1) -1-1-> (2, 2) -2-1-> (4, 3) -1-3-> (5, 6), the end sentinels.
   table({{2, 2, {1, 1, 0.5}}, {4, 3, {2, 1, 1.5}}, {5, 6, {1, 3, 3.0}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {1}}, {{2, 3}, {2}}, {{4}, {3, 4, 5}}, {{5}, {6}}};
   EXPECT_EQ(liens(), attendu);
   for (int t : {1, 2, 8}) EXPECT_DOUBLE_EQ(*stat("PT" + std::to_string(t)), 1.0 / 3) << t;
@@ -42,10 +42,10 @@ TEST_F(Estimation2Test, StepSizesGiveTheLinksAndTheirTypes) {
 }
 
 TEST_F(Estimation2Test, StepOfFourSegmentsIsWrittenWholeButOfNoType) {
-  g.nbseg1 = 2;
-  g.nbseg2 = 5;
+  textes[0].nbseg = 2;
+  textes[1].nbseg = 5;
   table({{2, 5, {1, 4, 2.0}}, {3, 6, {1, 1, 3.0}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {1, 2, 3, 4}}, {{2}, {5}}, {{3}, {6}}};
   EXPECT_EQ(liens(), attendu);
   // Among the typed steps the 1-1 one is all; the cost is over both steps.
@@ -55,11 +55,11 @@ TEST_F(Estimation2Test, StepOfFourSegmentsIsWrittenWholeButOfNoType) {
 }
 
 TEST_F(Estimation2Test, JumpKeepsTheWholeZoneInOneLink) {
-  g.nbseg1 = 5;
-  g.nbseg2 = 4;
+  textes[0].nbseg = 5;
+  textes[1].nbseg = 4;
   etat.decrochement = {{1, 1, 4, 3}};
   table({{4, 3, {0, 0, 0.0}}, {5, 4, {1, 1, 0.2}}, {6, 5, {1, 1, 0.4}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2, 3}, {1, 2}}, {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
   EXPECT_EQ(liens(), attendu);
   EXPECT_NE(journal().find("decrochement\n4 3\n"), std::string::npos);
@@ -68,10 +68,10 @@ TEST_F(Estimation2Test, JumpKeepsTheWholeZoneInOneLink) {
 }
 
 TEST_F(Estimation2Test, SkippedFirstIntervalEndsAtTheOrigin) {
-  g.nbseg1 = g.nbseg2 = 3;
+  textes[0].nbseg = textes[1].nbseg = 3;
   etat.decrochement = {{0, 0, 3, 3}};
   table({{3, 3, {0, 0, 0.0}}, {4, 4, {1, 1, 1.0}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2}, {1, 2}}, {{3}, {3}}, {{4}, {4}}};
   EXPECT_EQ(liens(), attendu);
   const std::string j = journal();

@@ -17,9 +17,9 @@ class EstimationTest : public AlignementTest {
 };
 
 TEST_F(EstimationTest, OneToOnePathGivesChainedLinksAndItsStatistics) {
-  g.nbseg1 = g.nbseg2 = 3;
+  textes[0].nbseg = textes[1].nbseg = 3;
   table({{2, 2, {1, 1, 0.5}}, {3, 3, {1, 1, 1.25}}, {4, 4, {1, 1, 4.5}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{3}, {3}}, {{4}, {4}}};
   EXPECT_EQ(liens(), attendu);
   const std::string j = journal();
@@ -32,15 +32,15 @@ TEST_F(EstimationTest, OneToOnePathGivesChainedLinksAndItsStatistics) {
 }
 
 TEST_F(EstimationTest, EveryStepTypeWritesItsSegmentsAndItsKeys) {
-  g.nbseg1 = 8;
-  g.nbseg2 = 7;
+  textes[0].nbseg = 8;
+  textes[1].nbseg = 7;
   table({{4, 2, {7, 1, 1.0}},
          {4, 3, {4, 7, 2.0}},
          {5, 3, {5, 4, 3.0}},
          {7, 5, {6, 5, 4.0}},
          {8, 6, {1, 6, 5.0}},
          {9, 8, {3, 2, 6.0}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   // liens() also checks that each segment number is keyed once in its side's
   // index, empty sides having no key.
   const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2, 3}, {1}}, {{}, {2}},        {{4}, {}},
@@ -53,28 +53,28 @@ TEST_F(EstimationTest, EveryStepTypeWritesItsSegmentsAndItsKeys) {
 }
 
 TEST_F(EstimationTest, StepsThroughTheStartSentinelsKeepOnlyRealSegments) {
-  g.nbseg1 = 2;
-  g.nbseg2 = 3;
+  textes[0].nbseg = 2;
+  textes[1].nbseg = 3;
   // (0, 0) -> (1, 2) is a 1-2 step over both start sentinels and segment 1
   // of text 2; (0, 1) is a row-0 cell over the sentinel of text 2 alone.
   table({{1, 2, {3, 0, 6.45}}, {2, 3, {1, 3, 6.5}}, {3, 4, {1, 1, 6.6}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   const std::vector<Lien> attendu{{{0}, {0}}, {{}, {1}}, {{1}, {2}}, {{2}, {3}}, {{3}, {4}}};
   EXPECT_EQ(liens(), attendu);
   // The walk went on at the origin, which ends no zone.
   EXPECT_NE(journal().find("decrochement\n0 0\n"), std::string::npos);
 
   table({{0, 1, {4, 0, 7.4}}, {1, 2, {1, 4, 12.5}}, {2, 3, {1, 1, 12.6}}, {3, 4, {1, 1, 12.7}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   EXPECT_EQ(liens(), attendu);
 }
 
 TEST_F(EstimationTest, JumpKeepsTheWholeZoneInOneLink) {
-  g.nbseg1 = 5;
-  g.nbseg2 = 4;
+  textes[0].nbseg = 5;
+  textes[1].nbseg = 4;
   etat.decrochement = {{1, 1, 4, 3}};
   table({{4, 3, {0, 0, 0.0}}, {5, 4, {1, 0, 0.2}}, {6, 5, {1, 1, 0.4}}});
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2, 3}, {1, 2}}, {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
   EXPECT_EQ(liens(), attendu);
   EXPECT_NE(journal().find("decrochement\n4 3\n"), std::string::npos);
@@ -84,26 +84,26 @@ TEST_F(EstimationTest, JumpKeepsTheWholeZoneInOneLink) {
 }
 
 TEST_F(EstimationTest, ImpossibleLastCellGivesNoLinks) {
-  g.nbseg1 = g.nbseg2 = 1;
+  textes[0].nbseg = textes[1].nbseg = 1;
   table({{2, 2, {1, 1, kImpossible}}});
-  EXPECT_FALSE(estimation(g, etat));
+  EXPECT_FALSE(estimation(g, textes, p, etat));
   EXPECT_NE(journal().find("Aucun chemin n'a pu etre trouve"), std::string::npos);
   EXPECT_FALSE(stat("PT1"));
   EXPECT_FALSE(std::filesystem::exists(*g.path + "_Alignement.dat"));
 }
 
 TEST_F(EstimationTest, TableIsReadFromItsFileWhenNotInMemory) {
-  g.nbseg1 = g.nbseg2 = 1;
+  textes[0].nbseg = textes[1].nbseg = 1;
   table({{2, 2, {1, 1, 0.1}}});
   ASSERT_TRUE(ecrireChemin(g, etat.chemin));
   etat.chemin.vider();
-  ASSERT_TRUE(estimation(g, etat));
+  ASSERT_TRUE(estimation(g, textes, p, etat));
   const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {1}}, {{2}, {2}}};
   EXPECT_EQ(liens(), attendu);
 
   std::filesystem::remove(*g.path + "_Chemin.dat");
   etat.chemin.vider();
-  EXPECT_FALSE(estimation(g, etat));
+  EXPECT_FALSE(estimation(g, textes, p, etat));
   EXPECT_NE(journal().find("_Chemin.dat n'existe pas !"), std::string::npos);
 }
 

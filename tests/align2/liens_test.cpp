@@ -17,11 +17,11 @@ TEST_F(LiensConservesTest, KeptLinkIsOneToOneWhereTheLengthsWouldMergeIt) {
   texte(1, {60, 60, 120, 100});
   texte(2, {120, 120, 100});
   ancrages({{0, 0, "preal"}, {1, 1, "multiple"}, {5, 4, "preal"}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   EXPECT_EQ(liens(), (Liens{{{0}, {0}}, {{1, 2}, {1}}, {{3}, {2}}, {{4}, {3}}, {{5}, {4}}}));
 
   ancrages({{0, 0, "preal"}, {1, 1, "multiple"}, {5, 4, "preal"}}, {{1, 1}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   const Liens l = liens();
   EXPECT_EQ(l, (Liens{{{0}, {0}}, {{1}, {1}}, {{2, 3}, {2}}, {{4}, {3}}, {{5}, {4}}}));
   verifierCouverture(l);
@@ -40,11 +40,11 @@ TEST_F(LiensConservesTest, KeptLinkIsOneToOneWhereTheLengthsWouldMergeIt) {
 // few segments back (DecalageAncrage); they must not start inside the link,
 // where segment 1 of text 1 would be left alone and the link lost.
 TEST_F(LiensConservesTest, LaterPathsDoNotReachBackIntoAKeptLink) {
-  g.decalageancrage = 2;
+  p.decalageancrage = 2;
   texte(1, {20, 100, 100, 100});
   texte(2, {100, 100, 100});
   ancrages({{0, 0, "preal"}, {1, 1, "multiple"}, {3, 3, "multiple"}, {5, 4, "preal"}}, {{1, 1}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   const Liens l = liens();
   EXPECT_EQ(l, (Liens{{{0}, {0}}, {{1}, {1}}, {{2, 3}, {2}}, {{4}, {3}}, {{5}, {4}}}));
   verifierCouverture(l);
@@ -64,7 +64,7 @@ TEST_F(LiensConservesTest, AdjacentLinksUnmatchedSentencesAndCrossingAnchors) {
             {6, 7, "multiple"},
             {7, 8, "ok"}},
            {{0, 0}, {3, 3}, {4, 4}, {5, 6}, {6, 7}, {7, 8}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   const Liens l = liens();
   EXPECT_EQ(l, (Liens{{{0}, {0}},
                       {{1}, {1}},
@@ -94,16 +94,16 @@ TEST_F(LiensConservesTest, AdjacentLinksUnmatchedSentencesAndCrossingAnchors) {
 }
 
 TEST_F(LiensConservesTest, VariableStepSearchKeepsTheLinkToo) {
-  g.transitionsfixes = 0;
-  g.seuilrapportmax = 3.0;
-  g.indicelex = 1;
+  p.transitionsfixes = 0;
+  p.seuilrapportmax = 3.0;
+  p.indicelex = 1;
   texte(1, {60, 60, 120, 100});
   texte(2, {120, 120, 100});
   ancrages({{0, 0, "preal"}, {1, 1, "multiple"}, {5, 4, "preal"}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   EXPECT_EQ(liens()[1], (Lien{{1, 2}, {1}}));
   ancrages({{0, 0, "preal"}, {1, 1, "multiple"}, {5, 4, "preal"}}, {{1, 1}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   const Liens l = liens();
   EXPECT_EQ(l[1], (Lien{{1}, {1}}));
   verifierCouverture(l);

@@ -43,7 +43,7 @@ TEST_F(MarcheTest, OneToOneTextsGiveOneLinkPerSentence) {
   texte(1, {100, 80, 120, 60, 140, 90, 110});
   texte(2, {118, 94, 141, 71, 165, 106, 130});
   ancragesExtremes();
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
 
   const auto l = liens();
   std::vector<Lien> attendu{{{0}, {0}}};
@@ -80,7 +80,7 @@ TEST_F(MarcheTest, LongIntervalIsSearchedInStagesThroughTheirCells) {
   texte(1, a);
   texte(2, b);
   ancragesExtremes();
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   EtatAlignement etat;
   ASSERT_TRUE(chargerChemin(g, etat.chemin));
   for (auto [i, j] : Cellules{{5, 4}, {10, 9}, {15, 13}, {20, 17}, {23, 20}})
@@ -93,15 +93,15 @@ TEST_F(MarcheTest, ZoneFromAmplitudeMaximumKeepsItsSegmentsInOneLink) {
   const std::string outil = shellQuote((binaryDir() / "brivel-param").string());
   ASSERT_EQ(std::system((outil + " param.test.dat --set AmplitudeMaximum=3").c_str()), 0);
   testing::internal::CaptureStderr();
-  ASSERT_TRUE(chargerParametres(g, g, "param.test.dat"));
+  ASSERT_TRUE(chargerParametres(g, p, "param.test.dat"));
   testing::internal::GetCapturedStderr();
-  ASSERT_EQ(g.amplitudemaximum, 3);
+  ASSERT_EQ(p.amplitudemaximum, 3);
 
   texte(1, {100, 80, 120, 60, 140, 90, 110, 70, 50});
   texte(2, {118, 94, 141, 71, 165, 106, 130, 83});
   // (2, 2) to (9, 8) is longer than 3 on both sides: skipped.
   ancrages({{0, 0, "preal"}, {2, 2, "preal"}, {9, 8, "preal"}, {10, 9, "preal"}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
 
   EXPECT_NE(journal().find("de (2,2) a (9,8) -> zone non alignee !\n"), std::string::npos);
   const auto l = liens();
@@ -115,11 +115,11 @@ TEST_F(MarcheTest, ZoneFromAmplitudeMaximumKeepsItsSegmentsInOneLink) {
 }
 
 TEST_F(MarcheTest, WholeTextSkippedFromTheOriginKeepsOnlyRealSegments) {
-  g.amplitudemaximum = 3;
+  p.amplitudemaximum = 3;
   texte(1, {100, 80, 120, 60, 140});
   texte(2, {118, 94, 141, 71, 165, 50});
   ancragesExtremes();
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   EXPECT_NE(journal().find("de (0,0) a (6,7) -> zone non alignee !\n"), std::string::npos);
   const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6}}, {{6}, {7}}};
   EXPECT_EQ(liens(), attendu);
@@ -132,12 +132,12 @@ TEST_F(MarcheTest, WholeTextSkippedFromTheOriginKeepsOnlyRealSegments) {
 TEST_F(MarcheTest, IntervalWithoutPossiblePathIsBridged) {
   // A band so narrow that only the diagonal of each interval is left: no
   // step joins (0, 0) to (3, 2).
-  g.largeurdiag = std::vector<double>{0.01, 0.01, 0.01};
-  g.seuillargeur = std::vector<double>{0, 0};
+  p.largeurdiag = std::vector<double>{0.01, 0.01, 0.01};
+  p.seuillargeur = std::vector<double>{0, 0};
   texte(1, {100, 80, 120, 60, 140});
   texte(2, {118, 141, 71, 165});
   ancrages({{0, 0, "preal"}, {3, 2, "preal"}, {6, 5, "preal"}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   EXPECT_NE(journal().find("de (0,0) a (3,2) -> zone non alignee !\n"), std::string::npos);
   const auto l = liens();
   const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2}, {1}}, {{3}, {2}}, {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
@@ -155,11 +155,11 @@ TEST_F(MarcheTest, FirstFrenchSentenceWithoutCounterpartIsAZeroOneLink) {
       {0.85, 0.02, 0.001, 0.05, 0.05, 0.01, 0.01, 0.009},
   };
   for (const auto& pt : pts) {
-    g.pt = pt;
+    p.pt = pt;
     texte(1, {100, 80, 120});
     texte(2, {300, 118, 94, 141});
     ancragesExtremes();
-    ASSERT_TRUE(alignementDesPhrases(g));
+    ASSERT_TRUE(alignementDesPhrases(g, textes, p));
     const std::vector<Lien> attendu{{{0}, {0}}, {{}, {1}}, {{1}, {2}}, {{2}, {3}}, {{3}, {4}}, {{4}, {5}}};
     EXPECT_EQ(liens(), attendu) << pt[0];
   }
@@ -170,7 +170,7 @@ TEST_F(MarcheTest, CrossingAnchorIsSkippedWithALogLine) {
   texte(2, {118, 94, 141, 71, 165, 106});
   // In the order of text 1, (5, 3) comes after (4, 5) and goes back in text 2.
   ancrages({{0, 0, "preal"}, {4, 5, "multiple"}, {5, 3, "simple"}, {7, 7, "preal"}});
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   const std::string j = journal();
   EXPECT_NE(j.find("Ancrage (5,3) croise l'ancrage (4,5) : il est ignore.\n"), std::string::npos);
   EXPECT_NE(j.find("Alignement entre (4,5) et (7,7)\n"), std::string::npos);
@@ -178,11 +178,11 @@ TEST_F(MarcheTest, CrossingAnchorIsSkippedWithALogLine) {
 }
 
 TEST_F(MarcheTest, StepBelowOneIsTakenAsOne) {
-  g.pasdesiterations = 0;
+  p.pasdesiterations = 0;
   texte(1, {100, 80, 120, 60});
   texte(2, {118, 94, 141, 71});
   ancragesExtremes();
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   EXPECT_NE(journal().find("PasDesIterations vaut 0 : la recherche avance de 1 segment a la fois.\n"),
             std::string::npos);
   verifierCouverture(liens());
@@ -191,7 +191,7 @@ TEST_F(MarcheTest, StepBelowOneIsTakenAsOne) {
 TEST_F(MarcheTest, MissingAnchorStoreFails) {
   texte(1, {100});
   texte(2, {118});
-  EXPECT_FALSE(alignementDesPhrases(g));
+  EXPECT_FALSE(alignementDesPhrases(g, textes, p));
   EXPECT_NE(journal().find("_Ancrage.dat n'existe pas !"), std::string::npos);
 }
 
@@ -199,7 +199,7 @@ TEST_F(MarcheTest, WalkThatStopsBeforeTheEndOfTheTextsFails) {
   texte(1, {100, 80, 120});
   texte(2, {118, 94, 141});
   ancrages({{0, 0, "preal"}, {2, 2, "preal"}});
-  EXPECT_FALSE(alignementDesPhrases(g));
+  EXPECT_FALSE(alignementDesPhrases(g, textes, p));
   EXPECT_NE(journal().find("la fin des textes n'est pas alignee"), std::string::npos);
 }
 

@@ -13,9 +13,9 @@ class PasVariablesTest : public AlignementTest {
  protected:
   void SetUp() override {
     AlignementTest::SetUp();
-    g.transitionsfixes = 0;
-    g.seuilrapportmax = 3.0;
-    g.indicelex = 1;
+    p.transitionsfixes = 0;
+    p.seuilrapportmax = 3.0;
+    p.indicelex = 1;
   }
 };
 
@@ -25,7 +25,7 @@ TEST_F(PasVariablesTest, MergedAndSplitSentencesGiveTwoToOneAndOneToTwoLinks) {
   texte(1, {100, 80, 120, 60, 140, 90, 110});
   texte(2, {118, 236, 71, 83, 82, 106, 130});
   ancragesExtremes();
-  ASSERT_TRUE(alignementDesPhrases(g));
+  ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   const auto l = liens();
   verifierCouverture(l);
   const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {1}}, {{2, 3}, {2}}, {{4}, {3}}, {{5}, {4, 5}},
@@ -123,7 +123,9 @@ TEST(PasVariablesProgramme, SampleRunWithAVariableStepStore) {
     if (k != std::string::npos) prefixe = nom.substr(0, k);
   }
   ASSERT_FALSE(prefixe.empty());
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  ParametresAlignement p;
   store::Store& s = g.stores.openInvalid("st", prefixe + "_Stats.dat", store::Place::in_file);
   double somme = 0.0;
   for (int t = 1; t <= 8; ++t) {

@@ -7,14 +7,15 @@ namespace {
 
 class StatistiquesTest : public AlignementTest {
  protected:
+  EtatAlignement etat;
   // The alignment store file holding these links.
   void store(const std::vector<LienAlignement>& l) {
     db_ferme(g, selAlignement);
     ASSERT_TRUE(cree(g, nomAlignement, selAlignement, Place::in_ems));
-    g.treeal1 = &ouvreOuCreeBt(g, selAlignement, "index1", 8, 2);
-    g.treeal2 = &ouvreOuCreeBt(g, selAlignement, "index2", 8, 2);
-    ecrireLiens(g, l);
-    g.treeal1 = g.treeal2 = nullptr;
+    etat.treeal1 = &ouvreOuCreeBt(g, selAlignement, "index1", 8, 2);
+    etat.treeal2 = &ouvreOuCreeBt(g, selAlignement, "index2", 8, 2);
+    ecrireLiens(g, etat, l);
+    etat.treeal1 = etat.treeal2 = nullptr;
     ASSERT_TRUE(saveFromEMS(g, nomAlignement, selAlignement));
   }
   std::uint32_t nbbin() {
@@ -32,7 +33,7 @@ TEST_F(StatistiquesTest, RatiosOfTheCountedLinks) {
   texte(2, {10, 20, 30, 40});
   // A 0-1 link adds nothing; the 1-0 link adds two ratios of 0.
   store({{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{3}, {3}}, {{}, {4}}, {{4, 5}, {}}, {{6}, {5}}});
-  ASSERT_TRUE(calcstatsaligne(g));
+  ASSERT_TRUE(calcstatsaligne(g, textes));
   EXPECT_EQ(statInt("NbAl"), 7u);
   EXPECT_EQ(nbbin(), 7u);
   EXPECT_FALSE(statInt("NbSegAl"));
@@ -48,7 +49,7 @@ TEST_F(StatistiquesTest, StartAndEndLinksAloneCountNoLink) {
   texte(1, {});
   texte(2, {});
   store({{{0}, {0}}, {{1}, {1}}});
-  ASSERT_TRUE(calcstatsaligne(g));
+  ASSERT_TRUE(calcstatsaligne(g, textes));
   EXPECT_EQ(statInt("NbSegAl"), 2u);
   EXPECT_FALSE(statInt("NbAl"));
   EXPECT_FALSE(stat("MoyRappLongCar"));
@@ -56,7 +57,7 @@ TEST_F(StatistiquesTest, StartAndEndLinksAloneCountNoLink) {
 }
 
 TEST_F(StatistiquesTest, MissingAlignmentStoreFails) {
-  EXPECT_FALSE(calcstatsaligne(g));
+  EXPECT_FALSE(calcstatsaligne(g, textes));
   EXPECT_NE(journal().find("_Alignement.dat n'existe pas !"), std::string::npos);
 }
 
