@@ -36,17 +36,18 @@ std::vector<std::string> phrase(const char* const* mots, std::size_t taille, std
   return v;
 }
 
-void parametres(Globals& g) {
-  g.proportionscm = 0.66;
-  g.ponderations = std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10};
+ParametresAlignement parametres() {
+  ParametresAlignement p;
+  p.proportionscm = 0.66;
+  p.ponderations = std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10};
+  return p;
 }
 
 void BM_PoidsCognatsPhrases(benchmark::State& state) {
-  Globals g;
-  parametres(g);
+  const ParametresAlignement p = parametres();
   const auto n = static_cast<std::size_t>(state.range(0));
   const auto a = phrase(kMots1, std::size(kMots1), n), b = phrase(kMots2, std::size(kMots2), n);
-  for (auto _ : state) benchmark::DoNotOptimize(poidsCognatsCM(g, a, b).weight);
+  for (auto _ : state) benchmark::DoNotOptimize(poidsCognatsCM(p, a, b).weight);
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
 // Words per side; the engine weighs sides of up to 10000 pairs.
@@ -65,12 +66,11 @@ std::string motLong(std::size_t n, std::uint32_t graine) {
   return m;
 }
 void BM_MotsLongs(benchmark::State& state) {
-  Globals g;
-  parametres(g);
+  const ParametresAlignement p = parametres();
   const std::string a = motLong(10000, 7), b = motLong(9500, 11);
   for (auto _ : state) {
     switch (state.range(0)) {
-      case 0: benchmark::DoNotOptimize(cognatCM(g, a, b)); break;
+      case 0: benchmark::DoNotOptimize(cognatCM(p, a, b)); break;
       case 1: benchmark::DoNotOptimize(chainemaximale(a, b, 10)); break;
       default: benchmark::DoNotOptimize(chainemaximale(a, b)); break;
     }
@@ -79,8 +79,9 @@ void BM_MotsLongs(benchmark::State& state) {
 BENCHMARK(BM_MotsLongs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractionCognats(benchmark::State& state) {
-  Globals g;
-  parametres(g);
+  EtatFondation g;
+  const ParametresAlignement p = parametres();
+  const EtatCorresp etat;
   const auto n = static_cast<std::size_t>(state.range(0));
   listetoken t1, t2;
   for (std::size_t k = 0; k < n; ++k) {
@@ -89,7 +90,7 @@ void BM_ExtractionCognats(benchmark::State& state) {
     t2.push_back(Token{{"orth", kMots2[(k * 7) % std::size(kMots2)]}, {"id", std::string("b").append(n)}});
   }
   const auto len = static_cast<std::uint32_t>(n);
-  for (auto _ : state) benchmark::DoNotOptimize(extractCorresp(g, "cognat", t1, len, t2, len).size());
+  for (auto _ : state) benchmark::DoNotOptimize(extractCorresp(g, p, etat, "cognat", t1, len, t2, len).size());
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
 BENCHMARK(BM_ExtractionCognats)->Arg(20)->Arg(99);
@@ -105,7 +106,7 @@ void BM_PrealignementCognats(benchmark::State& state) {
   fs::current_path(dossier);
   Globals g;
   openLog(g);
-  parametres(g);
+  static_cast<ParametresAlignement&>(g) = parametres();
   g.path = "temp/1-2-3-4";
   g.seuilcoterect = 10;
   g.largeurbalayage = 200;
@@ -144,7 +145,9 @@ void BM_PrealignementCognats(benchmark::State& state) {
     if (!saveFromEMS(g, kFichierAncrage, kDbAncrage)) std::abort();
   };
   const ScoreCognats extraction = [&g](const listetoken& a, std::uint32_t la, const listetoken& b,
-                                       std::uint32_t lb) { return sommeCorresp(g, "cognat", a, la, b, lb); };
+                                       std::uint32_t lb) {
+    return sommeCorresp(g, g, g.corresp, "cognat", a, la, b, lb);
+  };
   ResultatPrealignCognats r;
   for (auto _ : state) {
     state.PauseTiming();

@@ -9,9 +9,9 @@
 
 namespace brivel {
 
-std::optional<double> pcm(const Globals& g, unsigned k) {
-  if (!g.ponderations || k < 1 || k > 10 || k > g.ponderations->size()) return std::nullopt;
-  return static_cast<double>((*g.ponderations)[k - 1]);
+std::optional<double> pcm(const ParametresAlignement& p, unsigned k) {
+  if (!p.ponderations || k < 1 || k > 10 || k > p.ponderations->size()) return std::nullopt;
+  return static_cast<double>((*p.ponderations)[k - 1]);
 }
 
 bool cognat(std::string_view w1, std::string_view w2, std::size_t n) {
@@ -92,53 +92,54 @@ std::size_t octetsCommuns(const std::string& a, const std::string& b) {
 // Weights stop at a chain of 10: a longer chain is no cognate.
 constexpr std::uint8_t kChainePesee = 10;
 
-std::optional<double> parChaine(const Globals& g, std::string_view longer, std::string_view shorter, double llong) {
-  const double p = *g.proportionscm;
+std::optional<double> parChaine(const ParametresAlignement& p, std::string_view longer, std::string_view shorter,
+                                double llong) {
+  const double proportion = *p.proportionscm;
   // No chain of at most 10 bytes is a large enough share of a long word.
-  if (!(kChainePesee / llong > p)) return std::nullopt;
+  if (!(kChainePesee / llong > proportion)) return std::nullopt;
   const std::uint8_t n = chainemaximale(longer, shorter, kChainePesee);
-  if (n >= 3 && n <= kChainePesee && static_cast<double>(n) / llong > p) return pcm(g, n);
+  if (n >= 3 && n <= kChainePesee && static_cast<double>(n) / llong > proportion) return pcm(p, n);
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<double> cognatCM(const Globals& g, const MotCognat& m1, const MotCognat& m2) {
+std::optional<double> cognatCM(const ParametresAlignement& p, const MotCognat& m1, const MotCognat& m2) {
   const std::string_view w1 = m1.mot, w2 = m2.mot;
   const std::size_t l1 = m1.longueur, l2 = m2.longueur;
   // A number is a cognate only of the same number.
   if (m1.chiffre) {
-    if (w1 == w2) return pcm(g, 1);
+    if (w1 == w2) return pcm(p, 1);
     return std::nullopt;
   }
   if (l1 == l2) {
-    if (w1 == w2 && l1 > 2) return pcm(g, 2);
-    if (l1 >= 4 && l1 <= 6 && cognat(w1, w2, 4)) return pcm(g, 3);
+    if (w1 == w2 && l1 > 2) return pcm(p, 2);
+    if (l1 >= 4 && l1 <= 6 && cognat(w1, w2, 4)) return pcm(p, 3);
     return std::nullopt;
   }
-  if (l1 >= 4 && l1 <= 6 && l2 >= 4 && l2 <= 6 && cognat(w1, w2, 4)) return pcm(g, 3);
-  if (!g.proportionscm || l1 <= 4 || l2 <= 4) return std::nullopt;
-  const double p = *g.proportionscm;
+  if (l1 >= 4 && l1 <= 6 && l2 >= 4 && l2 <= 6 && cognat(w1, w2, 4)) return pcm(p, 3);
+  if (!p.proportionscm || l1 <= 4 || l2 <= 4) return std::nullopt;
+  const double proportion = *p.proportionscm;
   const double lc = static_cast<double>(l1 > l2 ? l1 : l2), lm = static_cast<double>(l1 > l2 ? l2 : l1);
-  if (!(lm / lc > p)) return std::nullopt;
-  if (!(static_cast<double>(octetsCommuns(m1.octetsTries, m2.octetsTries)) / lc > p)) return std::nullopt;
-  return l1 > l2 ? parChaine(g, w1, w2, lc) : parChaine(g, w2, w1, lc);
+  if (!(lm / lc > proportion)) return std::nullopt;
+  if (!(static_cast<double>(octetsCommuns(m1.octetsTries, m2.octetsTries)) / lc > proportion)) return std::nullopt;
+  return l1 > l2 ? parChaine(p, w1, w2, lc) : parChaine(p, w2, w1, lc);
 }
 
-std::optional<double> cognatCM(const Globals& g, std::string_view w1, std::string_view w2, std::size_t l1,
+std::optional<double> cognatCM(const ParametresAlignement& p, std::string_view w1, std::string_view w2, std::size_t l1,
                                std::size_t l2) {
   // A number is a cognate only of the same number.
   if (contientChiffre(w1)) {
-    if (w1 == w2) return pcm(g, 1);
+    if (w1 == w2) return pcm(p, 1);
     return std::nullopt;
   }
-  if (w1 == w2 && l1 > 2) return pcm(g, 2);
-  if (l1 >= 4 && l1 <= 6 && l2 >= 4 && l2 <= 6 && cognat(w1, w2, 4)) return pcm(g, 3);
-  if (!g.proportionscm) return std::nullopt;
-  const double p = *g.proportionscm;
+  if (w1 == w2 && l1 > 2) return pcm(p, 2);
+  if (l1 >= 4 && l1 <= 6 && l2 >= 4 && l2 <= 6 && cognat(w1, w2, 4)) return pcm(p, 3);
+  if (!p.proportionscm) return std::nullopt;
+  const double proportion = *p.proportionscm;
   const double d1 = static_cast<double>(l1), d2 = static_cast<double>(l2);
-  if (l1 > l2 && l2 > 4 && d2 / d1 > p) return parChaine(g, w1, w2, d1);
-  if (l2 > l1 && l1 > 4 && d1 / d2 > p) return parChaine(g, w2, w1, d2);
+  if (l1 > l2 && l2 > 4 && d2 / d1 > proportion) return parChaine(p, w1, w2, d1);
+  if (l2 > l1 && l1 > 4 && d1 / d2 > proportion) return parChaine(p, w2, w1, d2);
   return std::nullopt;
 }
 
@@ -146,16 +147,16 @@ namespace {
 
 // The byte lengths of the words of the other side that a word of length L1
 // can be a cognate of; a superset, since each pair is still tested in full.
-std::pair<std::size_t, std::size_t> longueursPossibles(const Globals& g, const MotCognat& m1) {
+std::pair<std::size_t, std::size_t> longueursPossibles(const ParametresAlignement& p, const MotCognat& m1) {
   const std::size_t l1 = m1.longueur;
   // Numbers and words of fewer than four bytes match only themselves.
   if (m1.chiffre || l1 < 4) return {l1, l1};
   std::size_t lo = l1 <= 6 ? 4 : l1, hi = l1 <= 6 ? 6 : l1;
-  if (g.proportionscm && l1 > 4) {
-    const double p = *g.proportionscm;
-    if (!(p > 0.0)) return {0, SIZE_MAX};
+  if (p.proportionscm && l1 > 4) {
+    const double proportion = *p.proportionscm;
+    if (!(proportion > 0.0)) return {0, SIZE_MAX};
     const double l = static_cast<double>(l1);
-    const double bas = std::floor(l * p), haut = std::ceil(l / p);
+    const double bas = std::floor(l * proportion), haut = std::ceil(l / proportion);
     lo = std::min(lo, static_cast<std::size_t>(bas));
     hi = haut >= 1e18 ? SIZE_MAX : std::max(hi, static_cast<std::size_t>(haut));
   }
@@ -164,7 +165,7 @@ std::pair<std::size_t, std::size_t> longueursPossibles(const Globals& g, const M
 
 }  // namespace
 
-PoidsCognats poidsCognatsCM(const Globals& g, const std::vector<std::string>& mots1,
+PoidsCognats poidsCognatsCM(const ParametresAlignement& p, const std::vector<std::string>& mots1,
                             const std::vector<std::string>& mots2) {
   PoidsCognats r;
   if (mots1.empty() || mots2.empty()) return r;
@@ -179,11 +180,11 @@ PoidsCognats poidsCognatsCM(const Globals& g, const std::vector<std::string>& mo
   double count = 0.0;
   for (const std::string& w1 : mots1) {
     const MotCognat m1 = preparer(w1);
-    const auto [lo, hi] = longueursPossibles(g, m1);
+    const auto [lo, hi] = longueursPossibles(p, m1);
     auto it = std::lower_bound(prets2.begin(), prets2.end(), lo,
                                [](const MotCognat& m, std::size_t l) { return m.longueur < l; });
     for (; it != prets2.end() && it->longueur <= hi; ++it) {
-      if (auto w = cognatCM(g, m1, *it)) {
+      if (auto w = cognatCM(p, m1, *it)) {
         count += 1.0;
         r.weight += *w;
       }
@@ -219,11 +220,11 @@ std::uint32_t casCognat(std::string_view w1, std::string_view w2) {
   return 0;
 }
 
-std::optional<double> candidatCognat(const Globals& g, std::string_view w1, std::string_view w2) {
+std::optional<double> candidatCognat(const ParametresAlignement& p, std::string_view w1, std::string_view w2) {
   const std::size_t m = std::max(w1.size(), w2.size());
-  if (m <= 3 || !g.proportionscm) return std::nullopt;
+  if (m <= 3 || !p.proportionscm) return std::nullopt;
   const std::uint32_t s = scm(w1, w2);
-  if (static_cast<double>(s) / static_cast<double>(m) > *g.proportionscm) return static_cast<double>(s);
+  if (static_cast<double>(s) / static_cast<double>(m) > *p.proportionscm) return static_cast<double>(s);
   return std::nullopt;
 }
 

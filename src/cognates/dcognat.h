@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "config/parametres.h"
 
 namespace brivel {
 
@@ -20,10 +20,11 @@ namespace brivel {
 // parameter Ponderations; nullopt when the words are not cognates (or a
 // parameter the test needs is absent). Lengths are whole byte counts: a
 // word of 65,540 bytes is no short word.
-[[nodiscard]] std::optional<double> cognatCM(const Globals& g, std::string_view w1, std::string_view w2,
+[[nodiscard]] std::optional<double> cognatCM(const ParametresAlignement& p, std::string_view w1, std::string_view w2,
                                              std::size_t l1, std::size_t l2);
-[[nodiscard]] inline std::optional<double> cognatCM(const Globals& g, std::string_view w1, std::string_view w2) {
-  return cognatCM(g, w1, w2, w1.size(), w2.size());
+[[nodiscard]] inline std::optional<double> cognatCM(const ParametresAlignement& p, std::string_view w1,
+                                                    std::string_view w2) {
+  return cognatCM(p, w1, w2, w1.size(), w2.size());
 }
 
 // A word as the pair test sees it, with what the test would otherwise work
@@ -36,7 +37,7 @@ struct MotCognat {
   void preparer(std::string_view w);
 };
 // The same test as cognatCM on two prepared words (their whole lengths).
-[[nodiscard]] std::optional<double> cognatCM(const Globals& g, const MotCognat& m1, const MotCognat& m2);
+[[nodiscard]] std::optional<double> cognatCM(const ParametresAlignement& p, const MotCognat& m1, const MotCognat& m2);
 
 // The cognate pairs between two word lists: every pair is tested, so a word
 // may be a cognate of several words of the other side.
@@ -44,7 +45,7 @@ struct PoidsCognats {
   std::int64_t count = 0;
   double weight = 0.0;
 };
-PoidsCognats poidsCognatsCM(const Globals& g, const std::vector<std::string>& mots1,
+PoidsCognats poidsCognatsCM(const ParametresAlignement& p, const std::vector<std::string>& mots1,
                             const std::vector<std::string>& mots2);
 
 // Whether W1 and W2 share a run of N consecutive bytes.
@@ -57,7 +58,7 @@ PoidsCognats poidsCognatsCM(const Globals& g, const std::vector<std::string>& mo
 // (the cognate test, for which a chain over 10 has no weight, asks no more).
 std::uint8_t chainemaximale(std::string_view a, std::string_view b, std::uint8_t limite = 254);
 // The weight of index K (1 to 10) in Ponderations.
-[[nodiscard]] std::optional<double> pcm(const Globals& g, unsigned k);
+[[nodiscard]] std::optional<double> pcm(const ParametresAlignement& p, unsigned k);
 
 // Length of the longest common subsequence of the bytes of A and B.
 std::uint32_t scm(std::string_view a, std::string_view b);
@@ -68,6 +69,7 @@ std::uint32_t cascognat2(double r);
 std::uint32_t casCognat(std::string_view w1, std::string_view w2);
 // The common subsequence of a pair as a score, when its ratio to the longer
 // length exceeds ProportionSCM and the longer word has more than 3 bytes.
-[[nodiscard]] std::optional<double> candidatCognat(const Globals& g, std::string_view w1, std::string_view w2);
+[[nodiscard]] std::optional<double> candidatCognat(const ParametresAlignement& p, std::string_view w1,
+                                                   std::string_view w2);
 
 }  // namespace brivel

@@ -11,9 +11,11 @@ namespace brivel {
 
 namespace {
 
-std::optional<std::string>& compteurCode(Globals& g, int side) { return side == 1 ? g.codeaaa1 : g.codeaaa2; }
+std::optional<std::string>& compteurCode(EtatCorresp& etat, int side) {
+  return side == 1 ? etat.codeaaa1 : etat.codeaaa2;
+}
 
-void avancer(Globals& g, std::optional<std::string>& compteur) {
+void avancer(EtatFondation& g, std::optional<std::string>& compteur) {
   if (!compteur) return;
   std::optional<std::string> suivant = codeSuivant(*compteur);
   if (!suivant) {
@@ -25,8 +27,8 @@ void avancer(Globals& g, std::optional<std::string>& compteur) {
 }
 
 // The current code of the side, and the counter moved past it.
-std::optional<std::string> donnerCode(Globals& g, int side) {
-  std::optional<std::string>& compteur = compteurCode(g, side);
+std::optional<std::string> donnerCode(EtatFondation& g, EtatCorresp& etat, int side) {
+  std::optional<std::string>& compteur = compteurCode(etat, side);
   if (!compteur || compteur->size() != 3) return std::nullopt;
   std::string code = *compteur;
   avancer(g, compteur);
@@ -58,17 +60,17 @@ std::string token_cle(const listechaine& attrs, const Token& token) {
   return key;
 }
 
-std::optional<std::string> codecourant1(const Globals& g) {
-  if (g.codeaaa1 && g.codeaaa1->size() == 3) return g.codeaaa1;
+std::optional<std::string> codecourant1(const EtatCorresp& etat) {
+  if (etat.codeaaa1 && etat.codeaaa1->size() == 3) return etat.codeaaa1;
   return std::nullopt;
 }
-std::optional<std::string> codecourant2(const Globals& g) {
-  if (g.codeaaa2 && g.codeaaa2->size() == 3) return g.codeaaa2;
+std::optional<std::string> codecourant2(const EtatCorresp& etat) {
+  if (etat.codeaaa2 && etat.codeaaa2->size() == 3) return etat.codeaaa2;
   return std::nullopt;
 }
 
-void nextcode1(Globals& g) { avancer(g, g.codeaaa1); }
-void nextcode2(Globals& g) { avancer(g, g.codeaaa2); }
+void nextcode1(EtatFondation& g, EtatCorresp& etat) { avancer(g, etat.codeaaa1); }
+void nextcode2(EtatFondation& g, EtatCorresp& etat) { avancer(g, etat.codeaaa2); }
 
 std::optional<std::string> codeSuivant(std::string_view code) {
   if (code.size() != 3) return std::nullopt;
@@ -84,21 +86,22 @@ std::optional<std::string> codeSuivant(std::string_view code) {
   return std::nullopt;
 }
 
-std::optional<std::string> token_code(Globals& g, store::Index& keyTree, const Token& token) {
+std::optional<std::string> token_code(EtatFondation& g, const EtatCorresp& etat, store::Index& keyTree,
+                                      const Token& token) {
   static const listechaine vide;
-  const std::string key = token_cle(g.listetagcleindex ? *g.listetagcleindex : vide, token);
+  const std::string key = token_cle(etat.listetagcleindex ? *etat.listetagcleindex : vide, token);
   std::optional<store::Ref> ref = keyTree.search(key);
   if (!ref) return std::nullopt;
   return g.stores.get(kDbParamCorr).read<cellocc>(*ref).code;
 }
 
-std::optional<Token> majcodeaaatoken(Globals& g, std::string_view code, const Token& token) {
+std::optional<Token> majcodeaaatoken(EtatFondation& g, std::string_view code, const Token& token) {
   std::optional<Token> out = majTag_valeur(token, kAttrCode, code);
   if (!out) writeLog(g, "Anomalie dans le calcul des index aaa");
   return out;
 }
 
-std::optional<listetoken> majcodeaaalistetoken(Globals& g, int side, store::Index& keyTree,
+std::optional<listetoken> majcodeaaalistetoken(EtatFondation& g, EtatCorresp& etat, int side, store::Index& keyTree,
                                                store::Index& codeTree, const listechaine& attrs,
                                                const listetoken& tokens) {
   if (side != 1 && side != 2) return std::nullopt;
@@ -111,7 +114,7 @@ std::optional<listetoken> majcodeaaalistetoken(Globals& g, int side, store::Inde
     if (std::optional<store::Ref> ref = keyTree.search(key)) {
       code = pc.read<cellocc>(*ref).code;
     } else {
-      std::optional<std::string> nouveau = donnerCode(g, side);
+      std::optional<std::string> nouveau = donnerCode(g, etat, side);
       if (!nouveau) return std::nullopt;
       code = std::move(*nouveau);
       store::Ref r = pc.insertEnd("", cellocc{0, code});
@@ -125,15 +128,15 @@ std::optional<listetoken> majcodeaaalistetoken(Globals& g, int side, store::Inde
   return out;
 }
 
-bool majCodeAAA(Globals& g, int side, std::string_view segmentDb, store::Index& keyTree, store::Index& codeTree,
-                const listechaine& attrs) {
+bool majCodeAAA(EtatFondation& g, EtatCorresp& etat, int side, std::string_view segmentDb, store::Index& keyTree,
+                store::Index& codeTree, const listechaine& attrs) {
   if (!g.stores.isOpen(segmentDb)) return false;
   store::Store& seg = g.stores.get(segmentDb);
   bool complet = true;
   for (std::optional<store::Ref> r = seg.first(""); r; r = seg.next(*r)) {
     cellsegment s = seg.read<cellsegment>(*r);
     writeLog(g, "Harmonisation des index pour la phrase " + s.id);
-    std::optional<listetoken> nouveaux = majcodeaaalistetoken(g, side, keyTree, codeTree, attrs, s.tokens);
+    std::optional<listetoken> nouveaux = majcodeaaalistetoken(g, etat, side, keyTree, codeTree, attrs, s.tokens);
     if (!nouveaux) {
       complet = false;
       break;
@@ -144,7 +147,7 @@ bool majCodeAAA(Globals& g, int side, std::string_view segmentDb, store::Index& 
   // The counter is saved even after a segment that could not be re-coded:
   // the codes given before it are in the store and must not be given again.
   if (side != 1 && side != 2) return false;
-  const std::optional<std::string>& compteur = compteurCode(g, side);
+  const std::optional<std::string>& compteur = compteurCode(etat, side);
   if (!compteur) return false;
   store::Store& pc = g.stores.get(kDbParamCorr);
   const std::string chain = side == 1 ? "codeaaa1" : "codeaaa2";

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "corresp/etat_corresp.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
 #include "foundation/token.h"
@@ -28,29 +29,31 @@ std::string concatcle(std::string_view a, std::string_view b);
 std::string token_cle(const listechaine& attrs, const Token& token);
 
 // The current code of a language (1 or 2); nullopt once exhausted.
-[[nodiscard]] std::optional<std::string> codecourant1(const Globals& g);
-[[nodiscard]] std::optional<std::string> codecourant2(const Globals& g);
+[[nodiscard]] std::optional<std::string> codecourant1(const EtatCorresp& etat);
+[[nodiscard]] std::optional<std::string> codecourant2(const EtatCorresp& etat);
 // Advance the counter; after the last code the counter is removed and the
 // log gets "limites du code atteintes.".
-void nextcode1(Globals& g);
-void nextcode2(Globals& g);
+void nextcode1(EtatFondation& g, EtatCorresp& etat);
+void nextcode2(EtatFondation& g, EtatCorresp& etat);
 // The code following code, nullopt after 0xFF 0xFF 0xFF.
 [[nodiscard]] std::optional<std::string> codeSuivant(std::string_view code);
 
-// The code of the key of token in keyTree of the parameter store.
-[[nodiscard]] std::optional<std::string> token_code(Globals& g, store::Index& keyTree, const Token& token);
+// The code of the key of token (over `listetagcleindex`) in keyTree of the
+// parameter store.
+[[nodiscard]] std::optional<std::string> token_code(EtatFondation& g, const EtatCorresp& etat, store::Index& keyTree,
+                                                  const Token& token);
 
 // token with its "aaa" pair set to code (replaced in place, else appended).
 // An item that is not a pair logs "Anomalie dans le calcul des index aaa".
-[[nodiscard]] std::optional<Token> majcodeaaatoken(Globals& g, std::string_view code, const Token& token);
+[[nodiscard]] std::optional<Token> majcodeaaatoken(EtatFondation& g, std::string_view code, const Token& token);
 // Every token of the list re-coded; a key not yet stored gets the next code
 // of the side and an occ(0, Code) record.
-[[nodiscard]] std::optional<listetoken> majcodeaaalistetoken(Globals& g, int side, store::Index& keyTree,
-                                                             store::Index& codeTree, const listechaine& attrs,
-                                                             const listetoken& tokens);
+[[nodiscard]] std::optional<listetoken> majcodeaaalistetoken(EtatFondation& g, EtatCorresp& etat, int side,
+                                                             store::Index& keyTree, store::Index& codeTree,
+                                                             const listechaine& attrs, const listetoken& tokens);
 // Re-codes every segment of the segment store, then saves the side's code
 // counter into its chain of the parameter store.
-[[nodiscard]] bool majCodeAAA(Globals& g, int side, std::string_view segmentDb, store::Index& keyTree,
-                              store::Index& codeTree, const listechaine& attrs);
+[[nodiscard]] bool majCodeAAA(EtatFondation& g, EtatCorresp& etat, int side, std::string_view segmentDb,
+                              store::Index& keyTree, store::Index& codeTree, const listechaine& attrs);
 
 }  // namespace brivel

@@ -5,6 +5,7 @@
 // extraction of the correspondences of a segment pair.
 
 #include "corresp/codescorr.h"
+#include "corresp/etat_corresp.h"
 #include "corresp/extraction.h"
 #include "corresp/p0.h"
 #include "corresp/paramcorr.h"

@@ -14,21 +14,23 @@ namespace brivel {
 
 namespace {
 
-double indicep0(const Globals& g, const Token& t1, const Token& t2) {
-  if (g.treedbparamcorrcooc == nullptr || !g.stores.isOpen(kDbParamCorrCooc)) return 0.0;
+double indicep0(EtatFondation& g, const EtatCorresp& etat, const Token& t1, const Token& t2) {
+  if (etat.treedbparamcorrcooc == nullptr || !g.stores.isOpen(kDbParamCorrCooc)) return 0.0;
   std::string cle(tag_valeur(t1, "aaa"));
   cle.append(tag_valeur(t2, "aaa"));
-  auto ref = g.treedbparamcorrcooc->search(cle);
+  auto ref = etat.treedbparamcorrcooc->search(cle);
   if (!ref) return 0.0;
-  return const_cast<Globals&>(g).stores.get(kDbParamCorrCooc).read<cellcooc>(*ref).moinslogp0;
+  return g.stores.get(kDbParamCorrCooc).read<cellcooc>(*ref).moinslogp0;
 }
 
-std::optional<double> indicecog(const Globals& g, const Token& t1, const Token& t2) {
+std::optional<double> indicecog(const EtatCorresp& etat, const Token& t1, const Token& t2) {
   const std::uint32_t c = casCognat(tag_valeur2(t1, "pivot", "orth"), tag_valeur2(t2, "pivot", "orth"));
-  return g.scascognat[c];
+  return etat.scascognat[c];
 }
 
-std::optional<double> indiceposi(const Globals& g, double d) { return d >= kSeuilPosition ? g.spos1 : g.spos2; }
+std::optional<double> indiceposi(const EtatCorresp& etat, double d) {
+  return d >= kSeuilPosition ? etat.spos1 : etat.spos2;
+}
 
 // A string in the term notation of the log: in double quotes, with line
 // ends, quotes and backslashes escaped.
@@ -77,21 +79,22 @@ std::uint32_t cleScore(double score) {
   return static_cast<std::uint32_t>(k);
 }
 
-double valeurindice(const Globals& g, std::string_view mode, const Token& t1, std::uint32_t pos1, std::uint32_t len1,
-                    const Token& t2, std::uint32_t pos2, std::uint32_t len2) {
+double valeurindice(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp& etat, std::string_view mode,
+                    const Token& t1, std::uint32_t pos1, std::uint32_t len1, const Token& t2, std::uint32_t pos2,
+                    std::uint32_t len2) {
   if (mode == "cognat") {
     const std::string_view w1 = tag_valeur(t1, "orth"), w2 = tag_valeur(t2, "orth");
-    return cognatCM(g, w1, w2).value_or(0.0);
+    return cognatCM(p, w1, w2).value_or(0.0);
   }
   if (mode == "PCP") {
     const double ecart = pos1 > pos2 ? pos1 - pos2 : pos2 - pos1;
     const double somme = static_cast<double>(len1) + static_cast<double>(len2);
     // Lengths of 0 put every pair but the one on the diagonal far from it.
     const double d = somme > 0.0 ? 2.0 * ecart / somme : ecart > 0.0 ? kSeuilPosition : 0.0;
-    const std::optional<double> cog = indicecog(g, t1, t2);
-    const std::optional<double> posi = indiceposi(g, d);
+    const std::optional<double> cog = indicecog(etat, t1, t2);
+    const std::optional<double> posi = indiceposi(etat, d);
     if (!cog || !posi) return 0.0;
-    return (indicep0(g, t1, t2) + *cog) + *posi;
+    return (indicep0(g, etat, t1, t2) + *cog) + *posi;
   }
   return 0.0;
 }
@@ -136,8 +139,9 @@ struct Paire {
 // again. `prendre` gets each pair taken, in that order. False when the sides
 // are too long to be scored (noted in the log).
 template <class Prendre>
-bool extraire(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
-              const listetoken& tokens2, std::uint32_t len2, const Prendre& prendre) {
+bool extraire(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp& etat, std::string_view mode,
+              const listetoken& tokens1, std::uint32_t len1, const listetoken& tokens2, std::uint32_t len2,
+              const Prendre& prendre) {
   // The product in 64 bits: a 32-bit one would wrap for long sides and let
   // them through.
   if (std::uint64_t{len1} * len2 > kBorneExtraction) {
@@ -173,10 +177,10 @@ bool extraire(Globals& g, std::string_view mode, const listetoken& tokens1, std:
   std::uint32_t ordre = 0;
   for (std::uint32_t a = 0; a < tokens1.size(); ++a) {
     for (std::uint32_t b = 0; b < tokens2.size(); ++b) {
-      const double s = cognat ? cognatCM(g, formes1[a], formes2[b]).value_or(0.0)
-                              : valeurindice(g, mode, tokens1[a], a + 1, len1, tokens2[b], b + 1, len2);
-      const Paire p{cleScore(s), ordre++, s, a, b};
-      (p.cle > zero ? hauts : p.cle < zero ? bas : paires).push_back(p);
+      const double s = cognat ? cognatCM(p, formes1[a], formes2[b]).value_or(0.0)
+                              : valeurindice(g, p, etat, mode, tokens1[a], a + 1, len1, tokens2[b], b + 1, len2);
+      const Paire paire{cleScore(s), ordre++, s, a, b};
+      (paire.cle > zero ? hauts : paire.cle < zero ? bas : paires).push_back(paire);
     }
   }
   const auto avant = [](const Paire& x, const Paire& y) {
@@ -188,50 +192,51 @@ bool extraire(Globals& g, std::string_view mode, const listetoken& tokens1, std:
   pris2.assign(ids2.classes, 0);
   // Once every id of one side is taken, nothing more can be.
   std::uint32_t libres = std::min(ids1.classes, ids2.classes);
-  auto essayer = [&](const Paire& p) {
-    char& x = pris1[ids1.classe[p.a]];
-    char& y = pris2[ids2.classe[p.b]];
+  auto essayer = [&](const Paire& paire) {
+    char& x = pris1[ids1.classe[paire.a]];
+    char& y = pris2[ids2.classe[paire.b]];
     if (x || y) return;
     x = y = 1;
     --libres;
-    prendre(p.score, ids1.id[p.a], ids2.id[p.b]);
+    prendre(paire.score, ids1.id[paire.a], ids2.id[paire.b]);
   };
-  for (const Paire& p : hauts) {
+  for (const Paire& paire : hauts) {
     if (libres == 0) return true;
-    essayer(p);
+    essayer(paire);
   }
   for (auto it = paires.rbegin(); it != paires.rend(); ++it) {
     if (libres == 0) return true;
     essayer(*it);
   }
-  for (const Paire& p : bas) {
+  for (const Paire& paire : bas) {
     if (libres == 0) return true;
-    essayer(p);
+    essayer(paire);
   }
   return true;
 }
 
 }  // namespace
 
-listeindco extractCorresp(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
+listeindco extractCorresp(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp& etat,
+                          std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
                           const listetoken& tokens2, std::uint32_t len2) {
   listeindco result;
-  (void)extraire(g, mode, tokens1, len1, tokens2, len2, [&](double score, std::string_view id1, std::string_view id2) {
-    result.push_back(cellindco{score, {std::string(id1)}, {std::string(id2)}});
-  });
+  (void)extraire(g, p, etat, mode, tokens1, len1, tokens2, len2,
+                 [&](double score, std::string_view id1, std::string_view id2) {
+                   result.push_back(cellindco{score, {std::string(id1)}, {std::string(id2)}});
+                 });
   return result;
 }
 
-double sommeCorresp(Globals& g, std::string_view mode, const listetoken& tokens1, std::uint32_t len1,
-                    const listetoken& tokens2, std::uint32_t len2) {
+double sommeCorresp(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp& etat, std::string_view mode,
+                    const listetoken& tokens1, std::uint32_t len1, const listetoken& tokens2, std::uint32_t len2) {
   double somme = 0.0;
-  (void)extraire(g, mode, tokens1, len1, tokens2, len2,
+  (void)extraire(g, p, etat, mode, tokens1, len1, tokens2, len2,
                  [&](double score, std::string_view, std::string_view) { somme += score; });
   return somme;
 }
 
-listetoken elimineStopList(Globals& g, store::Index* stopTree, const listetoken& tokens) {
-  (void)g;
+listetoken elimineStopList(store::Index* stopTree, const listetoken& tokens) {
   listetoken kept;
   for (const Token& t : tokens) {
     std::string f(tag_valeur(t, "orth"));

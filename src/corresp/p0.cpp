@@ -20,31 +20,31 @@ void ajouter(std::optional<std::uint32_t>& compteur, std::int32_t increment) {
 
 }  // namespace
 
-void majnbpos(Globals& g, double d, std::int32_t increment) {
-  if (d >= 0.2) ajouter(g.nbpos1, increment);
-  else ajouter(g.nbpos2, increment);
+void majnbpos(EtatCorresp& etat, double d, std::int32_t increment) {
+  if (d >= 0.2) ajouter(etat.nbpos1, increment);
+  else ajouter(etat.nbpos2, increment);
 }
 
-bool majnbcog(Globals& g, std::uint32_t cognateClass, std::int32_t increment) {
+bool majnbcog(EtatCorresp& etat, std::uint32_t cognateClass, std::int32_t increment) {
   switch (cognateClass) {
-    case 3: ajouter(g.nbtrans, increment); return true;
-    case 2: ajouter(g.nbcog2, increment); return true;
-    case 1: ajouter(g.nbcog1, increment); return true;
-    case 0: ajouter(g.nbcog0, increment); return true;
+    case 3: ajouter(etat.nbtrans, increment); return true;
+    case 2: ajouter(etat.nbcog2, increment); return true;
+    case 1: ajouter(etat.nbcog1, increment); return true;
+    case 0: ajouter(etat.nbcog0, increment); return true;
     default: return false;
   }
 }
 
-void majnbcomp(Globals& g, std::string_view word1, std::string_view word2, std::uint32_t l1, std::uint32_t pos1,
+void majnbcomp(EtatCorresp& etat, std::string_view word1, std::string_view word2, std::uint32_t l1, std::uint32_t pos1,
                std::uint32_t l2, std::uint32_t pos2, std::int32_t increment) {
-  ajouter(g.nbcomp, increment);
+  ajouter(etat.nbcomp, increment);
   const std::int64_t ecart = 2 * (static_cast<std::int64_t>(pos1) - static_cast<std::int64_t>(pos2));
   const std::int64_t somme = static_cast<std::int64_t>(l1) + static_cast<std::int64_t>(l2);
   // A pair always comes from two non-empty sides; an empty sum would be a
   // caller's fault, counted as far rather than dividing by zero.
   const double d = somme == 0 ? 1.0 : std::fabs(static_cast<double>(ecart) / static_cast<double>(somme));
-  majnbpos(g, d, increment);
-  (void)majnbcog(g, casCognat(word1, word2), increment);
+  majnbpos(etat, d, increment);
+  (void)majnbcog(etat, casCognat(word1, word2), increment);
 }
 
 double logarithme(double x) { return x > 0 ? std::log10(x) : -1e-100; }
@@ -79,7 +79,7 @@ double moinslogp0(std::uint32_t n, std::uint32_t a, std::uint32_t b, std::uint32
   return premiertermep0(n, big, small, j) + secondtermep0(n, big, small, j);
 }
 
-bool majp0(Globals& g, std::uint32_t n, std::uint32_t count, std::string_view key, store::Ref ref,
+bool majp0(EtatFondation& g, std::uint32_t n, std::uint32_t count, std::string_view key, store::Ref ref,
            store::Index& codeTree1, store::Index& codeTree2) {
   if (key.size() < 3) return false;
   std::optional<store::Ref> r1 = codeTree1.search(key.substr(0, 3));
@@ -92,18 +92,18 @@ bool majp0(Globals& g, std::uint32_t n, std::uint32_t count, std::string_view ke
   return true;
 }
 
-bool calcP0(Globals& g) {
+bool calcP0(EtatFondation& g, EtatCorresp& etat) {
   if (!g.stores.isOpen(kDbParamCorr)) return false;
-  g.modifdbparamcorr = true;
+  etat.modifdbparamcorr = true;
   writeLog(g, "Calcul des probabilites de cooccurrence (P0).\nCette operation peut prendre quelques heures.\n");
-  if (g.treedbparamcorrcode1 && g.treedbparamcorrcode2 && g.treedbparamcorrcooc && g.nbbin &&
+  if (etat.treedbparamcorrcode1 && etat.treedbparamcorrcode2 && etat.treedbparamcorrcooc && etat.nbbin &&
       g.stores.isOpen(kDbParamCorrCooc)) {
     store::Store& cooc = g.stores.get(kDbParamCorrCooc);
-    store::Index& ix = *g.treedbparamcorrcooc;
+    store::Index& ix = *etat.treedbparamcorrcooc;
     for (std::optional<store::Ref> r = ix.first(); r; r = ix.next()) {
       const std::string key = ix.current()->first;
       const cellcooc c = cooc.read<cellcooc>(*r);
-      if (!majp0(g, *g.nbbin, c.count, key, *r, *g.treedbparamcorrcode1, *g.treedbparamcorrcode2)) break;
+      if (!majp0(g, *etat.nbbin, c.count, key, *r, *etat.treedbparamcorrcode1, *etat.treedbparamcorrcode2)) break;
     }
   }
   store::Store& pc = g.stores.get(kDbParamCorr);

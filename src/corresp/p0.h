@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "corresp/etat_corresp.h"
+#include "foundation/etat.h"
 #include "foundation/store.h"
 
 namespace brivel {
@@ -15,17 +16,17 @@ namespace brivel {
 // Counts one pair of kept tokens (positions from 0 among L1 and L2 kept
 // tokens) by relative distance and cognate class of its forms; increment is
 // the signed step of the learning pass (+1 learns, -1 takes back).
-void majnbcomp(Globals& g, std::string_view word1, std::string_view word2, std::uint32_t l1, std::uint32_t pos1,
+void majnbcomp(EtatCorresp& etat, std::string_view word1, std::string_view word2, std::uint32_t l1, std::uint32_t pos1,
                std::uint32_t l2, std::uint32_t pos2, std::int32_t increment);
-void majnbpos(Globals& g, double d, std::int32_t increment);
-[[nodiscard]] bool majnbcog(Globals& g, std::uint32_t cognateClass, std::int32_t increment);
+void majnbpos(EtatCorresp& etat, double d, std::int32_t increment);
+[[nodiscard]] bool majnbcog(EtatCorresp& etat, std::uint32_t cognateClass, std::int32_t increment);
 
 // Recomputes the MinusLogP0 of every co-occurrence record; sets
 // `modifdbparamcorr` and chain "calcp0" to 1. Fails when the parameter
 // store is not open.
-[[nodiscard]] bool calcP0(Globals& g);
+[[nodiscard]] bool calcP0(EtatFondation& g, EtatCorresp& etat);
 // One record: its codes' occurrence counts and its joint count give the value.
-[[nodiscard]] bool majp0(Globals& g, std::uint32_t n, std::uint32_t count, std::string_view key, store::Ref ref,
+[[nodiscard]] bool majp0(EtatFondation& g, std::uint32_t n, std::uint32_t count, std::string_view key, store::Ref ref,
                          store::Index& codeTree1, store::Index& codeTree2);
 
 double moinslogp0(std::uint32_t n, std::uint32_t a, std::uint32_t b, std::uint32_t k);

@@ -27,7 +27,7 @@ constexpr std::string_view kDbSession = "dbsession";
 
 const std::vector<std::string> kCodeInitial = {"$", "$", "$"};
 
-void enregistrer(Globals& g, std::string_view selector) { g.db_ouvertes.emplace_back(selector); }
+void enregistrer(EtatFondation& g, std::string_view selector) { g.db_ouvertes.emplace_back(selector); }
 
 template <class T>
 void remplacerPremier(Store& s, std::string_view chain, const T& value) {
@@ -61,37 +61,37 @@ std::optional<std::optional<std::string>> lireCode(const Store& s, std::string_v
 
 // The learnt counters and the code counters live in state entries while the
 // store is open: they go back into their chains before the image is saved.
-void ecrireEtat(Globals& g) {
+void ecrireEtat(EtatFondation& g, EtatCorresp& etat) {
   Store& s = g.stores.get(kDbParamCorr);
   for (std::string_view chain : kCompteursParamCorr)
-    if (const std::optional<std::uint32_t>& v = compteurParamCorr(g, chain)) remplacerPremier(s, chain, *v);
-  remplacerPremier(s, "codeaaa1", listeCode(g.codeaaa1));
-  remplacerPremier(s, "codeaaa2", listeCode(g.codeaaa2));
+    if (const std::optional<std::uint32_t>& v = compteurParamCorr(etat, chain)) remplacerPremier(s, chain, *v);
+  remplacerPremier(s, "codeaaa1", listeCode(etat.codeaaa1));
+  remplacerPremier(s, "codeaaa2", listeCode(etat.codeaaa2));
 }
 
-void effacerEtat(Globals& g) {
-  for (std::string_view chain : kCompteursParamCorr) compteurParamCorr(g, chain).reset();
-  g.codeaaa1.reset();
-  g.codeaaa2.reset();
-  g.listetagcleindex.reset();
-  g.listenouveauxfichiers.reset();
-  g.treedbparamcorr1 = nullptr;
-  g.treedbparamcorr2 = nullptr;
-  g.treedbparamcorrcode1 = nullptr;
-  g.treedbparamcorrcode2 = nullptr;
-  g.treedbparamcorrcooc = nullptr;
+void effacerEtat(EtatCorresp& etat) {
+  for (std::string_view chain : kCompteursParamCorr) compteurParamCorr(etat, chain).reset();
+  etat.codeaaa1.reset();
+  etat.codeaaa2.reset();
+  etat.listetagcleindex.reset();
+  etat.listenouveauxfichiers.reset();
+  etat.treedbparamcorr1 = nullptr;
+  etat.treedbparamcorr2 = nullptr;
+  etat.treedbparamcorrcode1 = nullptr;
+  etat.treedbparamcorrcode2 = nullptr;
+  etat.treedbparamcorrcooc = nullptr;
 }
 
 // Whether every entry that an opening sets is there. The code counters are
 // left out: an exhausted counter is absent by design.
-bool etatComplet(Globals& g) {
+bool etatComplet(EtatCorresp& etat) {
   for (std::string_view chain : kCompteursParamCorr)
-    if (!compteurParamCorr(g, chain)) return false;
-  return g.listetagcleindex && g.listenouveauxfichiers && g.treedbparamcorr1 && g.treedbparamcorr2 &&
-         g.treedbparamcorrcode1 && g.treedbparamcorrcode2 && g.treedbparamcorrcooc;
+    if (!compteurParamCorr(etat, chain)) return false;
+  return etat.listetagcleindex && etat.listenouveauxfichiers && etat.treedbparamcorr1 && etat.treedbparamcorr2 &&
+         etat.treedbparamcorrcode1 && etat.treedbparamcorrcode2 && etat.treedbparamcorrcooc;
 }
 
-void fermerImages(Globals& g, std::string_view name) {
+void fermerImages(EtatFondation& g, std::string_view name) {
   const std::string cooc = nomFichierCooc(name);
   db_ferme(g, kDbParamCorr);
   db_ferme(g, kDbParamCorrCooc);
@@ -100,7 +100,7 @@ void fermerImages(Globals& g, std::string_view name) {
 }
 
 // Opens the file into a memory image of the same name under the selector.
-bool ouvrirEnMemoire(Globals& g, std::string_view selector, std::string_view file, bool accepterInvalide) {
+bool ouvrirEnMemoire(EtatFondation& g, std::string_view selector, std::string_view file, bool accepterInvalide) {
   if (g.stores.isOpen(selector)) {
     writeLog(g, "Impossible d'ouvrir " + std::string(file));
     return false;
@@ -121,7 +121,7 @@ bool ouvrirEnMemoire(Globals& g, std::string_view selector, std::string_view fil
   return true;
 }
 
-void ecrireJournal(Globals& g, std::string_view name) {
+void ecrireJournal(EtatFondation& g, std::string_view name) {
   if (!g.io.isOpen(kJournal)) return;
   g.io.selectOutput(kJournal);
   writeDateTime(g);
@@ -133,13 +133,13 @@ void ecrireJournal(Globals& g, std::string_view name) {
 
 // Re-codes both texts after an opening; on failure the stores are closed
 // unsaved, so that no code given to half a text is kept.
-bool harmoniser(Globals& g, std::string_view name) {
-  const listechaine attrs = *g.listetagcleindex;
-  bool ok = majCodeAAA(g, 1, kDbSegment1, *g.treedbparamcorr1, *g.treedbparamcorrcode1, attrs) &&
-            majCodeAAA(g, 2, kDbSegment2, *g.treedbparamcorr2, *g.treedbparamcorrcode2, attrs);
+bool harmoniser(EtatFondation& g, EtatCorresp& etat, std::string_view name) {
+  const listechaine attrs = *etat.listetagcleindex;
+  bool ok = majCodeAAA(g, etat, 1, kDbSegment1, *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, attrs) &&
+            majCodeAAA(g, etat, 2, kDbSegment2, *etat.treedbparamcorr2, *etat.treedbparamcorrcode2, attrs);
   if (!ok) {
-    effacerEtat(g);
-    g.modifdbparamcorr = false;
+    effacerEtat(etat);
+    etat.modifdbparamcorr = false;
     fermerImages(g, name);
     return false;
   }
@@ -150,19 +150,19 @@ bool harmoniser(Globals& g, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::uint32_t>& compteurParamCorr(Globals& g, std::string_view chain) {
-  if (chain == "nbbin") return g.nbbin;
-  if (chain == "nbcar1") return g.nbcar1;
-  if (chain == "nbcar2") return g.nbcar2;
-  if (chain == "nbtok1") return g.nbtok1;
-  if (chain == "nbtok2") return g.nbtok2;
-  if (chain == "nbpos1") return g.nbpos1;
-  if (chain == "nbpos2") return g.nbpos2;
-  if (chain == "nbtrans") return g.nbtrans;
-  if (chain == "nbcog1") return g.nbcog1;
-  if (chain == "nbcog2") return g.nbcog2;
-  if (chain == "nbcog0") return g.nbcog0;
-  return g.nbcomp;
+std::optional<std::uint32_t>& compteurParamCorr(EtatCorresp& etat, std::string_view chain) {
+  if (chain == "nbbin") return etat.nbbin;
+  if (chain == "nbcar1") return etat.nbcar1;
+  if (chain == "nbcar2") return etat.nbcar2;
+  if (chain == "nbtok1") return etat.nbtok1;
+  if (chain == "nbtok2") return etat.nbtok2;
+  if (chain == "nbpos1") return etat.nbpos1;
+  if (chain == "nbpos2") return etat.nbpos2;
+  if (chain == "nbtrans") return etat.nbtrans;
+  if (chain == "nbcog1") return etat.nbcog1;
+  if (chain == "nbcog2") return etat.nbcog2;
+  if (chain == "nbcog0") return etat.nbcog0;
+  return etat.nbcomp;
 }
 
 std::string nomFichierCooc(std::string_view paramFile) {
@@ -173,7 +173,7 @@ std::string nomFichierCooc(std::string_view paramFile) {
   return base + ".cooc.dat";
 }
 
-bool creerDbParamCorr(Globals& g, std::string_view name, std::string_view stoplist1, std::string_view stoplist2,
+bool creerDbParamCorr(EtatFondation& g, std::string_view name, std::string_view stoplist1, std::string_view stoplist2,
                       std::string_view cleIndex) {
   if (!confirmerEcrasement(g, name)) return false;
   if (g.stores.isOpen(kDbParamCorr) || g.stores.isOpen(kDbParamCorrCooc)) return false;
@@ -204,7 +204,7 @@ bool creerDbParamCorr(Globals& g, std::string_view name, std::string_view stopli
   return true;
 }
 
-bool ouvrirDbParamCorr(Globals& g, std::string_view name) {
+bool ouvrirDbParamCorr(EtatFondation& g, EtatCorresp& etat, std::string_view name) {
   if (!ouvrirEnMemoire(g, kDbParamCorr, name, true)) return false;
   Store& s = g.stores.get(kDbParamCorr);
   store::Index* i1 = nullptr;
@@ -261,44 +261,44 @@ bool ouvrirDbParamCorr(Globals& g, std::string_view name) {
     fermerImages(g, name);
     return false;
   }
-  for (auto& [chain, v] : compteurs) compteurParamCorr(g, chain) = v;
-  g.codeaaa1 = code1;
-  g.codeaaa2 = code2;
-  g.listetagcleindex = analyseCleIndex(cleIndex);
-  g.listenouveauxfichiers = std::vector<std::string>{};
-  g.treedbparamcorr1 = i1;
-  g.treedbparamcorr2 = i2;
-  g.treedbparamcorrcode1 = c1;
-  g.treedbparamcorrcode2 = c2;
-  g.treedbparamcorrcooc = ic;
+  for (auto& [chain, v] : compteurs) compteurParamCorr(etat, chain) = v;
+  etat.codeaaa1 = code1;
+  etat.codeaaa2 = code2;
+  etat.listetagcleindex = analyseCleIndex(cleIndex);
+  etat.listenouveauxfichiers = std::vector<std::string>{};
+  etat.treedbparamcorr1 = i1;
+  etat.treedbparamcorr2 = i2;
+  etat.treedbparamcorrcode1 = c1;
+  etat.treedbparamcorrcode2 = c2;
+  etat.treedbparamcorrcooc = ic;
   teststoplist(g, "stoplist1");
   teststoplist(g, "stoplist2");
   return true;
 }
 
-bool ouvrirDbParamCorrSiExistence(Globals& g) {
+bool ouvrirDbParamCorrSiExistence(EtatFondation& g, ParametresAlignement& p, EtatCorresp& etat) {
   static constexpr std::string_view kOuverture =
       "Ouverture des fichiers de parametres pour les correspondances lexicales.";
-  const std::string name = g.paramcorr.value_or("");
+  const std::string name = p.paramcorr.value_or("");
   if (!name.empty() && platform::fileExists(name)) {
     const std::string stamp = g.session.value(kParamCorrTimeStamp);
     writeLog(g, kOuverture);
-    if (!ouvrirDbParamCorr(g, name)) return false;
+    if (!ouvrirDbParamCorr(g, etat, name)) return false;
     if (!stamp.empty() && fileTimeStamp(name) == stamp) return true;
     writeLog(g, "La date du fichier de parametres a change. Harmonisation des index.");
-    return harmoniser(g, name);
+    return harmoniser(g, etat, name);
   }
   const std::string defaut = lireChampSession(g, "RepertoireBrivel") + "param/ParamCorr" +
                              lireChampSession(g, "Suffixe1") + lireChampSession(g, "Suffixe2") + ".dat";
   if (!platform::fileExists(defaut)) return false;
-  g.paramcorr = defaut;
-  if (std::optional<std::string> fichier = nomComplet(g, "_Parametres.dat")) (void)sauverParametres(g, g, *fichier);
+  p.paramcorr = defaut;
+  if (std::optional<std::string> fichier = nomComplet(g, "_Parametres.dat")) (void)sauverParametres(g, p, *fichier);
   writeLog(g, "Harmonisation des index pour les correspondances lexicales.");
-  if (!ouvrirDbParamCorr(g, defaut)) return false;
-  return harmoniser(g, defaut);
+  if (!ouvrirDbParamCorr(g, etat, defaut)) return false;
+  return harmoniser(g, etat, defaut);
 }
 
-void majparamcorrtimestamp(Globals& g, std::string_view name) {
+void majparamcorrtimestamp(EtatFondation& g, std::string_view name) {
   const std::string stamp = fileTimeStamp(name);
   if (stamp.empty()) return;
   g.session.removeAll(kParamCorrTimeStamp);
@@ -306,20 +306,20 @@ void majparamcorrtimestamp(Globals& g, std::string_view name) {
   if (g.stores.isOpen(kDbSession)) sauverChampSession(g, kDbSession, kParamCorrTimeStamp);
 }
 
-bool fermerDbParamCorr(Globals& g, std::string_view name) {
+bool fermerDbParamCorr(EtatFondation& g, EtatCorresp& etat, std::string_view name) {
   if (!g.stores.isOpen(kDbParamCorr)) {
-    effacerEtat(g);
-    g.modifdbparamcorr = false;
+    effacerEtat(etat);
+    etat.modifdbparamcorr = false;
     fermerImages(g, name);
     return true;
   }
   // The entries go back into their chains first: a saved store must never
   // give again a code that one of its records holds.
-  const bool complet = etatComplet(g);
-  if (complet) ecrireEtat(g);
-  effacerEtat(g);
-  const bool modifie = complet && g.modifdbparamcorr;
-  g.modifdbparamcorr = false;
+  const bool complet = etatComplet(etat);
+  if (complet) ecrireEtat(g, etat);
+  effacerEtat(etat);
+  const bool modifie = complet && etat.modifdbparamcorr;
+  etat.modifdbparamcorr = false;
   if (modifie && demande(g, "Voulez-vous enregistrer les modifications ?")) {
     writeLog(g, "Patientez SVP. Enregistrement des donnees.");
     g.stores.copy(kDbParamCorr, name, SP::in_file);
@@ -329,16 +329,16 @@ bool fermerDbParamCorr(Globals& g, std::string_view name) {
   return true;
 }
 
-bool fermerDbParamCorr2(Globals& g, std::string_view name) {
-  if (!g.stores.isOpen(kDbParamCorr) || !etatComplet(g)) return false;
-  ecrireEtat(g);
-  effacerEtat(g);
+bool fermerDbParamCorr2(EtatFondation& g, EtatCorresp& etat, std::string_view name) {
+  if (!g.stores.isOpen(kDbParamCorr) || !etatComplet(etat)) return false;
+  ecrireEtat(g, etat);
+  effacerEtat(etat);
   g.stores.copy(kDbParamCorr, name, SP::in_file);
   fermerImages(g, name);
   return true;
 }
 
-void teststoplist(Globals& g, std::string_view chain) {
+void teststoplist(EtatFondation& g, std::string_view chain) {
   Store& s = g.stores.get(kDbParamCorr);
   std::optional<Ref> ref = s.first(chain);
   if (!ref) return;
@@ -370,14 +370,14 @@ void lireStopList(std::string_view file, store::Index& index, Ref ref) {
 }
 }  // namespace
 
-void creerDbStopList(Globals& g, std::string_view file1, std::string_view file2, store::Index& index1,
+void creerDbStopList(EtatFondation& g, std::string_view file1, std::string_view file2, store::Index& index1,
                      store::Index& index2, Ref ref) {
   lireStopList(file1, index1, ref);
   lireStopList(file2, index2, ref);
   if (index1.size() == 0 || index2.size() == 0) writeLog(g, "Attention les stoplists sont vides !");
 }
 
-bool creerStopList(Globals& g) {
+bool creerStopList(EtatFondation& g, EtatCorresp& etat) {
   if (!g.stores.isOpen(kDbParamCorr) || g.stores.isOpen(kDbStopList)) return false;
   Store& pc = g.stores.get(kDbParamCorr);
   std::string f1;
@@ -388,16 +388,16 @@ bool creerStopList(Globals& g) {
   enregistrer(g, kDbStopList);
   Ref ref = s.insertEnd("", std::string("stopword"));
   store::Index& i1 = s.createIndex(kIndexCle1, kCleStopList, kNoeudStopList);
-  g.treedbstoplist1 = &i1;
+  etat.treedbstoplist1 = &i1;
   store::Index& i2 = s.createIndex(kIndexCle2, kCleStopList, kNoeudStopList);
-  g.treedbstoplist2 = &i2;
+  etat.treedbstoplist2 = &i2;
   creerDbStopList(g, f1, f2, i1, i2, ref);
   return true;
 }
 
-void fermerStopList(Globals& g) {
-  g.treedbstoplist1 = nullptr;
-  g.treedbstoplist2 = nullptr;
+void fermerStopList(EtatFondation& g, EtatCorresp& etat) {
+  etat.treedbstoplist1 = nullptr;
+  etat.treedbstoplist2 = nullptr;
   db_ferme(g, kDbStopList);
   (void)g.stores.remove(kImageStopList, SP::in_ems);
 }

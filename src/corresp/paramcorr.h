@@ -22,7 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "config/parametres.h"
+#include "corresp/etat_corresp.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
 
@@ -65,7 +67,7 @@ inline constexpr std::array<std::string_view, 12> kCompteursParamCorr = {
     "nbpos2", "nbtrans", "nbcog1", "nbcog2", "nbcog0", "nbcomp"};
 
 // The state entry of a counter chain name (one of kCompteursParamCorr).
-std::optional<std::uint32_t>& compteurParamCorr(Globals& g, std::string_view chain);
+std::optional<std::uint32_t>& compteurParamCorr(EtatCorresp& etat, std::string_view chain);
 
 // The co-occurrence file of a parameter file: the name less its extension,
 // then ".cooc.dat" (pc.en.fr.dat gives pc.en.fr.cooc.dat). Only a dot of the
@@ -74,43 +76,44 @@ std::string nomFichierCooc(std::string_view paramFile);
 
 // Creates both files (asking first when the parameter file exists). Sets no
 // state entry.
-[[nodiscard]] bool creerDbParamCorr(Globals& g, std::string_view name, std::string_view stoplist1,
+[[nodiscard]] bool creerDbParamCorr(EtatFondation& g, std::string_view name, std::string_view stoplist1,
                                     std::string_view stoplist2, std::string_view cleIndex);
 
 // Opens both stores into memory and sets the counters, code counters,
 // `listetagcleindex`, `listenouveauxfichiers` and the five index handles.
 // Failures are logged "Impossible d'ouvrir " + file.
-[[nodiscard]] bool ouvrirDbParamCorr(Globals& g, std::string_view name);
+[[nodiscard]] bool ouvrirDbParamCorr(EtatFondation& g, EtatCorresp& etat, std::string_view name);
 
 // Opens the stores of the parameter ParamCorr, or else of the program's
 // param/ParamCorr<Suffixe1><Suffixe2>.dat, re-coding both texts when the file
-// is not the one the session last stamped. Fails without a file to open.
-[[nodiscard]] bool ouvrirDbParamCorrSiExistence(Globals& g);
+// is not the one the session last stamped (ParamCorr then names that file).
+// Fails without a file to open.
+[[nodiscard]] bool ouvrirDbParamCorrSiExistence(EtatFondation& g, ParametresAlignement& p, EtatCorresp& etat);
 
 // Removes the state entries; after a P0 pass (`modifdbparamcorr`) asks
 // whether to save, and on "o" writes both files. Closes both stores.
-[[nodiscard]] bool fermerDbParamCorr(Globals& g, std::string_view name);
+[[nodiscard]] bool fermerDbParamCorr(EtatFondation& g, EtatCorresp& etat, std::string_view name);
 // Removes the state entries, writes the parameter file (not the
 // co-occurrence file) without asking, closes both stores. Fails, leaving the
 // stores open, when the state entries are not all there.
-[[nodiscard]] bool fermerDbParamCorr2(Globals& g, std::string_view name);
+[[nodiscard]] bool fermerDbParamCorr2(EtatFondation& g, EtatCorresp& etat, std::string_view name);
 
 // Records the time stamp of the file in the session value
 // "ParamCorrTimeStamp" and in the session store when it is open.
-void majparamcorrtimestamp(Globals& g, std::string_view name);
+void majparamcorrtimestamp(EtatFondation& g, std::string_view name);
 
 // Points a stop-list chain ("stoplist1" / "stoplist2") whose file is missing
 // to an empty file of that name in the program's param/ folder.
-void teststoplist(Globals& g, std::string_view chain);
+void teststoplist(EtatFondation& g, std::string_view chain);
 
 // The stop-list store of one extraction: the memory image "stoplist" with
 // "index1"/"index2" (15 bytes) of the lower-cased lines of the two files
 // named in the open parameter store; sets `treedbstoplist1`/`2`.
-[[nodiscard]] bool creerStopList(Globals& g);
-void fermerStopList(Globals& g);
+[[nodiscard]] bool creerStopList(EtatFondation& g, EtatCorresp& etat);
+void fermerStopList(EtatFondation& g, EtatCorresp& etat);
 // Fills the indexes from the files; logs "Attention les stoplists sont
 // vides !" unless both get a word.
-void creerDbStopList(Globals& g, std::string_view file1, std::string_view file2, store::Index& index1,
+void creerDbStopList(EtatFondation& g, std::string_view file1, std::string_view file2, store::Index& index1,
                      store::Index& index2, store::Ref ref);
 // A stop-list line as it is stored: A-Z lowered (other bytes kept).
 std::string motStopList(std::string_view line);

@@ -74,7 +74,7 @@ IssuePipeline prealignerParCognats(Globals& g, const Reglages& r) {
   (void)prealigneCognats2(
       g,
       [&g](const listetoken& tokens1, std::uint32_t longueur1, const listetoken& tokens2, std::uint32_t longueur2) {
-        return sommeCorresp(g, "cognat", tokens1, longueur1, tokens2, longueur2);
+        return sommeCorresp(g, g, g.corresp, "cognat", tokens1, longueur1, tokens2, longueur2);
       },
       ancragesDuFichier);
   return reussite();

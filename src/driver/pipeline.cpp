@@ -41,7 +41,9 @@ class MemoPoidsLexicaux {
  public:
   MemoPoidsLexicaux(Globals& g, PoidsCorresp2& poids) : g_(g) {
     const std::int32_t indice = g.indicelex.value_or(0);
-    if (indice != 1 && !(indice == 2 && g.treedbstoplist1 != nullptr && g.treedbstoplist2 != nullptr)) return;
+    if (indice != 1 &&
+        !(indice == 2 && g.corresp.treedbstoplist1 != nullptr && g.corresp.treedbstoplist2 != nullptr))
+      return;
     if (!cree(g, kFichierPoidsCorresp, selPoidsCorresp, Place::in_ems)) return;
     ouvert_ = true;
     poids.treepoidscorresp = &g.stores.get(selPoidsCorresp).createIndex("index", 24, 4);
@@ -207,13 +209,14 @@ IssuePipeline alignerLesPhrases(Globals& g, const Reglages&) {
                          const std::vector<std::string>& mots2) -> std::optional<double> {
     return poidsCognatsCM(g, mots1, mots2).weight;
   };
-  if (g.treedbstoplist1 != nullptr && g.treedbstoplist2 != nullptr)
+  if (g.corresp.treedbstoplist1 != nullptr && g.corresp.treedbstoplist2 != nullptr)
     sources.correspondances = [&g](const listetoken& tokens1,
                                    const listetoken& tokens2) -> std::optional<std::vector<double>> {
-      const listetoken gardes1 = elimineStopList(g, g.treedbstoplist1, tokens1);
-      const listetoken gardes2 = elimineStopList(g, g.treedbstoplist2, tokens2);
+      const listetoken gardes1 = elimineStopList(g.corresp.treedbstoplist1, tokens1);
+      const listetoken gardes2 = elimineStopList(g.corresp.treedbstoplist2, tokens2);
       std::vector<double> scores;
-      for (const cellindco& c : extractCorresp(g, "PCP", gardes1, static_cast<std::uint32_t>(gardes1.size()), gardes2,
+      for (const cellindco& c : extractCorresp(g, g, g.corresp, "PCP", gardes1,
+                                               static_cast<std::uint32_t>(gardes1.size()), gardes2,
                                                static_cast<std::uint32_t>(gardes2.size())))
         scores.push_back(c.poids);
       return scores;

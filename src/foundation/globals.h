@@ -24,6 +24,7 @@
 
 #include "anchors/ancrages.h"
 #include "config/parametres.h"
+#include "corresp/etat_corresp.h"
 #include "document/texte.h"
 #include "foundation/cellal.h"
 #include "foundation/etat.h"
@@ -31,11 +32,6 @@
 #include "lexicon/regex.h"
 
 namespace brivel {
-
-// ---------------------------------------------------------------------------
-// Value types of the entries with several fields.
-
-// ---------------------------------------------------------------------------
 
 struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   Globals() = default;
@@ -69,45 +65,13 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   // --- Other index handles ----------------------------------------------
   store::Index* treeco1 = nullptr;  // "_Corresp.dat" while exported
   store::Index* treeco2 = nullptr;
-  store::Index* treedbparamcorr1 = nullptr;
-  store::Index* treedbparamcorr2 = nullptr;
-  store::Index* treedbparamcorrcode1 = nullptr;
-  store::Index* treedbparamcorrcode2 = nullptr;
-  store::Index* treedbparamcorrcooc = nullptr;
-  store::Index* treedbstoplist1 = nullptr;
-  store::Index* treedbstoplist2 = nullptr;
   store::Index* treepoidscognats = nullptr;
   store::Index* treedcogn_al = nullptr;
-  // The scoring weights of word correspondences, learnt from counts: one
-  // per cognate class 0..3, and for a pair far from (spos1) or near (spos2)
-  // the diagonal of its sentence pair. Absent until learnt.
-  std::array<std::optional<double>, 4> scascognat;
-  std::optional<double> spos1;
-  std::optional<double> spos2;
-
-  // --- Counters ----------------------------------------------------------
-  std::optional<std::uint32_t> nbpos1;
-  std::optional<std::uint32_t> nbpos2;
-  std::optional<std::uint32_t> nbtrans;
-  std::optional<std::uint32_t> nbcog0;
-  std::optional<std::uint32_t> nbcog1;
-  std::optional<std::uint32_t> nbcog2;
-  std::optional<std::uint32_t> nbcomp;
-  std::optional<std::uint32_t> nbbin;
 
   // --- Run state ----------------------------------------------------------
   std::optional<std::vector<std::string>> listelangues;
   EtatAncrage ancrage;
-
-  // --- Token code counters (three characters each) --------------------------
-  std::optional<std::string> codeaaa1;
-  std::optional<std::string> codeaaa2;
-
-  // --- Correspondence state -------------------------------------------------
-  std::optional<std::vector<std::string>> listetagcleindex;
-  // Files learnt since the correspondence parameter stores were opened.
-  std::optional<std::vector<std::string>> listenouveauxfichiers;
-  bool modifdbparamcorr = false;
+  EtatCorresp corresp;
 
   // --- Filter queries shown in bilingual export headers ---------------------
   std::optional<std::string> requete1;

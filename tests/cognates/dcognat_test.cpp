@@ -18,7 +18,7 @@ class CognatTest : public ::testing::Test {
     g.proportionscm = 0.66;
     g.ponderations = std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10};
   }
-  Globals g;
+  ParametresAlignement g;
 };
 
 TEST_F(CognatTest, WordPairsGetTheWeightOfTheirClassOrAreNotCognates) {
@@ -52,7 +52,7 @@ TEST_F(CognatTest, WordPairsGetTheWeightOfTheirClassOrAreNotCognates) {
 }
 
 TEST_F(CognatTest, MissingParametersMakeNoCognates) {
-  Globals nu;
+  ParametresAlignement nu;
   EXPECT_FALSE(cognatCM(nu, "abc", "abc"));
   nu.ponderations = g.ponderations;
   EXPECT_EQ(cognatCM(nu, "table", "tables"), 5.0);  // the run test needs no proportion
@@ -94,7 +94,7 @@ TEST_F(CognatTest, SentencePairWeightSumsEveryWordPair) {
   p = poidsCognatsCM(g, {"Le", "gouvernement", "de", "2006"}, {"The", "government", "of", "2006", "2006"});
   EXPECT_EQ(p.count, 3);
   EXPECT_EQ(p.weight, 30.0);
-  Globals nu;
+  ParametresAlignement nu;
   EXPECT_EQ(poidsCognatsCM(nu, {"abc"}, {"abc"}).weight, 0.0);
 }
 
@@ -128,7 +128,7 @@ TEST_F(CognatTest, CandidateCognateAgainstTheProportion) {
   EXPECT_EQ(candidatCognat(g, "table", "tables"), 5.0);
   EXPECT_FALSE(candidatCognat(g, "abc", "abd"));  // too short
   EXPECT_FALSE(candidatCognat(g, "table", "chaise"));
-  EXPECT_FALSE(candidatCognat(Globals{}, "table", "tables"));
+  EXPECT_FALSE(candidatCognat(ParametresAlignement{}, "table", "tables"));
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ TEST_F(CognatTest, TheCommonChainStopsPastWhatCanWeigh) {
   // Long alike words are no cognates: no chain of ten bytes is two thirds
   // of them, whatever a full search would find.
   EXPECT_FALSE(cognatCM(g, a, b));
-  Globals faible;  // a proportion so low that long words need the chain
+  ParametresAlignement faible;  // a proportion so low that long words need the chain
   faible.proportionscm = 0.0004;
   faible.ponderations = g.ponderations;
   EXPECT_FALSE(cognatCM(faible, a, b));                              // a chain over 10

@@ -85,10 +85,10 @@ class CodesStore : public CorrespTest {
   void SetUp() override {
     CorrespTest::SetUp();
     ASSERT_TRUE(creerDbParamCorr(g, "pc.en.fr.dat", "", "", "orth"));
-    ASSERT_TRUE(ouvrirDbParamCorr(g, "pc.en.fr.dat"));
+    ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "pc.en.fr.dat"));
   }
   void TearDown() override {
-    (void)fermerDbParamCorr(g, "pc.en.fr.dat");
+    (void)fermerDbParamCorr(g, etat, "pc.en.fr.dat");
     CorrespTest::TearDown();
   }
   static listetoken formes(const std::vector<std::string>& fs) {
@@ -104,39 +104,42 @@ class CodesStore : public CorrespTest {
 };
 
 TEST_F(CodesStore, NouvellesClesRecoiventLesCodesDansLOrdre) {
-  auto r = majcodeaaalistetoken(g, 1, *g.treedbparamcorr1, *g.treedbparamcorrcode1, {"orth"},
+  auto r = majcodeaaalistetoken(g, etat, 1, *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, {"orth"},
                                 formes({"le", "chat", "le", "dort"}));
   ASSERT_TRUE(r);
   EXPECT_EQ(codes(*r), (std::vector<std::string>{"$$$", "$$%", "$$$", "$$&"}));
-  EXPECT_EQ(g.codeaaa1, "$$'");
-  EXPECT_EQ(g.codeaaa2, "$$$");  // the other language has its own counter
+  EXPECT_EQ(etat.codeaaa1, "$$'");
+  EXPECT_EQ(etat.codeaaa2, "$$$");  // the other language has its own counter
   store::Store& pc = g.stores.get(kDbParamCorr);
   EXPECT_EQ(pc.chainSize(""), 3u);
-  auto ref = g.treedbparamcorrcode1->search("$$%");
+  auto ref = etat.treedbparamcorrcode1->search("$$%");
   ASSERT_TRUE(ref);
   EXPECT_EQ(pc.read<cellocc>(*ref), (cellocc{0, "$$%"}));
-  EXPECT_EQ(token_code(g, *g.treedbparamcorr1, Token{{"orth", "chat"}}), "$$%");
-  EXPECT_FALSE(token_code(g, *g.treedbparamcorr1, Token{{"orth", "chien"}}));
-  EXPECT_FALSE(token_code(g, *g.treedbparamcorr2, Token{{"orth", "chat"}}));
+  EXPECT_EQ(token_code(g, etat, *etat.treedbparamcorr1, Token{{"orth", "chat"}}), "$$%");
+  EXPECT_FALSE(token_code(g, etat, *etat.treedbparamcorr1, Token{{"orth", "chien"}}));
+  EXPECT_FALSE(token_code(g, etat, *etat.treedbparamcorr2, Token{{"orth", "chat"}}));
 }
 
 TEST_F(CodesStore, CompteurEpuiseNeDonnePlusDeCode) {
-  g.codeaaa1 = octets({0xFF, 0xFF, 0xFE});
-  auto r = majcodeaaalistetoken(g, 1, *g.treedbparamcorr1, *g.treedbparamcorrcode1, {"orth"}, formes({"a", "b"}));
+  etat.codeaaa1 = octets({0xFF, 0xFF, 0xFE});
+  auto r = majcodeaaalistetoken(g, etat, 1, *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, {"orth"},
+                                formes({"a", "b"}));
   ASSERT_TRUE(r);
   EXPECT_EQ(codes(*r), (std::vector<std::string>{octets({0xFF, 0xFF, 0xFE}), octets({0xFF, 0xFF, 0xFF})}));
-  EXPECT_FALSE(g.codeaaa1);
-  EXPECT_FALSE(codecourant1(g));
+  EXPECT_FALSE(etat.codeaaa1);
+  EXPECT_FALSE(codecourant1(etat));
   EXPECT_NE(journalDuLog().find("limites du code atteintes."), std::string::npos);
   // Known keys still have their code; a new one gets none.
-  EXPECT_TRUE(majcodeaaalistetoken(g, 1, *g.treedbparamcorr1, *g.treedbparamcorrcode1, {"orth"}, formes({"b"})));
-  EXPECT_FALSE(majcodeaaalistetoken(g, 1, *g.treedbparamcorr1, *g.treedbparamcorrcode1, {"orth"}, formes({"c"})));
-  EXPECT_TRUE(codecourant2(g));
+  EXPECT_TRUE(
+      majcodeaaalistetoken(g, etat, 1, *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, {"orth"}, formes({"b"})));
+  EXPECT_FALSE(
+      majcodeaaalistetoken(g, etat, 1, *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, {"orth"}, formes({"c"})));
+  EXPECT_TRUE(codecourant2(etat));
 }
 
 TEST_F(CodesStore, RecoderDeuxFoisDonneLesMemesCodes) {
   texte(1, {{"Le", "chat"}, {"le", "chat", "dort"}});
-  ASSERT_TRUE(majCodeAAA(g, 1, "dbsegment1", *g.treedbparamcorr1, *g.treedbparamcorrcode1, {"orth"}));
+  ASSERT_TRUE(majCodeAAA(g, etat, 1, "dbsegment1", *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, {"orth"}));
   const auto premier = tokens(1);
   ASSERT_EQ(premier.size(), 2u);
   EXPECT_EQ(codes(premier[0]), (std::vector<std::string>{"$$$", "$$%"}));
@@ -145,11 +148,11 @@ TEST_F(CodesStore, RecoderDeuxFoisDonneLesMemesCodes) {
   store::Store& pc = g.stores.get(kDbParamCorr);
   EXPECT_EQ(pc.read<std::vector<std::string>>(*pc.first("codeaaa1")), (std::vector<std::string>{"$", "$", "("}));
   const std::size_t records = pc.chainSize("");
-  ASSERT_TRUE(majCodeAAA(g, 1, "dbsegment1", *g.treedbparamcorr1, *g.treedbparamcorrcode1, {"orth"}));
+  ASSERT_TRUE(majCodeAAA(g, etat, 1, "dbsegment1", *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, {"orth"}));
   EXPECT_EQ(tokens(1), premier);
   EXPECT_EQ(pc.chainSize(""), records);
   EXPECT_NE(journalDuLog().find("Harmonisation des index pour la phrase s2"), std::string::npos);
-  EXPECT_FALSE(majCodeAAA(g, 3, "dbsegment1", *g.treedbparamcorr1, *g.treedbparamcorrcode1, {"orth"}));
+  EXPECT_FALSE(majCodeAAA(g, etat, 3, "dbsegment1", *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, {"orth"}));
 }
 
 TEST_F(CodesStore, UnSegmentAbimeArreteLeRecodageEtLeDit) {
@@ -159,7 +162,7 @@ TEST_F(CodesStore, UnSegmentAbimeArreteLeRecodageEtLeDit) {
   cellsegment seg = s.read<cellsegment>(r2);
   seg.tokens[0].appendItem({"x"});
   s.replace(r2, seg);
-  EXPECT_FALSE(majCodeAAA(g, 1, "dbsegment1", *g.treedbparamcorr1, *g.treedbparamcorrcode1, {"orth"}));
+  EXPECT_FALSE(majCodeAAA(g, etat, 1, "dbsegment1", *etat.treedbparamcorr1, *etat.treedbparamcorrcode1, {"orth"}));
   const auto t = tokens(1);
   EXPECT_EQ(tag_valeur(t[0][0], "aaa"), "$$$");  // the segments before it stay re-coded
   EXPECT_EQ(tag_valeur(t[2][0], "aaa"), "");

@@ -45,12 +45,14 @@ class ExtractionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     openLog(g);
-    g.proportionscm = 0.66;
-    g.ponderations = std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10};
+    p.proportionscm = 0.66;
+    p.ponderations = std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10};
   }
   void TearDown() override { closeLog(g); }
   test::ScratchDir dir;
-  Globals g;
+  EtatFondation g;
+  ParametresAlignement p;
+  EtatCorresp etat;
 };
 
 TEST_F(ExtractionTest, EqualScoresComeOutFromTheEndsOfBothSides) {
@@ -58,18 +60,18 @@ TEST_F(ExtractionTest, EqualScoresComeOutFromTheEndsOfBothSides) {
   // An unknown mode, and mode PCP with no weights learnt: every score 0.0.
   for (const char* mode : {"autre", "PCP"}) {
     SCOPED_TRACE(mode);
-    const listeindco r = extractCorresp(g, mode, t1, 3, t2, 2);
+    const listeindco r = extractCorresp(g, p, etat, mode, t1, 3, t2, 2);
     EXPECT_EQ(paires(r), (Paires{{"a3", "b2"}, {"a2", "b1"}}));
     for (const cellindco& c : r) EXPECT_EQ(c.poids, 0.0);
   }
-  EXPECT_TRUE(extractCorresp(g, "cognat", {}, 0, t2, 2).empty());
-  EXPECT_TRUE(extractCorresp(g, "cognat", t1, 3, {}, 0).empty());
+  EXPECT_TRUE(extractCorresp(g, p, etat, "cognat", {}, 0, t2, 2).empty());
+  EXPECT_TRUE(extractCorresp(g, p, etat, "cognat", t1, 3, {}, 0).empty());
 }
 
 TEST_F(ExtractionTest, CognateModeTakesTheBestPairsFirstAndEachTokenOnce) {
   const listetoken t1 = mots("a", {"Le", "gouvernement", "de", "2006", "table"});
   const listetoken t2 = mots("b", {"The", "government", "tables", "of", "2006"});
-  const listeindco r = extractCorresp(g, "cognat", t1, 5, t2, 5);
+  const listeindco r = extractCorresp(g, p, etat, "cognat", t1, 5, t2, 5);
   ASSERT_EQ(r.size(), 5u);
   // gouvernement/government (chain 10) and 2006/2006 weigh 10, table/tables
   // 5; among equal scores the pair scored later comes first.
@@ -85,7 +87,8 @@ TEST_F(ExtractionTest, CognateModeTakesTheBestPairsFirstAndEachTokenOnce) {
 
 // The extraction by its definition: every pair scored in order, sorted by
 // falling key (the later pair first among equal keys), each id taken once.
-listeindco extractionParDefinition(Globals& g, std::string_view mode, const listetoken& t1, std::uint32_t l1,
+listeindco extractionParDefinition(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp& etat,
+                                   std::string_view mode, const listetoken& t1, std::uint32_t l1,
                                    const listetoken& t2, std::uint32_t l2) {
   struct P {
     std::uint32_t cle, ordre;
@@ -96,18 +99,18 @@ listeindco extractionParDefinition(Globals& g, std::string_view mode, const list
   std::uint32_t ordre = 0;
   for (std::size_t a = 0; a < t1.size(); ++a)
     for (std::size_t b = 0; b < t2.size(); ++b) {
-      const double s = valeurindice(g, mode, t1[a], static_cast<std::uint32_t>(a + 1), l1, t2[b],
+      const double s = valeurindice(g, p, etat, mode, t1[a], static_cast<std::uint32_t>(a + 1), l1, t2[b],
                                     static_cast<std::uint32_t>(b + 1), l2);
       v.push_back({cleScore(s), ordre++, s, std::string(tag_valeur(t1[a], "id")), std::string(tag_valeur(t2[b], "id"))});
     }
   std::sort(v.begin(), v.end(), [](const P& x, const P& y) { return x.cle != y.cle ? x.cle > y.cle : x.ordre > y.ordre; });
   listeindco r;
   std::set<std::string> pris1, pris2;
-  for (const P& p : v)
-    if (!pris1.count(p.id1) && !pris2.count(p.id2)) {
-      pris1.insert(p.id1);
-      pris2.insert(p.id2);
-      r.push_back(cellindco{p.score, {p.id1}, {p.id2}});
+  for (const P& x : v)
+    if (!pris1.count(x.id1) && !pris2.count(x.id2)) {
+      pris1.insert(x.id1);
+      pris2.insert(x.id2);
+      r.push_back(cellindco{x.score, {x.id1}, {x.id2}});
     }
   return r;
 }
@@ -116,13 +119,13 @@ TEST_F(ExtractionTest, ExtractionAndItsScoreSumAgreeWithTheDefinition) {
   // Words alike and not, numbers, repeated ids and missing ones, in both
   // modes, including negative and tiny scores among the zeros.
   const char* formes[] = {"table", "tables", "2006", "gouvernement", "government", "de", "la", "nation", "nacion", "x"};
-  g.scascognat = {-0.25, 0.00001, 2.0, 3.0};
-  g.spos1 = 0.0;
-  g.spos2 = 0.5;
-  std::uint32_t etat = 99;
-  auto hasard = [&etat](std::uint32_t n) {
-    etat = etat * 1103515245u + 12345u;
-    return (etat >> 16) % n;
+  etat.scascognat = {-0.25, 0.00001, 2.0, 3.0};
+  etat.spos1 = 0.0;
+  etat.spos2 = 0.5;
+  std::uint32_t graine = 99;
+  auto hasard = [&graine](std::uint32_t n) {
+    graine = graine * 1103515245u + 12345u;
+    return (graine >> 16) % n;
   };
   for (int k = 0; k < 300; ++k) {
     listetoken t1, t2;
@@ -138,16 +141,16 @@ TEST_F(ExtractionTest, ExtractionAndItsScoreSumAgreeWithTheDefinition) {
     for (const char* mode : {"cognat", "PCP"}) {
       SCOPED_TRACE(std::string(mode) + " case " + std::to_string(k));
       const auto l1 = static_cast<std::uint32_t>(t1.size()), l2 = static_cast<std::uint32_t>(t2.size());
-      const listeindco attendu = extractionParDefinition(g, mode, t1, l1, t2, l2);
-      ASSERT_EQ(extractCorresp(g, mode, t1, l1, t2, l2), attendu);
+      const listeindco attendu = extractionParDefinition(g, p, etat, mode, t1, l1, t2, l2);
+      ASSERT_EQ(extractCorresp(g, p, etat, mode, t1, l1, t2, l2), attendu);
       double somme = 0.0;
       for (const cellindco& c : attendu) somme += c.poids;
-      ASSERT_EQ(sommeCorresp(g, mode, t1, l1, t2, l2), somme);
+      ASSERT_EQ(sommeCorresp(g, p, etat, mode, t1, l1, t2, l2), somme);
     }
   }
   // Sides too long to score: nothing, and the log says so.
   const listetoken longs(101, mot("a", "table"));
-  EXPECT_EQ(sommeCorresp(g, "cognat", longs, 101, longs, 100), 0.0);
+  EXPECT_EQ(sommeCorresp(g, p, etat, "cognat", longs, 101, longs, 100), 0.0);
   g.io.flush(kLogSymbol);
   EXPECT_NE(test::logText().find("Extraction des correspondances annulee pour :"), std::string::npos);
 }
@@ -155,55 +158,55 @@ TEST_F(ExtractionTest, ExtractionAndItsScoreSumAgreeWithTheDefinition) {
 TEST_F(ExtractionTest, TokensWithoutIdShareTheEmptyId) {
   const listetoken t1{Token{{"orth", "abc"}}, Token{{"orth", "abc"}}};
   const listetoken t2{Token{{"orth", "abc"}}, Token{{"orth", "abc"}}};
-  const listeindco r = extractCorresp(g, "cognat", t1, 2, t2, 2);
+  const listeindco r = extractCorresp(g, p, etat, "cognat", t1, 2, t2, 2);
   EXPECT_EQ(paires(r), (Paires{{"", ""}}));
 }
 
 TEST_F(ExtractionTest, PcpScoreAddsTheCognateClassAndPositionWeights) {
-  g.scascognat = {0.0, 1.0, 2.0, 3.0};
-  g.spos1 = 0.0;
-  g.spos2 = 0.5;
+  etat.scascognat = {0.0, 1.0, 2.0, 3.0};
+  etat.spos1 = 0.0;
+  etat.spos2 = 0.5;
   const Token a = mot("a", "nation"), b = mot("b", "nacion"), c = mot("c", "nation");
   // Class 1 (5/6) near the diagonal; class 3 at a relative distance of
   // exactly 0.2 (2 x 1 / 10), which is far.
-  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, b, 1, 5), 1.5);
-  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, c, 2, 5), 3.0);
-  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, c, 1, 5), 3.5);
+  EXPECT_EQ(valeurindice(g, p, etat, "PCP", a, 1, 5, b, 1, 5), 1.5);
+  EXPECT_EQ(valeurindice(g, p, etat, "PCP", a, 1, 5, c, 2, 5), 3.0);
+  EXPECT_EQ(valeurindice(g, p, etat, "PCP", a, 1, 5, c, 1, 5), 3.5);
   // The pivot form is compared where a token has one.
-  const Token p{{"orth", "Nations"}, {"pivot", "nation"}, {"id", "p"}};
-  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, p, 1, 5), 3.5);
+  const Token pivot{{"orth", "Nations"}, {"pivot", "nation"}, {"id", "p"}};
+  EXPECT_EQ(valeurindice(g, p, etat, "PCP", a, 1, 5, pivot, 1, 5), 3.5);
   // A missing weight makes the whole score 0.0.
-  g.spos2.reset();
-  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, b, 1, 5), 0.0);
-  g.spos2 = 0.5;
-  g.scascognat[1].reset();
-  EXPECT_EQ(valeurindice(g, "PCP", a, 1, 5, b, 1, 5), 0.0);
-  EXPECT_EQ(valeurindice(g, "pcp", a, 1, 5, c, 1, 5), 0.0);  // modes are compared with their case
+  etat.spos2.reset();
+  EXPECT_EQ(valeurindice(g, p, etat, "PCP", a, 1, 5, b, 1, 5), 0.0);
+  etat.spos2 = 0.5;
+  etat.scascognat[1].reset();
+  EXPECT_EQ(valeurindice(g, p, etat, "PCP", a, 1, 5, b, 1, 5), 0.0);
+  EXPECT_EQ(valeurindice(g, p, etat, "pcp", a, 1, 5, c, 1, 5), 0.0);  // modes are compared with their case
 }
 
 TEST_F(ExtractionTest, CoOccurrenceTermIsReadUnderTheTwoCodes) {
-  g.scascognat = {0.0, 0.0, 0.0, 0.0};
-  g.spos1 = g.spos2 = 0.0;
+  etat.scascognat = {0.0, 0.0, 0.0, 0.0};
+  etat.spos1 = etat.spos2 = 0.0;
   ASSERT_TRUE(cree(g, "cooc", "dbparamcorrcooc", Place::in_ems));
   store::Store& s = g.stores.get("dbparamcorrcooc");
   store::Index& ix = s.createIndex("indexcooc", 6, 4);
   ix.insert("AAABBB", s.insertEnd("", cellcooc{3, 2.5}));
-  g.treedbparamcorrcooc = &ix;
+  etat.treedbparamcorrcooc = &ix;
   const Token x{{"orth", "chat"}, {"aaa", "AAA"}, {"id", "x"}};
   const Token y{{"orth", "cat"}, {"aaa", "BBB"}, {"id", "y"}};
   const Token z{{"orth", "dog"}, {"aaa", "CCC"}, {"id", "z"}};
-  EXPECT_EQ(valeurindice(g, "PCP", x, 1, 2, y, 1, 2), 2.5);
-  EXPECT_EQ(valeurindice(g, "PCP", x, 1, 2, z, 1, 2), 0.0);
-  g.treedbparamcorrcooc = nullptr;
+  EXPECT_EQ(valeurindice(g, p, etat, "PCP", x, 1, 2, y, 1, 2), 2.5);
+  EXPECT_EQ(valeurindice(g, p, etat, "PCP", x, 1, 2, z, 1, 2), 0.0);
+  etat.treedbparamcorrcooc = nullptr;
   db_ferme(g, "dbparamcorrcooc");
 }
 
 TEST_F(ExtractionTest, ProductsAboveTenThousandAreNotScored) {
   const listetoken t1 = mots("a", {"abc"}), t2 = mots("b", {"abc"});
-  EXPECT_EQ(extractCorresp(g, "cognat", t1, 100, t2, 100).size(), 1u);
-  EXPECT_TRUE(extractCorresp(g, "cognat", t1, 100, t2, 101).empty());
+  EXPECT_EQ(extractCorresp(g, p, etat, "cognat", t1, 100, t2, 100).size(), 1u);
+  EXPECT_TRUE(extractCorresp(g, p, etat, "cognat", t1, 100, t2, 101).empty());
   // No wrap-around of the product for very long sides.
-  EXPECT_TRUE(extractCorresp(g, "cognat", t1, 65536, t2, 65536).empty());
+  EXPECT_TRUE(extractCorresp(g, p, etat, "cognat", t1, 65536, t2, 65536).empty());
   closeLog(g);
   const std::string journal = test::logText();
   const std::string note = "Extraction des correspondances annulee pour :\n"
@@ -225,7 +228,7 @@ TEST_F(ExtractionTest, StopWordsAreLeftOutWhateverTheCaseOfTheirLetters) {
   store::Index& ix = s.createIndex("index", 15, 2);
   for (const char* w : {"le", "de"}) ix.insert(w, s.insertEnd("", std::string(w)));
   const listetoken t = mots("a", {"Le", "chat", "DE", "la", "dame"});
-  const listetoken kept = elimineStopList(g, &ix, t);
+  const listetoken kept = elimineStopList(&ix, t);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(tag_valeur(kept[0], "id"), "a2");
   EXPECT_EQ(tag_valeur(kept[1], "id"), "a4");

@@ -32,69 +32,69 @@ TEST(P0, ValeursConnues) {
 }
 
 TEST_F(CorrespTest, CompteursDePaires) {
-  majnbcomp(g, "nation", "nation", 5, 1, 5, 0, 1);  // D = 2/10 = 0.2 exactly: far
-  majnbcomp(g, "nation", "nacion", 4, 2, 6, 2, 1);  // D = 0: close; 5/6: class 1
-  majnbcomp(g, "internationale", "international", 3, 0, 3, 2, 1);
-  majnbcomp(g, "chat", "dog", 3, 0, 3, 0, 1);
-  EXPECT_EQ(g.nbcomp, 4u);
-  EXPECT_EQ(g.nbpos1, 2u);
-  EXPECT_EQ(g.nbpos2, 2u);
-  EXPECT_EQ(g.nbtrans, 1u);
-  EXPECT_EQ(g.nbcog1, 1u);
-  EXPECT_EQ(g.nbcog2, 1u);
-  EXPECT_EQ(g.nbcog0, 1u);
-  majnbcomp(g, "chat", "dog", 3, 0, 3, 0, -1);
-  EXPECT_EQ(g.nbcomp, 3u);
-  EXPECT_EQ(g.nbcog0, 0u);
-  EXPECT_FALSE(majnbcog(g, 4, 1));
+  majnbcomp(etat, "nation", "nation", 5, 1, 5, 0, 1);  // D = 2/10 = 0.2 exactly: far
+  majnbcomp(etat, "nation", "nacion", 4, 2, 6, 2, 1);  // D = 0: close; 5/6: class 1
+  majnbcomp(etat, "internationale", "international", 3, 0, 3, 2, 1);
+  majnbcomp(etat, "chat", "dog", 3, 0, 3, 0, 1);
+  EXPECT_EQ(etat.nbcomp, 4u);
+  EXPECT_EQ(etat.nbpos1, 2u);
+  EXPECT_EQ(etat.nbpos2, 2u);
+  EXPECT_EQ(etat.nbtrans, 1u);
+  EXPECT_EQ(etat.nbcog1, 1u);
+  EXPECT_EQ(etat.nbcog2, 1u);
+  EXPECT_EQ(etat.nbcog0, 1u);
+  majnbcomp(etat, "chat", "dog", 3, 0, 3, 0, -1);
+  EXPECT_EQ(etat.nbcomp, 3u);
+  EXPECT_EQ(etat.nbcog0, 0u);
+  EXPECT_FALSE(majnbcog(etat, 4, 1));
 }
 
 TEST_F(CorrespTest, PassageP0SurLaTable) {
   ASSERT_TRUE(creerDbParamCorr(g, "pc.dat", "", "", "orth"));
-  ASSERT_FALSE(calcP0(g));
-  ASSERT_TRUE(ouvrirDbParamCorr(g, "pc.dat"));
+  ASSERT_FALSE(calcP0(g, etat));
+  ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "pc.dat"));
   store::Store& pc = g.stores.get(kDbParamCorr);
   store::Store& cooc = g.stores.get(kDbParamCorrCooc);
   auto occ = [&](int cote, const std::string& code, std::uint32_t n) {
     store::Ref r = pc.insertEnd("", cellocc{n, code});
-    (cote == 1 ? g.treedbparamcorrcode1 : g.treedbparamcorrcode2)->insert(code, r);
+    (cote == 1 ? etat.treedbparamcorrcode1 : etat.treedbparamcorrcode2)->insert(code, r);
   };
   occ(1, "$$$", 3);
   occ(2, "$$$", 2);
   occ(2, "$$%", 10);
   auto paire = [&](const std::string& cle, std::uint32_t k) {
     store::Ref r = cooc.insertEnd("", cellcooc{k, -1.0});
-    g.treedbparamcorrcooc->insert(cle, r);
+    etat.treedbparamcorrcooc->insert(cle, r);
     return r;
   };
   const store::Ref r1 = paire("$$$$$$", 2);
   const store::Ref r2 = paire("$$$$$%", 3);
   const store::Ref r3 = paire("$$$$$&", 1);  // a code the store lacks ends the walk
   const store::Ref r4 = paire("$$$$$'", 1);
-  g.nbbin = 10;
-  ASSERT_TRUE(calcP0(g));
+  etat.nbbin = 10;
+  ASSERT_TRUE(calcP0(g, etat));
   EXPECT_NEAR(cooc.read<cellcooc>(r1).moinslogp0, -std::log10(3.0 / 45.0), 1e-9);
   EXPECT_EQ(cooc.read<cellcooc>(r1).count, 2u);
   EXPECT_NEAR(cooc.read<cellcooc>(r2).moinslogp0, 0.0, 1e-12);
   EXPECT_EQ(cooc.read<cellcooc>(r3).moinslogp0, -1.0);
   EXPECT_EQ(cooc.read<cellcooc>(r4).moinslogp0, -1.0);
   EXPECT_EQ(pc.read<std::uint32_t>(*pc.first("calcp0")), 1u);
-  EXPECT_TRUE(g.modifdbparamcorr);
+  EXPECT_TRUE(etat.modifdbparamcorr);
   EXPECT_NE(journalDuLog().find("Calcul des probabilites de cooccurrence (P0).\nCette operation peut prendre"),
             std::string::npos);
   // The pass counts as a change to save: closing asks.
   g.io.setKeyboardText("n\n");
-  ASSERT_TRUE(fermerDbParamCorr(g, "pc.dat"));
+  ASSERT_TRUE(fermerDbParamCorr(g, etat, "pc.dat"));
   EXPECT_NE(ecran.find("Voulez-vous enregistrer les modifications ?"), std::string::npos);
 }
 
 TEST_F(CorrespTest, PassageP0SurUneTableVide) {
   ASSERT_TRUE(creerDbParamCorr(g, "pc.dat", "", "", "orth"));
-  ASSERT_TRUE(ouvrirDbParamCorr(g, "pc.dat"));
-  ASSERT_TRUE(calcP0(g));
+  ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "pc.dat"));
+  ASSERT_TRUE(calcP0(g, etat));
   store::Store& pc = g.stores.get(kDbParamCorr);
   EXPECT_EQ(pc.read<std::uint32_t>(*pc.first("calcp0")), 1u);
-  ASSERT_TRUE(fermerDbParamCorr(g, "pc.dat"));
+  ASSERT_TRUE(fermerDbParamCorr(g, etat, "pc.dat"));
 }
 
 }  // namespace

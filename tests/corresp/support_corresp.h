@@ -10,7 +10,8 @@
 
 #include "corresp/corresp.h"
 #include "document/stores.h"
-#include "foundation/globals.h"
+#include "config/parametres.h"
+#include "foundation/etat.h"
 #include "foundation/log.h"
 #include "support/log.h"
 #include "support/scratch.h"
@@ -68,7 +69,9 @@ class CorrespTest : public ::testing::Test {
   }
 
   ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
+  ParametresAlignement p;
+  EtatCorresp etat;
   std::string ecran;
 };
 
