@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uint32_t kSegments = 12000;
 
-void texte(brivel::Globals& g, int k) {
+void texte(brivel::EtatFondation& g, brivel::Textes& textes, int k) {
   const std::string sel = k == 1 ? "dbsegment1" : "dbsegment2";
   brivel::store::Store& s = g.stores.create(sel, sel, brivel::store::Place::in_ems);
   brivel::IndexSegment ix = brivel::initialiserDbSegment(s);
@@ -32,11 +32,11 @@ void texte(brivel::Globals& g, int k) {
     ix.num->insert(brivel::cleNumSegment(n), r);
   }
   brivel::completerDbSegment(s, ix, kSegments, 0);
-  (k == 1 ? g.treesegnum1 : g.treesegnum2) = ix.num;
-  (k == 1 ? g.nbseg1 : g.nbseg2) = kSegments;
+  textes[k == 1 ? 0 : 1].treesegnum = ix.num;
+  textes[k == 1 ? 0 : 1].nbseg = kSegments;
 }
 
-std::pair<brivel::store::Ref, brivel::store::Ref> alignement(brivel::Globals& g) {
+std::pair<brivel::store::Ref, brivel::store::Ref> alignement(brivel::EtatFondation& g) {
   brivel::store::Store& s = g.stores.create("dbalignement", "al", brivel::store::Place::in_ems);
   std::vector<brivel::store::Ref> refs;
   for (std::uint32_t n = 0; n <= kSegments + 1; ++n) {
@@ -58,20 +58,23 @@ std::pair<brivel::store::Ref, brivel::store::Ref> alignement(brivel::Globals& g)
 void exporterLivre(benchmark::State& state, const char* format, const char* codage) {
   const fs::path dossier = fs::temp_directory_path() / "brivel-export-bench";
   fs::create_directories(dossier);
-  brivel::Globals g;
+  brivel::EtatFondation g;
+  brivel::Textes textes = brivel::nouveauxTextes();
+  brivel::EtatExport etat;
   std::string ecran;
   g.io.captureScreen(&ecran);
   brivel::openLog(g, (dossier / "brivel.log").string());
   g.session.append("Suffixe1", ".en");
   g.session.append("Suffixe2", ".fr");
-  texte(g, 1);
-  texte(g, 2);
+  texte(g, textes, 1);
+  texte(g, textes, 2);
   auto [premier, dernier] = alignement(g);
   std::string nom = "livre.en-fr.";
   nom += format;
   const std::string fichier = (dossier / nom).string();
   for (auto _ : state) {
-    if (!brivel::exporterAlignement(g, fichier, format, codage, premier, dernier)) state.SkipWithError("failed");
+    if (!brivel::exporterAlignement(g, textes, etat, fichier, format, codage, premier, dernier))
+      state.SkipWithError("failed");
   }
   state.counters["links/s"] = benchmark::Counter(static_cast<double>(kSegments) * static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);

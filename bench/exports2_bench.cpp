@@ -31,7 +31,7 @@ std::string idMot(int k, std::uint32_t n, int w) {
   return id;
 }
 
-void texte(Globals& g, int k) {
+void texte(EtatFondation& g, Textes& textes, int k) {
   const std::string sel = k == 1 ? "dbsegment1" : "dbsegment2";
   store::Store& s = g.stores.create(sel, sel, store::Place::in_ems);
   IndexSegment ix = initialiserDbSegment(s);
@@ -48,11 +48,11 @@ void texte(Globals& g, int k) {
     ix.num->insert(cleNumSegment(n), r);
   }
   completerDbSegment(s, ix, kSegments, 0);
-  (k == 1 ? g.treesegnum1 : g.treesegnum2) = ix.num;
-  (k == 1 ? g.nbseg1 : g.nbseg2) = kSegments;
+  textes[k == 1 ? 0 : 1].treesegnum = ix.num;
+  textes[k == 1 ? 0 : 1].nbseg = kSegments;
 }
 
-std::pair<store::Ref, store::Ref> alignement(Globals& g) {
+std::pair<store::Ref, store::Ref> alignement(EtatFondation& g) {
   store::Store& s = g.stores.create("dbalignement", "al", store::Place::in_ems);
   std::vector<store::Ref> refs;
   for (std::uint32_t n = 0; n <= kSegments + 1; ++n) {
@@ -72,7 +72,7 @@ std::pair<store::Ref, store::Ref> alignement(Globals& g) {
 }
 
 // Three correspondences per link, as the extraction writes them.
-void correspondances(Globals& g) {
+void correspondances(EtatFondation& g) {
   store::Store& s = g.stores.create(kDbCorresp, *g.path + std::string(kFichierCorresp), store::Place::in_file);
   store::Index& i1 = s.createIndex(kIndexCorresp1, kCleCorresp, kNoeudCorresp);
   store::Index& i2 = s.createIndex(kIndexCorresp2, kCleCorresp, kNoeudCorresp);
@@ -88,7 +88,9 @@ void correspondances(Globals& g) {
 
 struct Livre {
   fs::path dossier = fs::temp_directory_path() / "brivel-exports2-bench";
-  Globals g;
+  EtatFondation g;
+  Textes textes = nouveauxTextes();
+  EtatExport etat;
   std::string ecran;
   store::Ref premier, dernier;
   Livre() {
@@ -99,8 +101,8 @@ struct Livre {
     g.path = (dossier / "run").string();
     g.session.append("Suffixe1", ".en");
     g.session.append("Suffixe2", ".fr");
-    texte(g, 1);
-    texte(g, 2);
+    texte(g, textes, 1);
+    texte(g, textes, 2);
     std::tie(premier, dernier) = alignement(g);
     correspondances(g);
   }
@@ -114,7 +116,8 @@ void exporterCorresp(benchmark::State& state, const char* format) {
   Livre l;
   const std::string fichier = (l.dossier / (std::string("livre.en-fr.") + format)).string();
   for (auto _ : state)
-    if (!exporterAlignement(l.g, fichier, format, "UTF-8", l.premier, l.dernier)) state.SkipWithError("failed");
+    if (!exporterAlignement(l.g, l.textes, l.etat, fichier, format, "UTF-8", l.premier, l.dernier))
+      state.SkipWithError("failed");
   state.counters["links/s"] =
       benchmark::Counter(static_cast<double>(kSegments) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);

@@ -29,7 +29,7 @@ std::vector<std::string> exporterParPaire(Globals& g, const Reglages& r) {
       manquants.push_back(fichier);
       continue;
     }
-    if (!exporterAlignement(g, fichier, r.exportFormat, r.exportEncoding, refs->first, refs->second) ||
+    if (!exporterAlignement(g, g.textes, g.exportation, fichier, r.exportFormat, r.exportEncoding, refs->first, refs->second) ||
         !platform::fileExists(fichier))
       manquants.push_back(fichier);
   }

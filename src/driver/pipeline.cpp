@@ -281,7 +281,7 @@ IssuePipeline exporter(Globals& g, const Reglages& r) {
       return arret(std::to_string(manquants.size()) + " of the " + std::to_string(r.exportsParPaire.size()) +
                    " pair exports were not written, the first " + manquants.front());
   } else {
-    if (!exporterAlignement(g, r.exportFile, r.exportFormat, r.exportEncoding, *premier, *dernier))
+    if (!exporterAlignement(g, g.textes, g.exportation, r.exportFile, r.exportFormat, r.exportEncoding, *premier, *dernier))
       return arret("the export of " + r.exportFile + " failed");
     // Success is the file itself, not the word of the exporter.
     if (!platform::fileExists(r.exportFile)) {

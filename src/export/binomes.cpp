@@ -47,19 +47,21 @@ Cotes lireCotes(ContexteBinome& c, const listeentier& cote1, const listeentier& 
 
 }  // namespace
 
-std::optional<ContexteBinome> preparerBinomes(Globals& g, std::string_view format, std::string_view codage,
-                                              FichierExport& sortie, FichierExport* texte1, FichierExport* texte2) {
-  ContexteBinome c(g, formatAlignement(format), codage, sortie);
+std::optional<ContexteBinome> preparerBinomes(EtatFondation& g, const Textes& textes, const EtatExport& etat,
+                                              std::string_view format, std::string_view codage, FichierExport& sortie,
+                                              FichierExport* texte1, FichierExport* texte2) {
+  ContexteBinome c(g, etat, formatAlignement(format), codage, sortie);
   c.texte1 = texte1;
   c.texte2 = texte2;
-  if (!g.stores.isOpen(kDbSegment1) || !g.stores.isOpen(kDbSegment2) || !g.treesegnum1 || !g.treesegnum2)
+  if (!g.stores.isOpen(kDbSegment1) || !g.stores.isOpen(kDbSegment2) || !textes[0].treesegnum ||
+      !textes[1].treesegnum)
     return std::nullopt;
   c.seg1 = &g.stores.get(kDbSegment1);
   c.seg2 = &g.stores.get(kDbSegment2);
-  c.num1 = g.treesegnum1;
-  c.num2 = g.treesegnum2;
-  if (g.nbseg1) {
-    c.nbseg1 = *g.nbseg1;
+  c.num1 = textes[0].treesegnum;
+  c.num2 = textes[1].treesegnum;
+  if (textes[0].nbseg) {
+    c.nbseg1 = *textes[0].nbseg;
   } else if (auto r = c.seg1->first(kChaineNbSeg)) {
     c.nbseg1 = c.seg1->read<std::uint32_t>(*r);
   } else {
@@ -191,10 +193,10 @@ bool enregistrementFullTmx(ContexteBinome& c, const listeentier& cote1, const li
   return c.sortie->ecrireConverti(r, c.codage);
 }
 
-bool exporterBinome(Globals& g, FichierExport& sortie, FichierExport* texte1, FichierExport* texte2,
-                    const listeentier& cote1, const listeentier& cote2, std::string_view format,
-                    std::string_view codage) {
-  auto c = preparerBinomes(g, format, codage, sortie, texte1, texte2);
+bool exporterBinome(EtatFondation& g, const Textes& textes, const EtatExport& etat, FichierExport& sortie,
+                    FichierExport* texte1, FichierExport* texte2, const listeentier& cote1, const listeentier& cote2,
+                    std::string_view format, std::string_view codage) {
+  auto c = preparerBinomes(g, textes, etat, format, codage, sortie, texte1, texte2);
   if (!c) return false;
   return ecrireBinome(*c, cote1, cote2);
 }

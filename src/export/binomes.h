@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "document/texte.h"
 #include "export/ecriture.h"
-#include "foundation/globals.h"
+#include "export/etat_export.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 
 namespace brivel {
@@ -22,9 +24,12 @@ struct FormatAlignement;
 
 // The files, stores, counts and codes that every record of one export reads.
 struct ContexteBinome {
-  ContexteBinome(Globals& g_, const FormatAlignement& d, std::string_view c, FichierExport& s)
-      : g(g_), def(&d), codage(c), sortie(&s) {}
-  Globals& g;
+  ContexteBinome(EtatFondation& g_, const EtatExport& e, const FormatAlignement& d, std::string_view c,
+                 FichierExport& s)
+      : g(g_), etat(e), def(&d), codage(c), sortie(&s) {}
+  EtatFondation& g;
+  // The correspondence indexes of "txt_corr" and "corresp".
+  const EtatExport& etat;
   const FormatAlignement* def;
   std::string codage;
   FichierExport* sortie;
@@ -45,7 +50,8 @@ struct ContexteBinome {
 
 // Nothing when the segment stores of both texts, their number indexes or the
 // segment count of text 1 are missing.
-[[nodiscard]] std::optional<ContexteBinome> preparerBinomes(Globals& g, std::string_view format,
+[[nodiscard]] std::optional<ContexteBinome> preparerBinomes(EtatFondation& g, const Textes& textes,
+                                                            const EtatExport& etat, std::string_view format,
                                                             std::string_view codage, FichierExport& sortie,
                                                             FichierExport* texte1, FichierExport* texte2);
 // Writes the record of the link (nothing for a sentinel); fails, writing

@@ -77,7 +77,7 @@ std::optional<cellindco> lireCorresp(const store::Store& s, store::Ref r) {
   }
 }
 
-const store::Store* storeCorresp(Globals& g) {
+const store::Store* storeCorresp(EtatFondation& g) {
   return g.stores.isOpen(kDbCorresp) ? &g.stores.get(kDbCorresp) : nullptr;
 }
 
@@ -100,12 +100,12 @@ std::optional<store::Ref> correspDeId(const store::Store& s, store::Index& index
 
 // The lookup of both sides; `connue` tells whether an id may be in the index.
 template <class Connue>
-listeref chercherCorresp(Globals& g, Vus t1, Vus t2, Connue connue) {
+listeref chercherCorresp(EtatFondation& g, const EtatExport& etat, Vus t1, Vus t2, Connue connue) {
   listeref refs;
   const store::Store* s = storeCorresp(g);
-  if (!g.treeco1 || !g.treeco2 || !s) return refs;
+  if (!etat.treeco1 || !etat.treeco2 || !s) return refs;
   for (int k = 1; k <= 2; ++k) {
-    store::Index& index = *(k == 1 ? g.treeco1 : g.treeco2);
+    store::Index& index = *(k == 1 ? etat.treeco1 : etat.treeco2);
     for (const TokenVu& t : k == 1 ? t1 : t2) {
       // A token without an id (markup, a reader that gives none) names no
       // correspondence of its own.
@@ -117,13 +117,13 @@ listeref chercherCorresp(Globals& g, Vus t1, Vus t2, Connue connue) {
   return refs;
 }
 
-const TokenVu* tokenOuMessage(Globals& g, Vus tokens, std::string_view id) {
+const TokenVu* tokenOuMessage(EtatFondation& g, Vus tokens, std::string_view id) {
   const TokenVu* t = tokenDeId(tokens, id);
   if (!t) g.io.screen().line(std::string(id) + std::string(kNonTrouve));
   return t;
 }
 
-std::optional<std::string> formes(Globals& g, Vus tokens, const listechaine& ids, std::string_view sep) {
+std::optional<std::string> formes(EtatFondation& g, Vus tokens, const listechaine& ids, std::string_view sep) {
   std::string out;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const TokenVu* t = tokenOuMessage(g, tokens, ids[i]);
@@ -134,7 +134,7 @@ std::optional<std::string> formes(Globals& g, Vus tokens, const listechaine& ids
   return out;
 }
 
-listechaine items(Globals& g, Vus t1, Vus t2, const listeref& refs, std::string_view sepDans,
+listechaine items(EtatFondation& g, Vus t1, Vus t2, const listeref& refs, std::string_view sepDans,
                   std::string_view sepEntre) {
   listechaine out;
   const store::Store* s = storeCorresp(g);
@@ -166,7 +166,7 @@ void ajouteTags(std::string& out, const std::vector<const TokenVu*>& tokens, con
   }
 }
 
-listechaine lignes(Globals& g, Vus t1, Vus t2, const listechaine& attributs, const listeref& refs) {
+listechaine lignes(EtatFondation& g, Vus t1, Vus t2, const listechaine& attributs, const listeref& refs) {
   listechaine out;
   const store::Store* s = storeCorresp(g);
   std::vector<const TokenVu*> cote[2];
@@ -266,9 +266,10 @@ bool lireCote(const store::Store& seg, store::Index& num, const listeentier& cot
 
 }  // namespace
 
-listeref chercherListeCorresp(Globals& g, const listechaine& tids1, const listechaine& tids2) {
+listeref chercherListeCorresp(EtatFondation& g, const EtatExport& etat, const listechaine& tids1,
+                              const listechaine& tids2) {
   const auto t1 = vusDe(tids1), t2 = vusDe(tids2);
-  return chercherCorresp(g, t1, t2, [](int, std::string_view) { return true; });
+  return chercherCorresp(g, etat, t1, t2, [](int, std::string_view) { return true; });
 }
 
 namespace {
@@ -292,9 +293,9 @@ Bits bitsDe(std::string_view cle, std::size_t blocs) {
 
 }  // namespace
 
-RechercheCorresp::RechercheCorresp(Globals& g) : g_(g) {
+RechercheCorresp::RechercheCorresp(EtatFondation& g, const EtatExport& etat) : g_(g), etat_(etat) {
   for (int k = 1; k <= 2; ++k) {
-    store::Index* index = k == 1 ? g.treeco1 : g.treeco2;
+    store::Index* index = k == 1 ? etat.treeco1 : etat.treeco2;
     if (!index) continue;
     longueurs_[k - 1] = static_cast<std::size_t>(index->keyLength());
     std::vector<std::string> cles;
@@ -325,10 +326,10 @@ bool RechercheCorresp::connue(int k, std::string_view id) const {
 
 listeref RechercheCorresp::chercher(const listechaine& tids1, const listechaine& tids2) {
   const auto t1 = vusDe(tids1), t2 = vusDe(tids2);
-  return chercherCorresp(g_, t1, t2, [&](int k, std::string_view id) { return connue(k, id); });
+  return chercherCorresp(g_, etat_, t1, t2, [&](int k, std::string_view id) { return connue(k, id); });
 }
 
-std::optional<std::string> chercherid_form(Globals& g, const listechaine& tids, const listechaine& orths,
+std::optional<std::string> chercherid_form(EtatFondation& g, const listechaine& tids, const listechaine& orths,
                                            std::string_view id) {
   const auto t = vusDe(tids, &orths);
   const TokenVu* v = tokenOuMessage(g, t, id);
@@ -336,19 +337,19 @@ std::optional<std::string> chercherid_form(Globals& g, const listechaine& tids, 
   return std::string(v->orth);
 }
 
-std::optional<std::string> listeId_listeForme(Globals& g, const listechaine& tids, const listechaine& orths,
+std::optional<std::string> listeId_listeForme(EtatFondation& g, const listechaine& tids, const listechaine& orths,
                                               const listechaine& ids, std::string_view sep) {
   return formes(g, vusDe(tids, &orths), ids, sep);
 }
 
-listechaine listeCorrespRef_listeCorrespForme(Globals& g, const listechaine& tids1, const listechaine& orths1,
+listechaine listeCorrespRef_listeCorrespForme(EtatFondation& g, const listechaine& tids1, const listechaine& orths1,
                                               const listechaine& tids2, const listechaine& orths2,
                                               const listeref& refs, std::string_view sepDans,
                                               std::string_view sepEntre) {
   return items(g, vusDe(tids1, &orths1), vusDe(tids2, &orths2), refs, sepDans, sepEntre);
 }
 
-std::optional<Token> chercherid_token(Globals& g, const listetoken& tokens, std::string_view id) {
+std::optional<Token> chercherid_token(EtatFondation& g, const listetoken& tokens, std::string_view id) {
   for (const Token& t : tokens)
     if (tag_valeur(t, "id") == id) return t;
   g.io.screen().line(std::string(id) + std::string(kNonTrouve));
@@ -367,7 +368,7 @@ std::string listetoken_listeconcattags(const listetoken& tokens, const listechai
   return out;
 }
 
-listechaine listecorrespref_listecorresptags(Globals& g, const listetoken& tokens1, const listetoken& tokens2,
+listechaine listecorrespref_listecorresptags(EtatFondation& g, const listetoken& tokens1, const listetoken& tokens2,
                                              const listechaine& attributs, const listeref& refs) {
   // The attributes other than the four a record uses are read token by token.
   for (const auto& a : attributs)
@@ -404,15 +405,15 @@ std::string texteScore(double score) {
 }
 
 bool enregistrementCorresp(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2) {
-  Globals& g = c.g;
+  EtatFondation& g = c.g;
   const bool txtCorr = c.def->format == FormatExport::txt_corr;
   // Both sides first: a side that cannot be read writes nothing of the record.
   CoteLue s1, s2;
   if (!lireCote(*c.seg1, *c.num1, cote1, txtCorr, s1) || !lireCote(*c.seg2, *c.num2, cote2, txtCorr, s2))
     return false;
-  if (!c.corresp) c.corresp = std::make_shared<RechercheCorresp>(g);
+  if (!c.corresp) c.corresp = std::make_shared<RechercheCorresp>(g, c.etat);
   const RechercheCorresp& recherche = *c.corresp;
-  const listeref refs = chercherCorresp(g, s1.tokens, s2.tokens,
+  const listeref refs = chercherCorresp(g, c.etat, s1.tokens, s2.tokens,
                                         [&](int k, std::string_view id) { return recherche.connue(k, id); });
 
   std::string& r = c.tampon;

@@ -120,7 +120,7 @@ void ecrireLignes(platform::TextWriter& w, std::string_view s) {
   if (debut < s.size()) w.write(s.substr(debut));
 }
 
-FichierExport::FichierExport(Globals& g, std::string nom, std::string_view symbole)
+FichierExport::FichierExport(EtatFondation& g, std::string nom, std::string_view symbole)
     : g_(g), nom_(std::move(nom)), symbole_(symbole) {
   g_.io.open(symbole_, nom_, platform::FileMode::write, platform::LineEnd::crlf);
   ouvert_ = true;
@@ -187,7 +187,7 @@ std::string notationListe(const listechaine& liste) {
   return s + "]";
 }
 
-std::string codeLangue(const Globals& g, int k) {
+std::string codeLangue(const EtatFondation& g, int k) {
   const std::string* v = g.session.find(k == 1 ? "Suffixe1" : "Suffixe2");
   if (!v || v->empty()) return "";
   return v->substr(1);

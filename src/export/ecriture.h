@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "foundation/platform.h"
 
@@ -64,14 +64,14 @@ class FichierExport {
  public:
   // Creates (or empties) the file, open on the symbol and registered while
   // it is written. Throws platform::PlatformError when it cannot be created.
-  FichierExport(Globals& g, std::string nom, std::string_view symbole = kSymboleSortie);
+  FichierExport(EtatFondation& g, std::string nom, std::string_view symbole = kSymboleSortie);
   // A file that was not closed (an error on the way) is closed as it stands.
   ~FichierExport();
   FichierExport(const FichierExport&) = delete;
   FichierExport& operator=(const FichierExport&) = delete;
 
   const std::string& nom() const { return nom_; }
-  Globals& g() const { return g_; }
+  EtatFondation& g() const { return g_; }
 
   // Writes text that is already in the export encoding, every line break
   // ("\n" or "\r\n") as the file's line end.
@@ -85,7 +85,7 @@ class FichierExport {
   [[nodiscard]] bool fermer();
 
  private:
-  Globals& g_;
+  EtatFondation& g_;
   std::string nom_;
   std::string symbole_;
   bool ouvert_ = false;
@@ -98,6 +98,6 @@ std::string notationListe(const listechaine& liste);
 
 // The language code of text k (1 or 2): the session value "Suffixe1" or
 // "Suffixe2" without its first character; "" when absent.
-std::string codeLangue(const Globals& g, int k);
+std::string codeLangue(const EtatFondation& g, int k);
 
 }  // namespace brivel

@@ -82,7 +82,7 @@ class Entete {
 
 // L1 for the TMX header and records: an empty code is "und", never an empty
 // attribute.
-std::string codeTmx(Globals& g, int k, bool journal) {
+std::string codeTmx(EtatFondation& g, int k, bool journal) {
   std::string code = codeLangue(g, k);
   if (!code.empty()) return code;
   if (journal)
@@ -98,7 +98,7 @@ std::string horodatageUtc(const platform::LocalTime& t) {
   return buf;
 }
 
-std::string statistique(Globals& g, std::string_view nom, int k) {
+std::string statistique(EtatFondation& g, std::string_view nom, int k) {
   if (!g.stores.isOpen(selStats)) return "";
   return chercheStatsInt(g, std::string(nom) + g.session.value(k == 1 ? "Suffixe1" : "Suffixe2"));
 }
@@ -111,7 +111,8 @@ void ajouteDeclarationXml(std::string& h, std::string_view charset) {
 
 }  // namespace
 
-bool enteteHtml(Globals& g, FichierExport& sortie, const listechaine&, std::string_view, std::string_view codage) {
+bool enteteHtml(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine&, std::string_view,
+                std::string_view codage) {
   Entete e(sortie, codage);
   e.texte = "<html>\n\n<head>\n";
   if (!codageExportConnu(codage)) return e.echouer();
@@ -129,17 +130,17 @@ bool enteteHtml(Globals& g, FichierExport& sortie, const listechaine&, std::stri
   e.texte += "</b><br>\n<b>Fichier Cible : ";
   ajouteEchappe(e.texte, nomEnUtf8(g.session.value("File2")));
   e.texte += "</b><br>\n<b>";
-  ajouteEchappe(e.texte, lirerequete1(g));
+  ajouteEchappe(e.texte, lirerequete1(etat));
   e.texte += "<br>";
-  ajouteEchappe(e.texte, lirerequete2(g));
+  ajouteEchappe(e.texte, lirerequete2(etat));
   e.texte += "</b>\n<table cellspacing=\"5\">\n";
   // The first row is closed like every other.
   e.texte += "<tr><td width=\"50%\"></td><td></td></tr>\n";
   return e.ecrire();
 }
 
-bool enteteCesalign(Globals&, FichierExport& sortie, const listechaine& langues, std::string_view type,
-                    std::string_view codage) {
+bool enteteCesalign(EtatFondation&, const EtatExport&, FichierExport& sortie, const listechaine& langues,
+                    std::string_view type, std::string_view codage) {
   auto cs = charset(codage);
   if (!cs || !codageExportConnu(codage)) return false;
   Entete e(sortie, codage);
@@ -165,7 +166,7 @@ bool enteteCesalign(Globals&, FichierExport& sortie, const listechaine& langues,
 namespace {
 
 // The TMX header; nullopt when it gives way to the text banner.
-std::optional<bool> enteteTmxAvec(Globals& g, FichierExport& sortie, bool complet, std::string_view codage) {
+std::optional<bool> enteteTmxAvec(EtatFondation& g, FichierExport& sortie, bool complet, std::string_view codage) {
   auto cs = charset(codage);
   if (!cs || !codageExportConnu(codage)) return std::nullopt;
   Entete e(sortie, codage);
@@ -203,11 +204,12 @@ std::optional<bool> enteteTmxAvec(Globals& g, FichierExport& sortie, bool comple
 
 }  // namespace
 
-bool banniere(Globals& g, FichierExport& sortie, const listechaine&, std::string_view, std::string_view codage) {
+bool banniere(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine&, std::string_view,
+              std::string_view codage) {
   Entete e(sortie, codage);
   const std::string f1 = nomEnUtf8(g.session.value("File1"));
   const std::string f2 = nomEnUtf8(g.session.value("File2"));
-  const std::string q1 = lirerequete1(g), q2 = lirerequete2(g);
+  const std::string q1 = lirerequete1(etat), q2 = lirerequete2(etat);
   e.texte = "Concordance extraite automatiquement par BRIVEL\n\n";
   if (!codageExportConnu(codage)) return e.echouer();
   e.texte += "Fichier source : ";
@@ -222,26 +224,33 @@ bool banniere(Globals& g, FichierExport& sortie, const listechaine&, std::string
   return e.ecrire();
 }
 
-bool enteteTmx(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-               std::string_view codage) {
+bool enteteTmx(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+               std::string_view type, std::string_view codage) {
   if (auto r = enteteTmxAvec(g, sortie, false, codage)) return *r;
-  return banniere(g, sortie, langues, type, codage);
+  return banniere(g, etat, sortie, langues, type, codage);
 }
 
-bool enteteFullTmx(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-                   std::string_view codage) {
+bool enteteFullTmx(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+                   std::string_view type, std::string_view codage) {
   if (auto r = enteteTmxAvec(g, sortie, true, codage)) return *r;
-  return banniere(g, sortie, langues, type, codage);
+  return banniere(g, etat, sortie, langues, type, codage);
 }
 
-bool sansEntete(Globals&, FichierExport&, const listechaine&, std::string_view, std::string_view) { return true; }
+bool sansEntete(EtatFondation&, const EtatExport&, FichierExport&, const listechaine&, std::string_view,
+                std::string_view) {
+  return true;
+}
 
-std::string lirerequete1(const Globals& g) { return g.requete1 ? "Filtrage source : " + *g.requete1 : ""; }
-std::string lirerequete2(const Globals& g) { return g.requete2 ? "Filtrage cible : " + *g.requete2 : ""; }
+std::string lirerequete1(const EtatExport& etat) {
+  return etat.requete1 ? "Filtrage source : " + *etat.requete1 : "";
+}
+std::string lirerequete2(const EtatExport& etat) {
+  return etat.requete2 ? "Filtrage cible : " + *etat.requete2 : "";
+}
 
-bool ecrireEnteteAlignement(Globals& g, FichierExport& sortie, std::string_view format,
+bool ecrireEnteteAlignement(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, std::string_view format,
                             const listechaine& langues, std::string_view type, std::string_view codage) {
-  return formatAlignement(format).entete(g, sortie, langues, type, codage);
+  return formatAlignement(format).entete(g, etat, sortie, langues, type, codage);
 }
 
 }  // namespace brivel

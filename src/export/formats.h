@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "export/ecriture.h"
-#include "foundation/globals.h"
+#include "export/etat_export.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 
 namespace brivel {
@@ -22,8 +23,8 @@ struct FormatAlignement {
   // Writes the opening lines to the export file: langues are the language
   // codes, type the link type ("sent", "tok"). Fails when the encoding
   // cannot be used; what was written before the failure stays written.
-  bool (*entete)(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-                 std::string_view codage);
+  bool (*entete)(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+                 std::string_view type, std::string_view codage);
   // Writes the record of one link that is not a sentinel, in an encoding the
   // export knows; fails, writing nothing, when it cannot be written. None for
   // a format without records.
@@ -43,22 +44,22 @@ const FormatAlignement& formatAlignement(std::string_view motCle);
 
 // --- The writers of the table (entetes.cpp, binomes.cpp, binomes_corresp.cpp) ---
 
-bool enteteCesalign(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-                    std::string_view codage);
-bool enteteHtml(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-                std::string_view codage);
+bool enteteCesalign(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+                    std::string_view type, std::string_view codage);
+bool enteteHtml(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+                std::string_view type, std::string_view codage);
 // The TMX header, without and with the four count properties; the text
 // banner instead when the encoding has no charset name.
-bool enteteTmx(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-               std::string_view codage);
-bool enteteFullTmx(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-                   std::string_view codage);
+bool enteteTmx(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+               std::string_view type, std::string_view codage);
+bool enteteFullTmx(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+                   std::string_view type, std::string_view codage);
 // No opening lines.
-bool sansEntete(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-                std::string_view codage);
+bool sansEntete(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+                std::string_view type, std::string_view codage);
 // The text banner: the title, both file names and the recorded queries.
-bool banniere(Globals& g, FichierExport& sortie, const listechaine& langues, std::string_view type,
-              std::string_view codage);
+bool banniere(EtatFondation& g, const EtatExport& etat, FichierExport& sortie, const listechaine& langues,
+              std::string_view type, std::string_view codage);
 
 bool enregistrementCesalign(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2);
 bool enregistrementHtml(ContexteBinome& c, const listeentier& cote1, const listeentier& cote2);

@@ -171,7 +171,7 @@ std::string blancs(std::string_view s) {
 
 // Reads one file into the groups; gives the languages it declares. A file
 // that cannot be opened is logged and gives none.
-listechaine lireFichier(Globals& g, Fusion& fusion, const std::string& fichier) {
+listechaine lireFichier(EtatFondation& g, Fusion& fusion, const std::string& fichier) {
   listechaine langues;
   std::optional<std::string> contenu = lireTout(fichier);
   if (!contenu) {
@@ -271,7 +271,7 @@ struct Reglage {
 
 // Writes one file per pair; false when a pair was refused or a file could
 // not be written.
-bool ecrireFusion(Globals& g, const Fusion& fusion, std::string_view base, std::string_view paires,
+bool ecrireFusion(EtatFondation& g, const Fusion& fusion, std::string_view base, std::string_view paires,
                   const Reglage& r) {
   writeLog(g, "Tri des resultats selon " + r.langueTri);
   std::vector<std::pair<std::uint64_t, const std::vector<Cle>*>> tries;
@@ -298,7 +298,8 @@ bool ecrireFusion(Globals& g, const Fusion& fusion, std::string_view base, std::
     }
     bool ok = true;
     try {
-      if (!ecrireEnteteAlignement(g, *sortie, "cesalign", langues, "sent", "UTF-8")) ok = false;
+      // A merge of alignments records no filter query.
+      if (!ecrireEnteteAlignement(g, EtatExport{}, *sortie, "cesalign", langues, "sent", "UTF-8")) ok = false;
       std::string ligne;
       for (const auto* groupe : std::views::values(tries)) {
         if (r.simplesSeuls && !pointSimple(*groupe, r.nbLangues)) continue;
@@ -344,7 +345,7 @@ bool idSuperieur(std::string_view a, std::string_view b) {
   return false;
 }
 
-bool clotureTransitive(Globals& g, std::string_view fichierA, std::string_view fichierB, std::string_view base,
+bool clotureTransitive(EtatFondation& g, std::string_view fichierA, std::string_view fichierB, std::string_view base,
                        std::string_view paires, int simplesSeuls) {
   Fusion fusion;
   const listechaine l1 = lireFichier(g, fusion, std::string(fichierA));
@@ -362,7 +363,7 @@ bool clotureTransitive(Globals& g, std::string_view fichierA, std::string_view f
   return ecrireFusion(g, fusion, base, paires, r);
 }
 
-bool clotureTransitive2(Globals& g, const listechaine& fichiers, std::string_view base, std::string_view paires,
+bool clotureTransitive2(EtatFondation& g, const listechaine& fichiers, std::string_view base, std::string_view paires,
                         int simplesSeuls) {
   Fusion fusion;
   listechaine tot;

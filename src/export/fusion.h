@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 
 namespace brivel {
@@ -22,12 +22,12 @@ namespace brivel {
 // language; fails too when a pair is not plain codes (empty, or holding
 // "/", "\" or "..") or a file could not be written, the other pairs being
 // written all the same. A file that cannot be opened is logged and skipped.
-[[nodiscard]] bool clotureTransitive(Globals& g, std::string_view fichierA, std::string_view fichierB,
+[[nodiscard]] bool clotureTransitive(EtatFondation& g, std::string_view fichierA, std::string_view fichierB,
                                      std::string_view base, std::string_view paires, int simplesSeuls);
 // The same for a list of files; the languages of each file not seen before
 // go in front of the list, and the groups follow the first of that list.
 // Fails, writing nothing, when no file declares a language.
-[[nodiscard]] bool clotureTransitive2(Globals& g, const listechaine& fichiers, std::string_view base,
+[[nodiscard]] bool clotureTransitive2(EtatFondation& g, const listechaine& fichiers, std::string_view base,
                                       std::string_view paires, int simplesSeuls);
 
 // Whether id a comes after id b in a link: as whole numbers when both are,

@@ -27,7 +27,7 @@ void ajouteIds(std::string& out, const listechaine& ids) {
 
 // The walk over the correspondences; false when one could not be read or
 // written.
-bool parcourirCorrespondances(Globals& g, FichierExport& sortie, std::string_view codage, store::Ref premier,
+bool parcourirCorrespondances(EtatFondation& g, FichierExport& sortie, std::string_view codage, store::Ref premier,
                               store::Ref dernier) {
   const store::Store& s = g.stores.get(kDbAlignement);
   std::string ligne;
@@ -70,8 +70,8 @@ std::pair<std::string, std::string> baseExtension(std::string_view nom) {
 
 }  // namespace
 
-bool exporterCorrespondances(Globals& g, std::string_view fichier, std::string_view format, std::string_view codage,
-                             store::Ref premier, store::Ref dernier) {
+bool exporterCorrespondances(EtatFondation& g, std::string_view fichier, std::string_view format,
+                             std::string_view codage, store::Ref premier, store::Ref dernier) {
   const std::string nom(fichier);
   if (format != "cesalign") {
     writeLog(g, "Les correspondances ne s'exportent qu'au format cesalign (format demande : " +
@@ -96,7 +96,7 @@ bool exporterCorrespondances(Globals& g, std::string_view fichier, std::string_v
       writeLog(g, "Impossible de creer le fichier d'export " + nom + " : " + e.what());
       return false;
     }
-    if (!ecrireEnteteAlignement(g, *sortie, "cesalign", {l1, l2}, "tok", codage)) {
+    if (!ecrireEnteteAlignement(g, EtatExport{}, *sortie, "cesalign", {l1, l2}, "tok", codage)) {
       writeLog(g, "L'en-tete de " + nom + " n'a pas pu etre ecrit (codage " + std::string(codage) + ").");
       complet = false;
     } else {
@@ -114,7 +114,7 @@ bool exporterCorrespondances(Globals& g, std::string_view fichier, std::string_v
   return complet;
 }
 
-std::optional<FichiersTexte> nomDeFichiers(Globals& g, std::string_view selecteur) {
+std::optional<FichiersTexte> nomDeFichiers(EtatFondation& g, std::string_view selecteur) {
   if (!g.stores.isOpen(selecteur)) return std::nullopt;
   const store::Store& s = g.stores.get(selecteur);
   const std::optional<store::Ref> nb = s.first(kChaineNbSeg);
@@ -176,9 +176,10 @@ std::optional<std::pair<store::Ref, store::Ref>> findrefsininterval(store::Index
   return std::nullopt;
 }
 
-std::size_t exporterAlignementMultiple(Globals& g, std::string_view dossier, std::string_view format,
-                                       std::string_view codage, store::Index& index, std::string_view de,
-                                       std::string_view vers, const std::vector<DocumentTexte>& documents) {
+std::size_t exporterAlignementMultiple(EtatFondation& g, const Textes& textes, EtatExport& etat,
+                                       std::string_view dossier, std::string_view format, std::string_view codage,
+                                       store::Index& index, std::string_view de, std::string_view vers,
+                                       const std::vector<DocumentTexte>& documents) {
   std::size_t ecrits = 0;
   for (const DocumentTexte& d : documents) {
     std::optional<std::pair<store::Ref, store::Ref>> refs;
@@ -189,7 +190,7 @@ std::size_t exporterAlignementMultiple(Globals& g, std::string_view dossier, std
     }
     const std::string base = baseExtension(de.empty() ? d.nom : replaceString(d.nom, de, vers)).first;
     const std::string fichier = std::string(dossier) + base + "." + std::string(format.substr(0, 3));
-    if (exporterAlignement(g, fichier, format, codage, refs->first, refs->second)) ++ecrits;
+    if (exporterAlignement(g, textes, etat, fichier, format, codage, refs->first, refs->second)) ++ecrits;
   }
   return ecrits;
 }

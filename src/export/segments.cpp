@@ -201,8 +201,8 @@ bool ecrireSegment(FichierExport& doc, std::string& tampon, std::string_view id,
 
 // Creates the file in `doc` and writes its opening lines; false (with a log
 // line, the file closed) when it cannot be created or opened.
-bool ouvrirDocument(Globals& g, std::optional<FichierExport>& doc, const std::string& nom, std::string_view format,
-                    std::string_view codage) {
+bool ouvrirDocument(EtatFondation& g, std::optional<FichierExport>& doc, const std::string& nom,
+                    std::string_view format, std::string_view codage) {
   try {
     doc.emplace(g, nom);
   } catch (const platform::PlatformError& e) {
@@ -218,7 +218,7 @@ bool ouvrirDocument(Globals& g, std::optional<FichierExport>& doc, const std::st
   return true;
 }
 
-bool fermerDocument(Globals& g, FichierExport& doc, const std::string& nom, std::string_view format,
+bool fermerDocument(EtatFondation& g, FichierExport& doc, const std::string& nom, std::string_view format,
                     bool complet) {
   ecrirefindefichiersegment(doc, format);
   if (!doc.fermer()) complet = false;
@@ -227,7 +227,7 @@ bool fermerDocument(Globals& g, FichierExport& doc, const std::string& nom, std:
   return complet;
 }
 
-bool exportable(Globals& g, std::string_view selecteur, std::string_view codage, const std::string& nom) {
+bool exportable(EtatFondation& g, std::string_view selecteur, std::string_view codage, const std::string& nom) {
   if (!codageExportConnu(codage)) {
     writeLog(g, "Codage d'export inconnu : " + std::string(codage) + ". " + nom + " n'est pas ecrit.");
     return false;
@@ -283,7 +283,7 @@ void ecrirefindefichiersegment(FichierExport& doc, std::string_view format) {
     doc.ecrire("</chunk>\n</chunklist>\n</txs>\n");
 }
 
-bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view fichier, std::string_view format,
+bool exporterDbSegment(EtatFondation& g, std::string_view selecteur, std::string_view fichier, std::string_view format,
                        std::string_view codage) {
   const std::string nom(fichier);
   if (!exportable(g, selecteur, codage, nom)) return false;
@@ -313,9 +313,9 @@ bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view 
   return fermerDocument(g, *doc, nom, format, complet);
 }
 
-bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::Index& index, std::string_view base,
-                                std::string_view format, std::string_view codage, std::string_view nomDoc,
-                                std::uint32_t premier, std::uint32_t dernier) {
+bool exporterdbsegmentmultiple2(EtatFondation& g, std::string_view selecteur, store::Index& index,
+                                std::string_view base, std::string_view format, std::string_view codage,
+                                std::string_view nomDoc, std::uint32_t premier, std::uint32_t dernier) {
   const std::string nom = std::string(base) + std::string(nomDoc) + "." + std::string(format);
   if (!exportable(g, selecteur, codage, nom)) return false;
   const store::Store& s = g.stores.get(selecteur);
@@ -344,7 +344,7 @@ bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::I
   return fermerDocument(g, *doc, nom, format, complet);
 }
 
-bool exporterDbSegmentMultiple(Globals& g, std::string_view selecteur, store::Index& index, std::string_view base,
+bool exporterDbSegmentMultiple(EtatFondation& g, std::string_view selecteur, store::Index& index, std::string_view base,
                                std::string_view format, std::string_view codage,
                                const std::vector<DocumentTexte>& documents) {
   bool tous = true;

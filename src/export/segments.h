@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "export/sorties.h"
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 #include "foundation/token.h"
 
 namespace brivel {
@@ -28,18 +28,18 @@ namespace brivel {
 // Fails, with a log line, for an encoding other than "UTF-8" and
 // "ISO-Latin-1", a store that is not open, a file that cannot be created or
 // is not written completely (no file is created in the first two cases).
-[[nodiscard]] bool exporterDbSegment(Globals& g, std::string_view selecteur, std::string_view fichier,
+[[nodiscard]] bool exporterDbSegment(EtatFondation& g, std::string_view selecteur, std::string_view fichier,
                                      std::string_view format, std::string_view codage);
 
 // One file per document, base + name + "." + format, holding the segments
 // of its range found through `index` (the store's number index "index1").
 // Every document is written; fails when one of them could not be.
-[[nodiscard]] bool exporterDbSegmentMultiple(Globals& g, std::string_view selecteur, store::Index& index,
+[[nodiscard]] bool exporterDbSegmentMultiple(EtatFondation& g, std::string_view selecteur, store::Index& index,
                                              std::string_view base, std::string_view format,
                                              std::string_view codage, const std::vector<DocumentTexte>& documents);
 // The file of one document. A first number that the index does not hold
 // gives a file with the header and the footer only.
-[[nodiscard]] bool exporterdbsegmentmultiple2(Globals& g, std::string_view selecteur, store::Index& index,
+[[nodiscard]] bool exporterdbsegmentmultiple2(EtatFondation& g, std::string_view selecteur, store::Index& index,
                                               std::string_view base, std::string_view format,
                                               std::string_view codage, std::string_view nom, std::uint32_t premier,
                                               std::uint32_t dernier);

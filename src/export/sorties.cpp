@@ -36,8 +36,8 @@ std::string nomFichierCote(std::string_view fichier, std::string_view suffixe) {
 // When the export lists correspondences: their store and its two indexes,
 // unless a caller already holds them. Without the store every link lists
 // none (the log tells that the file is missing).
-void ouvrirCorrespondances(Globals& g) {
-  if (g.treeco1) return;
+void ouvrirCorrespondances(EtatFondation& g, EtatExport& etat) {
+  if (etat.treeco1) return;
   if (!ouvreInFile(g, kFichierCorresp, kDbCorresp)) return;
   store::Store& s = g.stores.get(kDbCorresp);
   if (!s.hasIndex(kIndexCorresp1) || !s.hasIndex(kIndexCorresp2)) {
@@ -45,14 +45,14 @@ void ouvrirCorrespondances(Globals& g) {
     db_ferme(g, kDbCorresp);
     return;
   }
-  g.treeco1 = &s.openIndex(kIndexCorresp1);
-  g.treeco2 = &s.openIndex(kIndexCorresp2);
+  etat.treeco1 = &s.openIndex(kIndexCorresp1);
+  etat.treeco2 = &s.openIndex(kIndexCorresp2);
 }
 
-void fermerCorrespondances(Globals& g) {
-  if (!g.treeco1) return;
-  g.treeco1 = nullptr;
-  g.treeco2 = nullptr;
+void fermerCorrespondances(EtatFondation& g, EtatExport& etat) {
+  if (!etat.treeco1) return;
+  etat.treeco1 = nullptr;
+  etat.treeco2 = nullptr;
   db_ferme(g, kDbCorresp);
 }
 
@@ -67,7 +67,7 @@ std::string listeTexte(const listeentier& l) {
 
 // The walk over the links from `premier`; false when a link could not be
 // read or written.
-bool parcourirLiens(Globals& g, ContexteBinome& c, std::string_view fichier, store::Ref premier,
+bool parcourirLiens(EtatFondation& g, ContexteBinome& c, std::string_view fichier, store::Ref premier,
                     store::Ref dernier) {
   store::Store& al = g.stores.get(kDbAlignement);
   // A chain that loops back on itself would never reach its end.
@@ -128,15 +128,15 @@ void ecrireFindeFichierAlignement(FichierExport& sortie, std::string_view format
   sortie.g().io.selectScreen();
 }
 
-bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view format, std::string_view codage,
-                        store::Ref premier, store::Ref dernier) {
+bool exporterAlignement(EtatFondation& g, const Textes& textes, EtatExport& etat, std::string_view fichier,
+                        std::string_view format, std::string_view codage, store::Ref premier, store::Ref dernier) {
   const std::string nom(fichier);
   const FormatAlignement& def = formatAlignement(format);
   bool complet = true;
   // Closed, as they stand, on every way out.
   std::optional<FichierExport> texte1, texte2, sortie;
   try {
-    if (def.correspondances) ouvrirCorrespondances(g);
+    if (def.correspondances) ouvrirCorrespondances(g, etat);
 
     if (def.fichiersCotes) {
       auto [c1, c2] = fichiersCotesTxt12(fichier, g.session.value("Suffixe1"), g.session.value("Suffixe2"));
@@ -147,7 +147,7 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
         } catch (const platform::PlatformError& e) {
           writeLog(g, "Impossible de creer le fichier " + cote + " : " + e.what());
           texte1.reset();
-          fermerCorrespondances(g);
+          fermerCorrespondances(g, etat);
           return false;
         }
       }
@@ -162,11 +162,11 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
       writeLog(g, "Impossible de creer le fichier d'export " + nom + " : " + e.what());
       texte1.reset();
       texte2.reset();
-      fermerCorrespondances(g);
+      fermerCorrespondances(g, etat);
       return false;
     }
 
-    if (!def.entete(g, *sortie, langues, "sent", codage)) {
+    if (!def.entete(g, etat, *sortie, langues, "sent", codage)) {
       writeLog(g, "L'en-tete de " + nom + " n'a pas pu etre ecrit (format " + std::string(format) + ", codage " +
                       std::string(codage) + ").");
       complet = false;
@@ -176,7 +176,7 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
     } else if (!g.stores.isOpen(kDbAlignement)) {
       writeLog(g, "Le fichier d'alignement n'est pas ouvert. Aucun lien n'est ecrit.");
       complet = false;
-    } else if (auto c = preparerBinomes(g, format, codage, *sortie, texte1 ? &*texte1 : nullptr,
+    } else if (auto c = preparerBinomes(g, textes, etat, format, codage, *sortie, texte1 ? &*texte1 : nullptr,
                                         texte2 ? &*texte2 : nullptr);
                !c) {
       writeLog(g, "Les textes alignes ne sont pas ouverts. Aucun lien n'est ecrit.");
@@ -185,7 +185,7 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
       complet = parcourirLiens(g, *c, fichier, premier, dernier);
     }
 
-    fermerCorrespondances(g);
+    fermerCorrespondances(g, etat);
     const bool cote1 = !texte1 || texte1->fermer();
     const bool cote2 = !texte2 || texte2->fermer();
     if (!cote1 || !cote2) {
@@ -202,7 +202,7 @@ bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view f
     texte1.reset();
     texte2.reset();
     sortie.reset();
-    fermerCorrespondances(g);
+    fermerCorrespondances(g, etat);
     g.io.selectScreen();
     return false;
   }

@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "document/texte.h"
+#include "export/etat_export.h"
+#include "foundation/etat.h"
 #include "foundation/listtypes.h"
 
 namespace brivel {
@@ -28,8 +30,9 @@ namespace brivel {
 // Fails, after a log line naming the file, when the export could not be
 // created or was not written completely (a header, a record or a write that
 // failed, an unknown format); the file then holds what could be written.
-[[nodiscard]] bool exporterAlignement(Globals& g, std::string_view fichier, std::string_view format,
-                                      std::string_view codage, store::Ref premier, store::Ref dernier);
+[[nodiscard]] bool exporterAlignement(EtatFondation& g, const Textes& textes, EtatExport& etat,
+                                      std::string_view fichier, std::string_view format, std::string_view codage,
+                                      store::Ref premier, store::Ref dernier);
 
 class FichierExport;
 
@@ -45,8 +48,8 @@ std::pair<std::string, std::string> fichiersCotesTxt12(std::string_view fichier,
 // language codes of the cesHeader (and L1 of the TMX header), type the link
 // type ("sent", "tok"). Fails when the encoding cannot be used; what was
 // written before the failure stays written.
-[[nodiscard]] bool ecrireEnteteAlignement(Globals& g, FichierExport& sortie, std::string_view format,
-                                          const listechaine& langues, std::string_view type,
+[[nodiscard]] bool ecrireEnteteAlignement(EtatFondation& g, const EtatExport& etat, FichierExport& sortie,
+                                          std::string_view format, const listechaine& langues, std::string_view type,
                                           std::string_view codage);
 
 // Writes the closing lines of the format to the export file (nothing for the
@@ -59,9 +62,9 @@ void ecrireFindeFichierAlignement(FichierExport& sortie, std::string_view format
 // without records, an encoding that cannot be used, or a store that cannot
 // be read. The segment stores `dbsegment1`, `dbsegment2` and their number
 // indexes `treesegnum1`, `treesegnum2` must be open.
-[[nodiscard]] bool exporterBinome(Globals& g, FichierExport& sortie, FichierExport* texte1,
-                                  FichierExport* texte2, const listeentier& cote1, const listeentier& cote2,
-                                  std::string_view format, std::string_view codage);
+[[nodiscard]] bool exporterBinome(EtatFondation& g, const Textes& textes, const EtatExport& etat, FichierExport& sortie,
+                                  FichierExport* texte1, FichierExport* texte2, const listeentier& cote1,
+                                  const listeentier& cote2, std::string_view format, std::string_view codage);
 
 // prefixe + the id of the segment numbered cote[0]; "" for an empty side or a
 // number the index does not hold.
@@ -70,8 +73,8 @@ std::string makeids(const store::Store& seg, store::Index& numIndex, const liste
 
 // "Filtrage source : " + requete1 when that query is recorded, else "" (and
 // "Filtrage cible : " + requete2).
-std::string lirerequete1(const Globals& g);
-std::string lirerequete2(const Globals& g);
+std::string lirerequete1(const EtatExport& etat);
+std::string lirerequete2(const EtatExport& etat);
 
 // --- Token links --------------------------------------------------------------
 
@@ -82,7 +85,7 @@ std::string lirerequete2(const Globals& g);
 // another format, a missing language code (Suffixe1/2) or a store that is not
 // open fail with a log line and create no file. Fails too when the file
 // cannot be created or is not written completely.
-[[nodiscard]] bool exporterCorrespondances(Globals& g, std::string_view fichier, std::string_view format,
+[[nodiscard]] bool exporterCorrespondances(EtatFondation& g, std::string_view fichier, std::string_view format,
                                            std::string_view codage, store::Ref premier, store::Ref dernier);
 
 // --- One alignment per input document --------------------------------------------
@@ -106,7 +109,7 @@ struct FichiersTexte {
 // The files of the segment store open under the selector; a record that is
 // not [name, number] ends the list there (the files after it are kept).
 // Nothing when the store is not open or has no "NbSeg".
-[[nodiscard]] std::optional<FichiersTexte> nomDeFichiers(Globals& g, std::string_view selecteur);
+[[nodiscard]] std::optional<FichiersTexte> nomDeFichiers(EtatFondation& g, std::string_view selecteur);
 // One document per file: from its first segment to the one before the next
 // file's first (the last file up to the count). A file holding no segment
 // is left out.
@@ -129,8 +132,9 @@ std::vector<DocumentTexte> documentsDeTexte(const FichiersTexte& fichiers);
 // cesalign). A document whose range holds no link (or a format of fewer than
 // three characters) is logged "Pas de point trouve pour " + its name and
 // skipped. Gives the number of files written completely.
-std::size_t exporterAlignementMultiple(Globals& g, std::string_view dossier, std::string_view format,
-                                       std::string_view codage, store::Index& index, std::string_view de,
-                                       std::string_view vers, const std::vector<DocumentTexte>& documents);
+std::size_t exporterAlignementMultiple(EtatFondation& g, const Textes& textes, EtatExport& etat,
+                                       std::string_view dossier, std::string_view format, std::string_view codage,
+                                       store::Index& index, std::string_view de, std::string_view vers,
+                                       const std::vector<DocumentTexte>& documents);
 
 }  // namespace brivel

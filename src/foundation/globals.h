@@ -26,6 +26,7 @@
 #include "config/parametres.h"
 #include "corresp/etat_corresp.h"
 #include "document/texte.h"
+#include "export/etat_export.h"
 #include "foundation/cellal.h"
 #include "foundation/etat.h"
 #include "foundation/store.h"
@@ -63,8 +64,6 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   std::optional<std::uint32_t>& nbtok2 = textes[1].nbtok;
 
   // --- Other index handles ----------------------------------------------
-  store::Index* treeco1 = nullptr;  // "_Corresp.dat" while exported
-  store::Index* treeco2 = nullptr;
   store::Index* treepoidscognats = nullptr;
   store::Index* treedcogn_al = nullptr;
 
@@ -72,10 +71,7 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   std::optional<std::vector<std::string>> listelangues;
   EtatAncrage ancrage;
   EtatCorresp corresp;
-
-  // --- Filter queries shown in bilingual export headers ---------------------
-  std::optional<std::string> requete1;
-  std::optional<std::string> requete2;
+  EtatExport exportation;
 };
 
 }  // namespace brivel

@@ -33,7 +33,7 @@ class EvalAlignementTest : public test::ExportTest {
     std::vector<Lien> tous;
     if (bordures) tous.push_back({{0}, {0}});
     tous.insert(tous.end(), liens.begin(), liens.end());
-    if (bordures) tous.push_back({{*g.textes[0].nbseg + 1}, {*g.textes[1].nbseg + 1}});
+    if (bordures) tous.push_back({{*textes[0].nbseg + 1}, {*textes[1].nbseg + 1}});
     std::vector<store::Ref> refs;
     for (std::size_t k = 0; k < tous.size(); ++k) {
       cellal a;
@@ -104,7 +104,7 @@ TEST_F(EvalAlignementTest, AStoreAgainstACopyOfItselfIsExact) {
   // The same file given twice is opened once.
   for (const char* eval : {"copie.dat", "ref.dat"}) {
     SCOPED_TRACE(eval);
-    const auto e = evalAlignement(g, g.textes, etat, "ref.dat", eval);
+    const auto e = evalAlignement(g, textes, etat, "ref.dat", eval);
     ASSERT_TRUE(e) << journal();
     EXPECT_EQ(e->precision, 1.0);
     EXPECT_EQ(e->rappel, 1.0);
@@ -127,7 +127,7 @@ TEST_F(EvalAlignementTest, CouplesAreWeightedByTheirLengthsAndEachMissIsALine) {
   // 1-1 right; a 2-3 link holding the reference's (2,2), (2,3) and (3,4)
   // with three wrong couples; (4,5) wrong; (5,6) right.
   liens("eval.dat", {{{1}, {1}}, {{2, 3}, {2, 3, 4}}, {{4}, {5}}, {{5}, {6}}});
-  const auto e = evalAlignement(g, g.textes, etat, "ref.dat", "eval.dat");
+  const auto e = evalAlignement(g, textes, etat, "ref.dat", "eval.dat");
   ASSERT_TRUE(e) << journal();
   EXPECT_EQ(e->corrects, 5u);
   EXPECT_EQ(e->couplesEvalues, 9u);
@@ -161,7 +161,7 @@ TEST_F(EvalAlignementTest, CouplesAreWeightedByTheirLengthsAndEachMissIsALine) {
 TEST_F(EvalAlignementTest, AMissWhoseReferenceLinkHasNoTextTwoSideIsNotCountedErroneous) {
   liens("ref.dat", {{{1}, {1}}, {{2}, {}}, {{3}, {2, 3}}, {{4, 5}, {4, 5, 6}}});
   liens("eval.dat", {{{1}, {1}}, {{2}, {2}}, {{3}, {3}}, {{4, 5}, {4, 5, 6}}});
-  const auto e = evalAlignement(g, g.textes, etat, "ref.dat", "eval.dat");
+  const auto e = evalAlignement(g, textes, etat, "ref.dat", "eval.dat");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->corrects, 1u + 1u + 6u);
   EXPECT_EQ(e->errones, 0u);
@@ -174,7 +174,7 @@ TEST_F(EvalAlignementTest, AReferenceThatAlignsNothingWithASegmentStillScoresThe
   // A partial reference: segment 2 of text 1 is in none of its links.
   liens("ref.dat", {{{1}, {1}}, {{3}, {4}}, {{4, 5}, {6}}});
   liens("eval.dat", liensPhare());
-  const auto e = evalAlignement(g, g.textes, etat, "ref.dat", "eval.dat");
+  const auto e = evalAlignement(g, textes, etat, "ref.dat", "eval.dat");
   ASSERT_TRUE(e);
   const std::string log = journal();
   EXPECT_NE(log.find("\nAlignement incorrect : 2,2\nAlignement incorrect : 2,3\n"), std::string::npos) << log;
@@ -190,7 +190,7 @@ TEST_F(EvalAlignementTest, EmptySidesAndZeroLengthsAddNoWeight) {
   fixerLongueur(1, 1, 0);
   liens("ref.dat", {{{1}, {1}}, {{2}, {}}, {{}, {2}}, {{3}, {3}}});
   liens("eval.dat", {{{1}, {1}}, {{2}, {}}, {{}, {2}}, {{3}, {3}}});
-  const auto e = evalAlignement(g, g.textes, etat, "ref.dat", "eval.dat");
+  const auto e = evalAlignement(g, textes, etat, "ref.dat", "eval.dat");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->corrects, 2u);
   EXPECT_EQ(e->couplesEvalues, 2u);
@@ -214,7 +214,7 @@ TEST_F(EvalAlignementTest, AnAlignmentWithoutWeightGivesTheEmptyMessage) {
     SCOPED_TRACE(c.nom);
     liens("ref.dat", c.ref);
     liens("eval.dat", c.eval, c.bordures);
-    const auto e = evalAlignement(g, g.textes, etat, "ref.dat", "eval.dat");
+    const auto e = evalAlignement(g, textes, etat, "ref.dat", "eval.dat");
     ASSERT_TRUE(e) << journal();
     EXPECT_EQ(e->precision, 0.0);
     EXPECT_EQ(e->rappel, 0.0);
@@ -230,24 +230,24 @@ TEST_F(EvalAlignementTest, AStoreOfOtherTextsIsRefused) {
   liens("ref.dat", liensPhare());
   // Text 1 has five segments: 9 is none of them, nor a border.
   liens("eval.dat", {{{1}, {1}}, {{9}, {2}}});
-  EXPECT_FALSE(evalAlignement(g, g.textes, etat, "ref.dat", "eval.dat"));
+  EXPECT_FALSE(evalAlignement(g, textes, etat, "ref.dat", "eval.dat"));
   EXPECT_NE(journal().find("Evaluation impossible : le lien de eval.dat qui contient le segment 9 du texte 1"),
             std::string::npos)
       << journal();
   rienNeReste();
-  EXPECT_FALSE(evalAlignement(g, g.textes, etat, "eval.dat", "ref.dat"));
+  EXPECT_FALSE(evalAlignement(g, textes, etat, "eval.dat", "ref.dat"));
   EXPECT_EQ(journal().find("P : "), std::string::npos);
   rienNeReste();
 }
 
 TEST_F(EvalAlignementTest, AMissingStoreIsAStoreErrorAndLeavesNothingOpen) {
   liens("ref.dat", liensPhare());
-  EXPECT_THROW((void)evalAlignement(g, g.textes, etat, "ref.dat", "absent.dat"), store::StoreError);
+  EXPECT_THROW((void)evalAlignement(g, textes, etat, "ref.dat", "absent.dat"), store::StoreError);
   rienNeReste();
-  EXPECT_THROW((void)evalAlignement(g, g.textes, etat, "absent.dat", "ref.dat"), store::StoreError);
+  EXPECT_THROW((void)evalAlignement(g, textes, etat, "absent.dat", "ref.dat"), store::StoreError);
   rienNeReste();
   // The stores still open afterwards.
-  const auto e = evalAlignement(g, g.textes, etat, "ref.dat", "ref.dat");
+  const auto e = evalAlignement(g, textes, etat, "ref.dat", "ref.dat");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->precision, 1.0);
 }

@@ -87,7 +87,7 @@ TEST_F(CorrespTest, WithoutTheStoreEveryLinkListsNothing) {
   s = exporter("a.corresp", "corresp");
   // The banner, then one empty line per link.
   EXPECT_TRUE(s.ends_with("phare.fr.txt\r\n\r\n\r\n\r\n" "\r\n\r\n\r\n\r\n\r\n")) << s;
-  EXPECT_EQ(g.treeco1, nullptr);
+  EXPECT_EQ(exportation.treeco1, nullptr);
   EXPECT_FALSE(g.stores.isOpen(kDbCorresp));
 }
 
@@ -110,11 +110,11 @@ TEST_F(CorrespTest, Latin1ConvertsTheListToo) {
 TEST_F(CorrespTest, IndexesHeldByTheCallerAreUsedAndReleased) {
   remplir();
   ASSERT_TRUE(ouvreInFile(g, kFichierCorresp, kDbCorresp));
-  g.treeco1 = &g.stores.get(kDbCorresp).openIndex(kIndexCorresp1);
-  g.treeco2 = &g.stores.get(kDbCorresp).openIndex(kIndexCorresp2);
+  exportation.treeco1 = &g.stores.get(kDbCorresp).openIndex(kIndexCorresp1);
+  exportation.treeco2 = &g.stores.get(kDbCorresp).openIndex(kIndexCorresp2);
   const std::string s = exporter("h.txt_corr", "txt_corr");
   EXPECT_NE(s.find("\"lighthouse, phare\""), std::string::npos);
-  EXPECT_EQ(g.treeco1, nullptr);
+  EXPECT_EQ(exportation.treeco1, nullptr);
   EXPECT_FALSE(g.stores.isOpen(kDbCorresp));
 }
 
@@ -125,15 +125,15 @@ TEST_F(CorrespTest, AnIdSharedByTwoLinksFindsTheCorrespondenceOfItsOwnLink) {
   const std::string rock = idToken(1, 1, "rock"), rocher = idToken(2, 1, "rocher");
   const std::string it = idToken(1, 2, "It");
   correspondances({{0.5, {it}, {rocher}}, {0.5, {rock}, {rocher}}, {0.7, {""}, {""}}});
-  Globals& gg = g;
+  EtatFondation& gg = g;
   ASSERT_TRUE(ouvreInFile(gg, kFichierCorresp, kDbCorresp));
-  gg.treeco1 = &gg.stores.get(kDbCorresp).openIndex(kIndexCorresp1);
-  gg.treeco2 = &gg.stores.get(kDbCorresp).openIndex(kIndexCorresp2);
+  exportation.treeco1 = &gg.stores.get(kDbCorresp).openIndex(kIndexCorresp1);
+  exportation.treeco2 = &gg.stores.get(kDbCorresp).openIndex(kIndexCorresp2);
   const listechaine tids1{"", rock}, tids2{rocher, ""};
-  const listeref refs = chercherListeCorresp(gg, tids1, tids2);
+  const listeref refs = chercherListeCorresp(gg, exportation, tids1, tids2);
   ASSERT_EQ(refs.size(), 1u);
   EXPECT_EQ(gg.stores.get(kDbCorresp).read<cellindco>(refs[0]).ids1, listechaine{rock});
-  gg.treeco1 = gg.treeco2 = nullptr;
+  exportation.treeco1 = exportation.treeco2 = nullptr;
   db_ferme(gg, kDbCorresp);
 }
 

@@ -22,6 +22,7 @@
 #include "export/sorties.h"
 #include "foundation/cellal.h"
 #include "foundation/cellindco.h"
+#include "foundation/globals.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
@@ -89,7 +90,7 @@ class ExportTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    g.treesegnum1 = g.treesegnum2 = nullptr;
+    textes[0].treesegnum = textes[1].treesegnum = nullptr;
     db_ferme(g, "dbalignement");
     db_ferme(g, "dbsegment1");
     db_ferme(g, "dbsegment2");
@@ -111,18 +112,18 @@ class ExportTest : public ::testing::Test {
       noms.push_back(nom);
     }
     EtatLecture e;
-    ASSERT_TRUE(lireDocument(g, g, e, noms, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
+    ASSERT_TRUE(lireDocument(g, p, e, noms, "txt", "UTF-8", suffixe, "orth", {"", "", "", "0", ""}, ""));
     const std::string sel = "dbsegment" + std::to_string(k);
     ASSERT_TRUE(db_opensafe(g, sel, *g.path + "_Segment" + suffixe + ".dat", Place::in_file));
     store::Store& s = g.stores.get(sel);
     store::Index* num = &s.openIndex("index1");
     const std::uint32_t n = s.read<std::uint32_t>(*s.first(kChaineNbSeg));
     if (k == 1) {
-      g.treesegnum1 = num;
-      g.nbseg1 = n;
+      textes[0].treesegnum = num;
+      textes[0].nbseg = n;
     } else {
-      g.treesegnum2 = num;
-      g.nbseg2 = n;
+      textes[1].treesegnum = num;
+      textes[1].nbseg = n;
     }
   }
   void bitexte(const std::string& en = kTexteEn, const std::string& fr = kTexteFr) {
@@ -132,7 +133,7 @@ class ExportTest : public ::testing::Test {
   store::Store& segments(int k) { return g.stores.get("dbsegment" + std::to_string(k)); }
   // The segment numbered n of side k, to be changed by a test.
   store::Ref refSegment(int k, std::uint32_t n) {
-    auto r = chercheSegmentNum(*(k == 1 ? g.treesegnum1 : g.treesegnum2), n);
+    auto r = chercheSegmentNum(*(k == 1 ? textes[0].treesegnum : textes[1].treesegnum), n);
     EXPECT_TRUE(r);
     return *r;
   }
@@ -147,7 +148,7 @@ class ExportTest : public ::testing::Test {
     store::Index& i2 = s.createIndex("index2", 8, 2);
     std::vector<Lien> tous{{{0}, {0}}};
     tous.insert(tous.end(), liens.begin(), liens.end());
-    tous.push_back({{*g.nbseg1 + 1}, {*g.nbseg2 + 1}});
+    tous.push_back({{*textes[0].nbseg + 1}, {*textes[1].nbseg + 1}});
     std::vector<store::Ref> refs;
     for (std::size_t k = 0; k < tous.size(); ++k) {
       cellal a;
@@ -203,7 +204,7 @@ class ExportTest : public ::testing::Test {
     store::Store& s = g.stores.get("dbalignement");
     const store::Ref premier = s.read<store::Ref>(*s.first("Debut"));
     const store::Ref dernier = s.read<store::Ref>(*s.first("Fin"));
-    EXPECT_EQ(exporterAlignement(g, fichier, format, codage, premier, dernier), attendu) << journal();
+    EXPECT_EQ(exporterAlignement(g, textes, exportation, fichier, format, codage, premier, dernier), attendu) << journal();
     return lireFichier(fichier);
   }
 
@@ -213,7 +214,12 @@ class ExportTest : public ::testing::Test {
   }
 
   ScratchDir scratch;
+  // A whole run, so that the run's end can be tested too; the export itself
+  // reads the parts below.
   Globals g;
+  ParametresAlignement& p = g;
+  Textes& textes = g.textes;
+  EtatExport& exportation = g.exportation;
   std::string ecran;
 };
 

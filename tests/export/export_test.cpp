@@ -187,18 +187,18 @@ TEST_F(ExportTest, WalkEndsAtTheLastLinkOrALinkThatIsItsOwnNext) {
   std::vector<store::Ref> refs = alignement(liensPhare());
   store::Store& al = g.stores.get("dbalignement");
   // First link equal to the last: one link.
-  ASSERT_TRUE(exporterAlignement(g, "un.txt", "txt", "UTF-8", refs[1], refs[1]));
+  ASSERT_TRUE(exporterAlignement(g, textes, exportation, "un.txt", "txt", "UTF-8", refs[1], refs[1]));
   EXPECT_EQ(lireFichier("un.txt"), "The lighthouse stands on a rock.\r\nLe phare se dresse sur un rocher.\r\n");
   // A link that is its own next ends the walk before the last link.
   cellal l = al.read<cellal>(refs[2]);
   l.next = refs[2];
   al.replace(refs[2], l);
-  ASSERT_TRUE(exporterAlignement(g, "deux.txt", "txt", "UTF-8", refs.front(), refs.back()));
+  ASSERT_TRUE(exporterAlignement(g, textes, exportation, "deux.txt", "txt", "UTF-8", refs.front(), refs.back()));
   EXPECT_EQ(compte(lireFichier("deux.txt"), "\r\n"), 4u);
   // A chain that loops never ends the walk by itself: the export stops and fails.
   l.next = refs[1];
   al.replace(refs[2], l);
-  EXPECT_FALSE(exporterAlignement(g, "boucle.txt", "txt", "UTF-8", refs.front(), refs.back()));
+  EXPECT_FALSE(exporterAlignement(g, textes, exportation, "boucle.txt", "txt", "UTF-8", refs.front(), refs.back()));
   EXPECT_NE(journal().find("La chaine des liens de l'alignement ne se termine pas."), std::string::npos);
 }
 
@@ -249,8 +249,8 @@ TEST_F(ExportTest, RecordThatCannotBeReadIsLoggedAndTheWalkGoesOn) {
   // Segment 2 of text 1 points to a record of another kind.
   store::Store& s1 = segments(1);
   const store::Ref intrus = s1.insertEnd("intrus", std::string("pas un segment"));
-  ASSERT_TRUE(g.treesegnum1->erase(cleNumSegment(2), refSegment(1, 2)));
-  g.treesegnum1->insert(cleNumSegment(2), intrus);
+  ASSERT_TRUE(textes[0].treesegnum->erase(cleNumSegment(2), refSegment(1, 2)));
+  textes[0].treesegnum->insert(cleNumSegment(2), intrus);
   // Segment 40 of text 1 does not exist: logged, left out, the record written.
   std::vector<test::Lien> liens = liensPhare();
   liens.push_back({{40}, {}});
@@ -269,14 +269,14 @@ TEST_F(ExportTest, RecordThatCannotBeReadIsLoggedAndTheWalkGoesOn) {
 TEST_F(ExportTest, ExportThatCannotBeCreatedOrWrittenFails) {
   bitexte();
   alignement(liensPhare());
-  EXPECT_FALSE(exporterAlignement(g, "absent/x.txt", "txt", "UTF-8", store::Ref{}, store::Ref{}));
+  EXPECT_FALSE(exporterAlignement(g, textes, exportation, "absent/x.txt", "txt", "UTF-8", store::Ref{}, store::Ref{}));
   EXPECT_NE(journal().find("Impossible de creer le fichier d'export absent/x.txt"), std::string::npos);
-  EXPECT_FALSE(exporterAlignement(g, "absent/x.txt12", "txt12", "UTF-8", store::Ref{}, store::Ref{}));
+  EXPECT_FALSE(exporterAlignement(g, textes, exportation, "absent/x.txt12", "txt12", "UTF-8", store::Ref{}, store::Ref{}));
   EXPECT_NE(journal().find("Impossible de creer le fichier absent/x.en.txt12"), std::string::npos);
   EXPECT_FALSE(g.io.isOpen(kSymboleTexte1));
   if (fs::exists("/dev/full")) {
     store::Store& al = g.stores.get("dbalignement");
-    EXPECT_FALSE(exporterAlignement(g, "/dev/full", "txt", "UTF-8", al.read<store::Ref>(*al.first("Debut")),
+    EXPECT_FALSE(exporterAlignement(g, textes, exportation, "/dev/full", "txt", "UTF-8", al.read<store::Ref>(*al.first("Debut")),
                                     al.read<store::Ref>(*al.first("Fin"))));
     EXPECT_NE(journal().find("Le fichier d'export /dev/full n'a pas pu etre ecrit completement."), std::string::npos);
   }

@@ -53,7 +53,7 @@ class FusionTest : public ::testing::Test {
   }
 
   test::ScratchDir scratch;
-  Globals g;
+  EtatFondation g;
   std::string ecran;
 };
 

@@ -106,7 +106,7 @@ TEST_F(MultipleTest, TwoInputFilesGiveTwoExports) {
   EXPECT_EQ(docs, (std::vector<DocumentTexte>{{"roman.en.txt", 1, 3}, {"notes.en.txt", 4, 5}}));
 
   fs::create_directories("exports");
-  EXPECT_EQ(exporterAlignementMultiple(g, "exports/", "cesalign", "UTF-8", index1(), ".en", ".en-fr", docs), 2u);
+  EXPECT_EQ(exporterAlignementMultiple(g, textes, exportation, "exports/", "cesalign", "UTF-8", index1(), ".en", ".en-fr", docs), 2u);
   const std::string roman = lireFichier("exports/roman.en-fr.ces");
   const std::string notes = lireFichier("exports/notes.en-fr.ces");
   // The links of each range, each file with its header and footer.
@@ -119,7 +119,7 @@ TEST_F(MultipleTest, TwoInputFilesGiveTwoExports) {
   EXPECT_NE(ecran.find("Enregistrement de l'alignement dans exports/notes.en-fr.ces"), std::string::npos);
 
   // Other formats take the first three letters of theirs as extension.
-  EXPECT_EQ(exporterAlignementMultiple(g, "exports/", "txt12", "UTF-8", index1(), ".en", ".en-fr", docs), 2u);
+  EXPECT_EQ(exporterAlignementMultiple(g, textes, exportation, "exports/", "txt12", "UTF-8", index1(), ".en", ".en-fr", docs), 2u);
   EXPECT_TRUE(fs::exists("exports/roman.en-fr.txt"));
   EXPECT_TRUE(fs::exists("exports/notes.en-fr.en.txt"));
 }
@@ -127,15 +127,15 @@ TEST_F(MultipleTest, TwoInputFilesGiveTwoExports) {
 TEST_F(MultipleTest, ARangeWithoutLinksIsLoggedAndSkipped) {
   deuxFichiers();
   const std::vector<DocumentTexte> docs{{"ghost.en.txt", 40, 60}, {"one.en.txt", 2, 2}};
-  EXPECT_EQ(exporterAlignementMultiple(g, "", "cesalign", "UTF-8", index1(), ".en", ".en-fr", docs), 1u);
+  EXPECT_EQ(exporterAlignementMultiple(g, textes, exportation, "", "cesalign", "UTF-8", index1(), ".en", ".en-fr", docs), 1u);
   EXPECT_NE(journal().find("Pas de point trouve pour ghost.en.txt"), std::string::npos);
   EXPECT_FALSE(fs::exists("ghost.en-fr.ces"));
   EXPECT_EQ(compte(lireFichier("one.en-fr.ces"), "<link "), 1u);
   // A format too short to give an extension: every document is a miss.
-  EXPECT_EQ(exporterAlignementMultiple(g, "", "tx", "UTF-8", index1(), ".en", ".en-fr", {{"one.en.txt", 1, 5}}), 0u);
+  EXPECT_EQ(exporterAlignementMultiple(g, textes, exportation, "", "tx", "UTF-8", index1(), ".en", ".en-fr", {{"one.en.txt", 1, 5}}), 0u);
   EXPECT_NE(journal().find("Pas de point trouve pour one.en.txt"), std::string::npos);
   // No replacement text in the name: the name is kept, less its extension.
-  EXPECT_EQ(exporterAlignementMultiple(g, "", "cesalign", "UTF-8", index1(), ".de", ".x", {{"v.en.txt", 1, 1}}), 1u);
+  EXPECT_EQ(exporterAlignementMultiple(g, textes, exportation, "", "cesalign", "UTF-8", index1(), ".de", ".x", {{"v.en.txt", 1, 1}}), 1u);
   EXPECT_TRUE(fs::exists("v.en.ces"));
 }
 

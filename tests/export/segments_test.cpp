@@ -115,7 +115,7 @@ TEST_F(SegmentsTest, SentinelsNeverAppear) {
 TEST_F(SegmentsTest, OneFilePerDocument) {
   bitexte();
   fs::create_directories("out");
-  store::Index& index = *g.treesegnum1;
+  store::Index& index = *textes[0].treesegnum;
   ASSERT_TRUE(exporterDbSegmentMultiple(g, "dbsegment1", index, "out/", "txs", "UTF-8",
                                         {{"a", 1, 3}, {"b", 4, 9}}));
   const std::string a = lireFichier("out/a.txs"), b = lireFichier("out/b.txs");
