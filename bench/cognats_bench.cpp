@@ -153,7 +153,7 @@ void BM_PrealignementCognats(benchmark::State& state) {
     state.PauseTiming();
     ancien();
     state.ResumeTiming();
-    r = prealigneCognats2(g, extraction);
+    r = prealigneCognats2(g, g.textes, g, extraction);
   }
   state.counters["cells"] = static_cast<double>(r.cellules);
   state.counters["anchors"] = r.ancrages;

@@ -18,9 +18,9 @@ constexpr std::string_view kSymboleApriori = "apriori";
 
 }  // namespace
 
-std::optional<CompteApriori> compteAncragesApriori(Globals& g, EtatAncrage& etat, std::string_view libelle,
-                                                   std::string_view fichier) {
-  const Texte &t1 = g.textes[0], &t2 = g.textes[1];
+std::optional<CompteApriori> compteAncragesApriori(EtatFondation& g, const Textes& textes, EtatAncrage& etat,
+                                                   std::string_view libelle, std::string_view fichier) {
+  const Texte &t1 = textes[0], &t2 = textes[1];
   for (const Texte* t : {&t1, &t2}) {
     if (!g.stores.isOpen(t->dbtoken) || (t == &t2 && t2.treetokforme == nullptr)) {
       writeLog(g, nomDbToken(t->suffixe) + " n'existe pas !");

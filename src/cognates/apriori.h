@@ -16,7 +16,8 @@
 #include <string_view>
 
 #include "anchors/ancrages.h"
-#include "foundation/globals.h"
+#include "document/texte.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
@@ -36,8 +37,8 @@ struct CompteApriori {
 // the file throws platform::PlatformError.
 // The anchor state's flag of the transfuge stage is up while the forms are
 // tested, and put back as it was.
-[[nodiscard]] std::optional<CompteApriori> compteAncragesApriori(Globals& g, EtatAncrage& etat,
-                                                                 std::string_view libelle,
+[[nodiscard]] std::optional<CompteApriori> compteAncragesApriori(EtatFondation& g, const Textes& textes,
+                                                                 EtatAncrage& etat, std::string_view libelle,
                                                                  std::string_view fichier);
 
 }  // namespace brivel

@@ -149,7 +149,7 @@ std::string cleDistribCognats(std::uint32_t centiemes) {
   return buf;
 }
 
-bool creerDistribCognat(Globals& g) {
+bool creerDistribCognat(EtatFondation& g) {
   const auto fichier = nomComplet(g, kFichierDistribCognats);
   if (!fichier) return false;
   if (platform::fileExists(*fichier)) {

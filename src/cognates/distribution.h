@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "foundation/etat.h"
 
 namespace brivel {
 
@@ -54,6 +54,6 @@ std::string cleDistribCognats(std::uint32_t centiemes);
 // Writes the distribution store under the run prefix. When its file already
 // exists the log says so (the file name and " existe deja"), the screen gets a
 // line break, and the file is left alone. Fails only without a run prefix.
-[[nodiscard]] bool creerDistribCognat(Globals& g);
+[[nodiscard]] bool creerDistribCognat(EtatFondation& g);
 
 }  // namespace brivel

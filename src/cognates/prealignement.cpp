@@ -53,7 +53,7 @@ struct Segment {
   std::uint32_t longueur = 0;
 };
 
-Segment lireSegment(Globals& g, const Texte& t, std::uint32_t num) {
+Segment lireSegment(EtatFondation& g, const Texte& t, std::uint32_t num) {
   Segment s;
   if (t.treesegnum == nullptr) return s;
   const auto r = chercheSegmentNum(*t.treesegnum, num);
@@ -82,10 +82,10 @@ struct Maximum {
 // (never below 1).
 class Rectangle {
  public:
-  Rectangle(Globals& g, EtatPrealignCognats& etat, const ScoreCognats& score, std::uint32_t i0,
-            std::uint32_t j0, std::uint32_t fi, std::uint32_t fj)
-      : g_(g), etat_(etat), score_(score), i0_(i0), j0_(j0), fi_(fi), fj_(fj) {
-    const std::int64_t e = std::max<std::int64_t>(g.extensionrect.value_or(kExtensionRect), 0);
+  Rectangle(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatPrealignCognats& etat,
+            const ScoreCognats& score, std::uint32_t i0, std::uint32_t j0, std::uint32_t fi, std::uint32_t fj)
+      : g_(g), textes_(textes), p_(p), etat_(etat), score_(score), i0_(i0), j0_(j0), fi_(fi), fj_(fj) {
+    const std::int64_t e = std::max<std::int64_t>(p.extensionrect.value_or(kExtensionRect), 0);
     colBase_ = std::max<std::int64_t>(1, std::int64_t{j0} - e);
     colFin_ = std::int64_t{fj} - 1 + e;
     const std::size_t nLignes = fi > i0 ? fi - i0 : 0;
@@ -100,8 +100,8 @@ class Rectangle {
   }
 
   void balayer() {
-    const double l = g_.largeurbalayage.value_or(kLargeurBalayage);
-    const std::int64_t e = g_.extensionrect.value_or(kExtensionRect);
+    const double l = p_.largeurbalayage.value_or(kLargeurBalayage);
+    const std::int64_t e = p_.extensionrect.value_or(kExtensionRect);
     const std::int64_t hauteur = std::int64_t{fi_} - i0_;
     const std::int64_t largeur = std::int64_t{fj_} - 1 - j0_;
     for (std::uint32_t i = fi_; i-- > i0_;) {
@@ -160,7 +160,7 @@ class Rectangle {
   // The cells that are the unique strongest of their row and column, taken
   // by increasing column at a plausible step from the one before.
   void selection() {
-    const double n1 = g_.textes[0].nbseg.value_or(0), n2 = g_.textes[1].nbseg.value_or(0);
+    const double n1 = textes_[0].nbseg.value_or(0), n2 = textes_[1].nbseg.value_or(0);
     std::int64_t li = std::int64_t{i0_} - 1, lj = std::int64_t{j0_} - 1;
     for (std::uint32_t j = j0_; j < fj_; ++j) {
       const std::optional<Maximum>& mj = maxJ_[j - j0_];
@@ -181,7 +181,7 @@ class Rectangle {
   }
 
   // Appends the anchor (i, j) to the new store unless its row has one.
-  static void inserer(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j,
+  static void inserer(EtatFondation& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j,
                       std::string_view statut = kStatutOk) {
     const std::string cle = num_key(i, kLongueurCleAncrage);
     if (etat.treealcognat1->search(cle)) return;
@@ -212,7 +212,7 @@ class Rectangle {
   const Segment& segment1(std::uint32_t i) {
     const std::size_t k = i - i0_;
     if (!lus1_[k]) {
-      segs1_[k] = lireSegment(g_, g_.textes[0], i);
+      segs1_[k] = lireSegment(g_, textes_[0], i);
       lus1_[k] = true;
     }
     return segs1_[k];
@@ -220,7 +220,7 @@ class Rectangle {
   const Segment& segment2(std::int64_t j) {
     const auto k = static_cast<std::size_t>(j - colBase_);
     if (!lus2_[k]) {
-      segs2_[k] = lireSegment(g_, g_.textes[1], static_cast<std::uint32_t>(j));
+      segs2_[k] = lireSegment(g_, textes_[1], static_cast<std::uint32_t>(j));
       lus2_[k] = true;
     }
     return segs2_[k];
@@ -255,7 +255,9 @@ class Rectangle {
       m = {0, lien};
   }
 
-  Globals& g_;
+  EtatFondation& g_;
+  const Textes& textes_;
+  const ParametresAlignement& p_;
   EtatPrealignCognats& etat_;
   const ScoreCognats& score_;
   std::uint32_t i0_, j0_, fi_, fj_;
@@ -277,7 +279,7 @@ struct AncienAncrage {
   bool impose = false;
 };
 
-std::vector<AncienAncrage> lireAnciens(Globals& g, store::Index& index1, bool toutImposer) {
+std::vector<AncienAncrage> lireAnciens(EtatFondation& g, store::Index& index1, bool toutImposer) {
   const store::Store& s = g.stores.get(kDbAncrageTrans);
   std::set<std::pair<std::uint32_t, std::uint32_t>> liens;
   for (auto r = s.first(kChaineLiensConserves); r; r = s.next(*r)) {
@@ -378,28 +380,29 @@ bool selectionne(double ratio, double mn) {
   return ratio < 1.3;
 }
 
-void majancragescognats(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j,
-                        std::string_view statut) {
+void majancragescognats(EtatFondation& g, const Textes& textes, EtatPrealignCognats& etat, std::uint32_t i,
+                        std::uint32_t j, std::string_view statut) {
   if (etat.treealcognat1->search(num_key(i, kLongueurCleAncrage))) return;
-  if (!segmentExiste(g.textes[0], i) || !segmentExiste(g.textes[1], j)) return;
+  if (!segmentExiste(textes[0], i) || !segmentExiste(textes[1], j)) return;
   Rectangle::inserer(g, etat, i, j, statut);
 }
 
-void prealigneRect(Globals& g, EtatPrealignCognats& etat, const ScoreCognats& score, std::uint32_t i0,
-                   std::uint32_t j0, std::uint32_t fi, std::uint32_t fj) {
+void prealigneRect(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatPrealignCognats& etat,
+                   const ScoreCognats& score, std::uint32_t i0, std::uint32_t j0, std::uint32_t fi, std::uint32_t fj) {
   if (fi <= i0 || fj <= j0) return;
-  Rectangle r(g, etat, score, i0, j0, fi, fj);
+  Rectangle r(g, textes, p, etat, score, i0, j0, fi, fj);
   r.balayer();
   r.liens();
   r.selection();
 }
 
-ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score, bool toutImposer) {
+ResultatPrealignCognats prealigneCognats2(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                          const ScoreCognats& score, bool toutImposer) {
   ResultatPrealignCognats res;
   writeLog(g, "Etape 5 : calcul des matrice de densite de cognat.");
   const auto ancrage = nomComplet(g, kFichierAncrage);
   const auto trans = nomComplet(g, kFichierAncrageTrans);
-  const Texte &t1 = g.textes[0], &t2 = g.textes[1];
+  const Texte &t1 = textes[0], &t2 = textes[1];
   if (!ancrage || !trans || !t1.nbseg || !t2.nbseg || !t1.treesegnum || !t2.treesegnum) {
     writeLog(g, "Matrice de densite de cognats : pas de textes ouverts, ancrages inchanges.");
     return res;
@@ -409,10 +412,11 @@ ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score,
     return res;
   }
 
+  EtatPrealignCognats etat;
   if (!cree(g, kFichierPoidsCognats, kDbPoidsCognats, Place::in_file)) return res;
-  g.treepoidscognats = &g.stores.get(kDbPoidsCognats).createIndex("Index", 16, 2);
+  etat.treepoidscognats = &g.stores.get(kDbPoidsCognats).createIndex("Index", 16, 2);
   auto fermerPoids = [&] {
-    g.treepoidscognats = nullptr;
+    etat.treepoidscognats = nullptr;
     db_ferme(g, kDbPoidsCognats);
   };
 
@@ -424,12 +428,11 @@ ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score,
     fermerPoids();
     return res;
   }
-  EtatPrealignCognats etat;
   bool ancienOuvert = false, nouveauOuvert = false;
   auto rejeter = [&] {
     if (ancienOuvert) closeInEMS(g, kFichierAncrageTrans, kDbAncrageTrans);
     if (nouveauOuvert) closeInEMS(g, kFichierAncrage, kDbAncrageCognat);
-    if (g.treepoidscognats) fermerPoids();
+    if (etat.treepoidscognats) fermerPoids();
     deleteIfExist(*ancrage);
     if (!deplacer(*trans, *ancrage))
       writeLog(g, std::string(kFichierAncrageTrans) + " ne peut etre remis en place sous le nom " +
@@ -457,22 +460,22 @@ ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score,
     for (auto l = ancien.first(kChaineLiensConserves); l; l = ancien.next(*l))
       nouveau.insertEnd(kChaineLiensConserves, ancien.read<cellal>(*l));
 
-    const std::int64_t seuil = g.seuilcoterect.value_or(kSeuilCoteRect);
+    const std::int64_t seuil = p.seuilcoterect.value_or(kSeuilCoteRect);
     std::uint32_t i0 = 1, j0 = 1;
-    majancragescognats(g, etat, 0, 0);
-    for (std::size_t p = 0; p < anciens.size();) {
-      const auto coin = get_nextfifj(anciens, jImposeApres, p, i0, j0, seuil);
+    majancragescognats(g, textes, etat, 0, 0);
+    for (std::size_t k = 0; k < anciens.size();) {
+      const auto coin = get_nextfifj(anciens, jImposeApres, k, i0, j0, seuil);
       if (!coin) break;
       platform::TextWriter& log = g.io.writer(kLogSymbol);
       log.line("Matrice de densite de cognats : calcul de (" + std::to_string(i0) + "," + std::to_string(j0) +
                ") a (" + std::to_string(coin->fi) + "," + std::to_string(coin->fj) + ")");
-      prealigneRect(g, etat, score, i0, j0, coin->fi, coin->fj);
+      prealigneRect(g, textes, p, etat, score, i0, j0, coin->fi, coin->fj);
       // A pre-alignment mark stays one, so that the alignment keeps it
       // exactly; the end marks are plain anchors like the others.
       const bool marque = coin->impose && anciens[coin->position].statut == kStatutPreal &&
                           coin->position + 1 < anciens.size();
-      majancragescognats(g, etat, coin->fi, coin->fj, marque ? kStatutPreal : kStatutOk);
-      p = coin->position + 1;
+      majancragescognats(g, textes, etat, coin->fi, coin->fj, marque ? kStatutPreal : kStatutOk);
+      k = coin->position + 1;
       i0 = coin->fi;
       j0 = coin->fj;
     }
@@ -490,7 +493,7 @@ ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score,
                                            : static_cast<double>(etat.nbcognatstot) /
                                                  static_cast<double>(etat.nbcomparaisons);
     if (!chainerBinomes(g, kDbAncrageCognat, *etat.treealcognat1, *etat.treealcognat2)) return rejeter();
-    if (res.rappel > g.rappelmaximumancrages.value_or(0.0)) return rejeter();
+    if (res.rappel > p.rappelmaximumancrages.value_or(0.0)) return rejeter();
     nouveau.insertEnd(kChaineNbbin, etat.ancragescognatstot);
     if (!saveFromEMS(g, kFichierAncrage, kDbAncrageCognat)) return rejeter();
     nouveauOuvert = false;

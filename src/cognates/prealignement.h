@@ -33,7 +33,9 @@
 
 #include "foundation/cellal.h"
 #include "foundation/cellindco.h"
-#include "foundation/globals.h"
+#include "config/parametres.h"
+#include "document/texte.h"
+#include "foundation/etat.h"
 #include "foundation/store.h"
 #include "foundation/token.h"
 
@@ -62,6 +64,7 @@ struct EtatPrealignCognats {
   store::Index* treealtrans1 = nullptr;  // "index1" of the old store
   store::Index* treealcognat1 = nullptr;  // "index1" and "index2" of the new one
   store::Index* treealcognat2 = nullptr;
+  store::Index* treepoidscognats = nullptr;  // "Index" of "_PoidsCognats.dat"
 };
 
 struct ResultatPrealignCognats {
@@ -86,18 +89,19 @@ struct ResultatPrealignCognats {
 // which the new store carries on) and, with `toutImposer` (an anchor store
 // given whole as the anchor file), every anchor of the old store is a corner
 // wherever it stands, and a mark keeps its status "preal" in the new store.
-ResultatPrealignCognats prealigneCognats2(Globals& g, const ScoreCognats& score, bool toutImposer = false);
+ResultatPrealignCognats prealigneCognats2(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
+                                          const ScoreCognats& score, bool toutImposer = false);
 
 // Searches the rectangle from corner (i0, j0) to corner (fi, fj) and inserts
 // the anchors it selects into the new store (open as `dbancragecognat`).
 // Throws store::StoreError when a store fails.
-void prealigneRect(Globals& g, EtatPrealignCognats& etat, const ScoreCognats& score, std::uint32_t i0,
-                   std::uint32_t j0, std::uint32_t fi, std::uint32_t fj);
+void prealigneRect(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatPrealignCognats& etat,
+                   const ScoreCognats& score, std::uint32_t i0, std::uint32_t j0, std::uint32_t fi, std::uint32_t fj);
 
 // Inserts the anchor (i, j) into the new store unless its row already has one
 // or a segment is missing from its text.
-void majancragescognats(Globals& g, EtatPrealignCognats& etat, std::uint32_t i, std::uint32_t j,
-                        std::string_view statut = kStatutOk);
+void majancragescognats(EtatFondation& g, const Textes& textes, EtatPrealignCognats& etat, std::uint32_t i,
+                        std::uint32_t j, std::string_view statut = kStatutOk);
 
 // The link of a cell of count n whose row and column totals are mx and my, in
 // a rectangle of total t: (n - mx my / t)^2 / (mx my), 0 when a total is 0.

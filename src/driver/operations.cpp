@@ -66,13 +66,13 @@ Etapes etapesDemandees(Etapes etapes, const Reglages& r) {
 IssuePipeline prealignerParCognats(Globals& g, const Reglages& r) {
   if (!r.aprioriCount.empty()) {
     const std::string libelle = platform::namePart(r.file1) + " " + platform::namePart(r.file2);
-    if (!compteAncragesApriori(g, g.ancrage, libelle, r.aprioriCount))
+    if (!compteAncragesApriori(g, g.textes, g.ancrage, libelle, r.aprioriCount))
       return arret("the a-priori anchor count could not be made");
   }
   if (r.cognatePrealign != "yes") return reussite();
   const bool ancragesDuFichier = !r.anchorPointsFile.empty() && r.anchorPointsFormat == "dat";
   (void)prealigneCognats2(
-      g,
+      g, g.textes, g,
       [&g](const listetoken& tokens1, std::uint32_t longueur1, const listetoken& tokens2, std::uint32_t longueur2) {
         return sommeCorresp(g, g, g.corresp, "cognat", tokens1, longueur1, tokens2, longueur2);
       },

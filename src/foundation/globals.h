@@ -64,7 +64,6 @@ struct Globals : EtatFondation, ParametresAlignement, EtatLexique {
   std::optional<std::uint32_t>& nbtok2 = textes[1].nbtok;
 
   // --- Other index handles ----------------------------------------------
-  store::Index* treepoidscognats = nullptr;
   store::Index* treedcogn_al = nullptr;
 
   // --- Run state ----------------------------------------------------------

@@ -57,13 +57,13 @@ TEST_F(Apriori, CountsTheFormsBothTextsCouldPair) {
   types(1, {{"le", 3}, {"chat", 2}, {"a", 5}, {"Paris", 1}, {"rare", 6000}, {"dort", 2}, {"maison", 2},
             {"souris", 4999}});
   types(2, {{"le", 4}, {"chat", 1}, {"a", 2}, {"Paris", 3}, {"rare", 1}, {"maison", 5000}, {"souris", 1}});
-  const auto c = compteAncragesApriori(g, etat, "livre", "compte.txt");
+  const auto c = compteAncragesApriori(g, g.textes, etat, "livre", "compte.txt");
   ASSERT_TRUE(c);
   // le 3/4, chat 2/1, Paris 1/3, souris 4999/1; "a" has one byte, "rare" and
   // "maison" 5000 occurrences or more on one side, "dort" no partner.
   EXPECT_EQ(*c, (CompteApriori{5005, 9, 6}));
   EXPECT_FALSE(etat.integretransfuge);
-  ASSERT_TRUE(compteAncragesApriori(g, etat, "livre", "compte.txt"));
+  ASSERT_TRUE(compteAncragesApriori(g, g.textes, etat, "livre", "compte.txt"));
   EXPECT_EQ(octets("compte.txt"), "livre : \t5005\t9\t6\r\nlivre : \t5005\t9\t6\r\n");
 }
 
@@ -75,16 +75,16 @@ TEST_F(Apriori, StopWordsAndPunctuationAreNoCandidates) {
   std::ofstream("stop.txt") << "le\n";
   adddbstoplist(g, "stop.txt", index);
   etat.treedbstoplist = &index;
-  EXPECT_EQ(compteAncragesApriori(g, etat, "x", "compte.txt"), (CompteApriori{4, 3, 3}));
+  EXPECT_EQ(compteAncragesApriori(g, g.textes, etat, "x", "compte.txt"), (CompteApriori{4, 3, 3}));
 }
 
 TEST_F(Apriori, NoFormGivesZerosAndAMissingStoreNoLine) {
   types(1, {});
   types(2, {{"le", 4}});
-  EXPECT_EQ(compteAncragesApriori(g, etat, "vide", "compte.txt"), CompteApriori{});
+  EXPECT_EQ(compteAncragesApriori(g, g.textes, etat, "vide", "compte.txt"), CompteApriori{});
   EXPECT_EQ(octets("compte.txt"), "vide : \t0\t0\t0\r\n");
   g.stores.close(g.textes[1].dbtoken);
-  EXPECT_FALSE(compteAncragesApriori(g, etat, "vide", "compte.txt"));
+  EXPECT_FALSE(compteAncragesApriori(g, g.textes, etat, "vide", "compte.txt"));
   EXPECT_EQ(octets("compte.txt"), "vide : \t0\t0\t0\r\n");
   g.io.flush(kLogSymbol);
   EXPECT_NE(test::logText().find("_Token.fr.dat n'existe pas !"), std::string::npos);

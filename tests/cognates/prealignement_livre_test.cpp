@@ -71,7 +71,8 @@ TEST(PrealignLivre, SwannGetsGoldPairsAsAnchors) {
 
   const auto debut = std::chrono::steady_clock::now();
   const ResultatPrealignCognats r =
-      prealigneCognats2(g, [&g](const listetoken& a, std::uint32_t la, const listetoken& b, std::uint32_t lb) {
+      prealigneCognats2(g, g.textes, g, [&g](const listetoken& a, std::uint32_t la, const listetoken& b,
+                                              std::uint32_t lb) {
         return sommeCorresp(g, g, g.corresp, "cognat", a, la, b, lb);
       });
   const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();

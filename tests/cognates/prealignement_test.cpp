@@ -186,7 +186,7 @@ TEST_F(Prealign, EndMarksOnlyMakeOneRectangleWhoseStrongCellsBecomeAnchors) {
   bitexte(30, 30);
   ancien({{0, 0, "preal"}, {31, 31, "preal"}});
   for (std::uint32_t k = 3; k <= 30; k += 3) scores[{k, k}] = 10.0;
-  const ResultatPrealignCognats r = prealigneCognats2(g, extraction());
+  const ResultatPrealignCognats r = prealigneCognats2(g, g.textes, g, extraction());
   ASSERT_TRUE(r.accepte);
   std::vector<Ancre> attendues{{0, 0, "simple"}};
   for (std::uint32_t k = 3; k <= 30; k += 3) attendues.push_back({k, k, "simple"});
@@ -212,7 +212,6 @@ TEST_F(Prealign, EndMarksOnlyMakeOneRectangleWhoseStrongCellsBecomeAnchors) {
   // The old store is kept aside as it was, the weight store left empty.
   EXPECT_EQ(octets(fichier(kFichierAncrageTrans)), avant);
   EXPECT_TRUE(std::filesystem::exists(fichier(kFichierPoidsCognats)));
-  EXPECT_EQ(g.treepoidscognats, nullptr);
   for (std::string_view sel : {kDbAncrageCognat, kDbAncrageTrans, kDbPoidsCognats})
     EXPECT_FALSE(g.stores.isOpen(sel)) << sel;
   // The chained store: its ends and its count.
@@ -230,7 +229,7 @@ TEST_F(Prealign, RecallAboveTheMaximumPutsTheOldStoreBack) {
   ancien({{0, 0, "preal"}, {31, 31, "preal"}});
   for (std::uint32_t k = 3; k <= 30; k += 3) scores[{k, k}] = 10.0;
   g.rappelmaximumancrages = 0.0001;
-  const ResultatPrealignCognats r = prealigneCognats2(g, extraction());
+  const ResultatPrealignCognats r = prealigneCognats2(g, g.textes, g, extraction());
   EXPECT_FALSE(r.accepte);
   EXPECT_DOUBLE_EQ(r.rappel, 0.4);
   EXPECT_EQ(octets(fichier(kFichierAncrage)), avant);
@@ -243,7 +242,7 @@ TEST_F(Prealign, RecallAboveTheMaximumPutsTheOldStoreBack) {
     EXPECT_FALSE(g.stores.isOpen(sel)) << sel;
   // A recall equal to the maximum is kept.
   g.rappelmaximumancrages = 0.4;
-  EXPECT_TRUE(prealigneCognats2(g, extraction()).accepte);
+  EXPECT_TRUE(prealigneCognats2(g, g.textes, g, extraction()).accepte);
 }
 
 TEST_F(Prealign, ARectangleThatFailsPutsTheOldStoreBack) {
@@ -251,7 +250,7 @@ TEST_F(Prealign, ARectangleThatFailsPutsTheOldStoreBack) {
   ancien({{0, 0, "preal"}, {14, 13, "simple"}, {31, 31, "preal"}});
   for (std::uint32_t k = 3; k <= 30; k += 3) scores[{k, k}] = 10.0;
   panne = {20, 21};  // in the second rectangle, after anchors of the first
-  const ResultatPrealignCognats r = prealigneCognats2(g, extraction());
+  const ResultatPrealignCognats r = prealigneCognats2(g, g.textes, g, extraction());
   EXPECT_FALSE(r.accepte);
   EXPECT_EQ(octets(fichier(kFichierAncrage)), avant);
   EXPECT_FALSE(std::filesystem::exists(fichier(kFichierAncrageTrans)));
@@ -264,7 +263,7 @@ TEST_F(Prealign, ARectangleThatFailsPutsTheOldStoreBack) {
 
 TEST_F(Prealign, WithoutAnAnchorStoreNothingIsTouched) {
   bitexte(30, 30);
-  EXPECT_FALSE(prealigneCognats2(g, extraction()).accepte);
+  EXPECT_FALSE(prealigneCognats2(g, g.textes, g, extraction()).accepte);
   EXPECT_FALSE(std::filesystem::exists(fichier(kFichierAncrage)));
   EXPECT_FALSE(std::filesystem::exists(fichier(kFichierAncrageTrans)));
   EXPECT_NE(journal().find("_Ancrage.dat n'existe pas ! Ancrages inchanges."), std::string::npos);
@@ -278,7 +277,7 @@ TEST_F(Prealign, CornersAreUsableAnchorsClearOfThePreviousOneOnBothSides) {
           {22, 18, "conflit"},
           {24, 19, "simple"},    // 8 rows beyond (16, 12)
           {31, 31, "conflit"}});  // the last anchor: a corner whatever its status
-  const ResultatPrealignCognats r = prealigneCognats2(g, extraction());
+  const ResultatPrealignCognats r = prealigneCognats2(g, g.textes, g, extraction());
   ASSERT_TRUE(r.accepte);
   EXPECT_EQ(ancresDuFichier(), (std::vector<Ancre>{{0, 0, "simple"}, {16, 12, "simple"}, {31, 31, "simple"}}));
   const std::string j = journal();
@@ -309,7 +308,7 @@ class PrealignAncresDonnees : public Prealign {
             {20, 20, "preal"},
             {31, 31, "preal"}},
            {{5, 5, "ok"}});
-    ASSERT_TRUE(prealigneCognats2(g, extraction(), toutImposer).accepte);
+    ASSERT_TRUE(prealigneCognats2(g, g.textes, g, extraction(), toutImposer).accepte);
     EXPECT_EQ(ancresDuFichier(), attendues);
     // The link goes on with the new store, for the alignment to keep it.
     ASSERT_TRUE(db_opensafe(g, "lecture", fichier(kFichierAncrage).string(), Place::in_file));
@@ -338,7 +337,7 @@ TEST_F(Prealign, SharedStrongestLinksGiveNoAnchor) {
   for (std::uint32_t k = 3; k <= 30; k += 3) scores[{k, k}] = 10.0;
   scores[{12, 14}] = 10.0;  // row 12 has two strongest cells
   scores[{17, 18}] = 10.0;  // and column 18 two strongest rows
-  ASSERT_TRUE(prealigneCognats2(g, extraction()).accepte);
+  ASSERT_TRUE(prealigneCognats2(g, g.textes, g, extraction()).accepte);
   std::vector<Ancre> attendues{{0, 0, "simple"}};
   for (std::uint32_t k = 3; k <= 30; k += 3)
     if (k != 12 && k != 18) attendues.push_back({k, k, "simple"});
@@ -353,7 +352,7 @@ TEST_F(Prealign, CellScoresCountRoundedToTheNearestWhole) {
   scores[{6, 6}] = 0.4;   // counts as 0, and so does the next one:
   scores[{7, 7}] = 0.4;   // the sums drop the fraction of each cell
   scores[{8, 8}] = 2.49;  // 2
-  const ResultatPrealignCognats r = prealigneCognats2(g, extraction());
+  const ResultatPrealignCognats r = prealigneCognats2(g, g.textes, g, extraction());
   EXPECT_EQ(r.cognats, 3u);
   EXPECT_EQ(r.comparaisons, 900u);
 }
@@ -365,7 +364,7 @@ TEST_F(Prealign, StepsFarFromTheExpectedOneAreDropped) {
   scores[{6, 16}] = 10.0;  // one row further, ten columns: too far a step
   scores[{20, 20}] = 10.0;
   scores[{15, 25}] = 10.0;  // a row lower than the anchor before it
-  ASSERT_TRUE(prealigneCognats2(g, extraction()).accepte);
+  ASSERT_TRUE(prealigneCognats2(g, g.textes, g, extraction()).accepte);
   EXPECT_EQ(ancresDuFichier(),
             (std::vector<Ancre>{{0, 0, "simple"}, {5, 5, "simple"}, {20, 20, "simple"}, {31, 31, "simple"}}));
 }
