@@ -15,6 +15,7 @@
 #include "corresp/corresp.h"
 #include "document/stores.h"
 #include "document/texte.h"
+#include "driver/run.h"
 #include "foundation/cellal.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
@@ -104,7 +105,7 @@ void BM_PrealignementCognats(benchmark::State& state) {
   fs::create_directories(dossier / "temp");
   const fs::path avant = fs::current_path();
   fs::current_path(dossier);
-  Globals g;
+  brivel::Run g;
   openLog(g);
   static_cast<ParametresAlignement&>(g) = parametres();
   g.path = "temp/1-2-3-4";

@@ -23,7 +23,7 @@ constexpr std::string_view kBanner = "brivel - sentence alignment of parallel te
 
 // Ends a committed run that wrote no export: the failing step has written its
 // own log lines; the user gets one line on standard error.
-int echec(Globals& g, std::string_view quoi) {
+int echec(Run& g, std::string_view quoi) {
   g.io.screen().flush();
   std::fflush(stdout);
   std::fprintf(stderr, "brivel: %.*s, no export written (see %.*s)\n", static_cast<int>(quoi.size()), quoi.data(),
@@ -34,7 +34,7 @@ int echec(Globals& g, std::string_view quoi) {
 
 // The same when the failing step has printed its own line on standard error:
 // one line is enough.
-int echecSignale(Globals& g) {
+int echecSignale(Run& g) {
   g.io.screen().flush();
   std::fflush(stdout);
   closeLog(g);
@@ -49,7 +49,7 @@ platform::TextWriter& erreurs() {
 
 // How a committed run ends: the exit status, the line on standard error of a
 // run that wrote no export, the log closed.
-int terminer(Globals& g, const IssuePipeline& issue) {
+int terminer(Run& g, const IssuePipeline& issue) {
   if (!issue.aligne) return issue.signale ? echecSignale(g) : echec(g, issue.etape);
   closeLog(g);
   return kExitExported;
@@ -58,7 +58,7 @@ int terminer(Globals& g, const IssuePipeline& issue) {
 // The leftovers of earlier runs, before this one reads anything: the
 // temporary files of runs that were killed, and the work stores of all but
 // the newest runs.
-void bornerTravaux(Globals& g, const Reglages& r) {
+void bornerTravaux(Run& g, const Reglages& r) {
   std::size_t enleves = platform::removeStaleTemporaries(fichierDefault);
   std::vector<std::string> lus{r.paramFile, r.anchorPointsFile, r.referenceFile};
   for (const std::string* motif : {&r.file1, &r.file2})
@@ -72,12 +72,12 @@ void bornerTravaux(Globals& g, const Reglages& r) {
 
 }  // namespace
 
-int exporterResultat(Globals& g, const Reglages& r) {
+int exporterResultat(Run& g, const Reglages& r) {
   return terminer(g,
                   executerEtapes(g, r, Etapes{Etape{std::string(kEtapeExport), std::string(kGroupeExport), exporter}}));
 }
 
-int executerBrivel(Globals& g, const std::vector<std::string>& tokens) {
+int executerBrivel(Run& g, const std::vector<std::string>& tokens) {
   platform::TextWriter& ecran = g.io.screen();
   // The usage asked for, and arguments that cannot make a run, are answered
   // before anything is written: no log, no temp folder, no export.
@@ -141,7 +141,7 @@ int mainBrivel(int argc, char** argv) {
   // list, so a quoted path with blanks stays one token.
   std::vector<std::string> tokens;
   for (int i = 1; i < argc; ++i) tokens.emplace_back(argv[i]);
-  Globals g;
+  Run g;
   // A store or platform error that no helper turns into a failure ends the
   // run here, with the error report in the log.
   try {

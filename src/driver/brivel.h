@@ -8,7 +8,7 @@
 
 #include "driver/etapes.h"
 #include "driver/options.h"
-#include "foundation/globals.h"
+#include "driver/run.h"
 
 namespace brivel {
 
@@ -20,12 +20,12 @@ inline constexpr int kExitHelp = 0;      // the usage text was asked for (-h, -h
 
 // One run in the current folder on the token list argv[1..]. Store and
 // platform errors that no helper turns into a failure are thrown.
-int executerBrivel(Globals& g, const std::vector<std::string>& tokens);
+int executerBrivel(Run& g, const std::vector<std::string>& tokens);
 
 // The end of a committed run, once the pipeline has run: the step "export"
 // (driver/pipeline.h), then the log closed; gives kExitExported only when
 // every export file was written.
-int exporterResultat(Globals& g, const Reglages& r);
+int exporterResultat(Run& g, const Reglages& r);
 
 // Runs brivel on its command line and gives the process exit status.
 int mainBrivel(int argc, char** argv);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/options.h"
-#include "foundation/globals.h"
+#include "driver/run.h"
 
 namespace brivel {
 

@@ -63,7 +63,7 @@ bool Etapes::nomPris(std::string_view nom) const {
   return std::any_of(etapes_.begin(), etapes_.end(), [&](const Etape& e) { return e.nom == nom; });
 }
 
-IssuePipeline executerEtapes(Globals& run, const Reglages& r, const Etapes& etapes) {
+IssuePipeline executerEtapes(Run& run, const Reglages& r, const Etapes& etapes) {
   const std::vector<Etape>& liste = etapes.liste();
   std::optional<Instant> debutGroupe;
   for (std::size_t k = 0; k < liste.size(); ++k) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/options.h"
-#include "foundation/globals.h"
+#include "driver/run.h"
 
 namespace brivel {
 
@@ -36,7 +36,7 @@ struct Etape {
   // The part of the run whose duration the log gives (BRIVEL_TIMINGS):
   // consecutive steps of one group are timed together.
   std::string groupe;
-  std::function<IssuePipeline(Globals& run, const Reglages& r)> executer;
+  std::function<IssuePipeline(Run& run, const Reglages& r)> executer;
 };
 
 // The steps of a run, in the order they run. Names are unique.
@@ -70,6 +70,6 @@ class Etapes {
 // step that went through, with the duration of its group (when asked for)
 // once the group's last step is done. Store and platform errors that no step
 // turns into a failure are thrown.
-[[nodiscard]] IssuePipeline executerEtapes(Globals& run, const Reglages& r, const Etapes& etapes);
+[[nodiscard]] IssuePipeline executerEtapes(Run& run, const Reglages& r, const Etapes& etapes);
 
 }  // namespace brivel

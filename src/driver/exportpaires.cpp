@@ -11,7 +11,7 @@
 
 namespace brivel {
 
-std::vector<std::string> exporterParPaire(Globals& g, const Reglages& r) {
+std::vector<std::string> exporterParPaire(Run& g, const Reglages& r) {
   std::vector<std::string> manquants;
   // The files of text 1 as the segment store recorded them, each with its
   // range of segment numbers.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/options.h"
-#include "foundation/globals.h"
+#include "driver/run.h"
 
 namespace brivel {
 
@@ -18,6 +18,6 @@ namespace brivel {
 // hold only segments of text 2 come with them). Gives the exports that were
 // not written (a pair whose file gave no segment or no link is logged),
 // in pairing order; empty when every pair has its export.
-std::vector<std::string> exporterParPaire(Globals& g, const Reglages& r);
+std::vector<std::string> exporterParPaire(Run& g, const Reglages& r);
 
 }  // namespace brivel

@@ -28,7 +28,7 @@ std::string reel(double x) {
 
 // A step that could not do its work once the export was written: the user
 // learns both, in one line on standard error.
-IssuePipeline echecApresExport(Globals& g, const std::string& quoi) {
+IssuePipeline echecApresExport(Run& g, const std::string& quoi) {
   g.io.screen().flush();
   std::fflush(stdout);
   std::fprintf(stderr, "brivel: %s (see %.*s); the export was written\n", quoi.c_str(),
@@ -38,7 +38,7 @@ IssuePipeline echecApresExport(Globals& g, const std::string& quoi) {
 }
 
 Etape etape(std::string_view nom, std::string_view groupe,
-            std::function<IssuePipeline(Globals&, const Reglages&)> executer) {
+            std::function<IssuePipeline(Run&, const Reglages&)> executer) {
   return Etape{std::string(nom), std::string(groupe), std::move(executer)};
 }
 
@@ -63,7 +63,7 @@ Etapes etapesDemandees(Etapes etapes, const Reglages& r) {
   return etapes;
 }
 
-IssuePipeline prealignerParCognats(Globals& g, const Reglages& r) {
+IssuePipeline prealignerParCognats(Run& g, const Reglages& r) {
   if (!r.aprioriCount.empty()) {
     const std::string libelle = platform::namePart(r.file1) + " " + platform::namePart(r.file2);
     if (!compteAncragesApriori(g, g.textes, g.ancrage, libelle, r.aprioriCount))
@@ -87,12 +87,12 @@ std::string ligneEvaluation(std::string_view reference, const Evaluation& e) {
          " pairs in the reference";
 }
 
-SuffixesTextes suffixesDuRun(const Globals& g, const Reglages& r) {
+SuffixesTextes suffixesDuRun(const Run& g, const Reglages& r) {
   if (!r.memoire) return suffixesDesTextes(g, r.file1, r.file2);
   return {"." + r.parties1.langue, "." + r.parties2.langue, false};
 }
 
-IssuePipeline chargerMemoire(Globals& g, const Reglages& r) {
+IssuePipeline chargerMemoire(Run& g, const Reglages& r) {
   const Texte& t = g.textes[0];
   writeLog(g, "Lecture de la memoire de traduction " + r.file1);
   const std::string codage = r.encoding1Donne ? r.encoding1 : std::string(kCodageParMarque);
@@ -103,7 +103,7 @@ IssuePipeline chargerMemoire(Globals& g, const Reglages& r) {
   return reussite();
 }
 
-IssuePipeline evaluer(Globals& g, const Reglages& r) {
+IssuePipeline evaluer(Run& g, const Reglages& r) {
   if (!g.path) throw platform::PlatformError("the run has no work prefix");
   const std::string& p = *g.path;
   writeLog(g, "\n*** Evaluation de l'alignement par rapport a " + r.referenceFile);

@@ -18,10 +18,10 @@
 #include <string_view>
 
 #include "driver/etapes.h"
-#include "driver/sources.h"
 #include "driver/options.h"
+#include "driver/run.h"
+#include "driver/sources.h"
 #include "eval/eval.h"
-#include "foundation/globals.h"
 
 namespace brivel {
 
@@ -35,12 +35,12 @@ inline constexpr std::string_view kGroupeEvaluation = "evaluation";
 
 // The suffixes of the two texts: those of their names (suffixesDesTextes),
 // or for a translation memory the two languages FILE2 names.
-SuffixesTextes suffixesDuRun(const Globals& g, const Reglages& r);
+SuffixesTextes suffixesDuRun(const Run& g, const Reglages& r);
 
 // The step "lecture de la memoire": the memories of FILE1 loaded as an
 // aligned bitext into both texts' stores and the alignment store, under the
 // run prefix. Fails when they give no text in one of the two languages.
-[[nodiscard]] IssuePipeline chargerMemoire(Globals& g, const Reglages& r);
+[[nodiscard]] IssuePipeline chargerMemoire(Run& g, const Reglages& r);
 
 // The step "evaluation": imports the cesAlign reference under the run
 // prefix ("_Reference.dat"; an alignment store given as "dat" is read as it
@@ -48,13 +48,13 @@ SuffixesTextes suffixesDuRun(const Globals& g, const Reglages& r);
 // the screen in one line and to the log. Fails, with one line on standard
 // error, when the reference gives no link of these texts or names segments
 // they do not have.
-[[nodiscard]] IssuePipeline evaluer(Globals& g, const Reglages& r);
+[[nodiscard]] IssuePipeline evaluer(Run& g, const Reglages& r);
 
 // The step "cognats". The count fails the step when it cannot be made; the
 // pre-alignment goes through whether its anchor store is kept or put back.
 // The anchors of an anchor store given whole (-anchor_points_format dat) are
 // all the user's, and all stay.
-[[nodiscard]] IssuePipeline prealignerParCognats(Globals& g, const Reglages& r);
+[[nodiscard]] IssuePipeline prealignerParCognats(Run& g, const Reglages& r);
 
 // The line of the screen for the evaluation against `reference`.
 std::string ligneEvaluation(std::string_view reference, const Evaluation& e);

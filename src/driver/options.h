@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/fichiers.h"
-#include "foundation/globals.h"
+#include "driver/run.h"
 #include "foundation/platform.h"
 
 namespace brivel {

@@ -39,7 +39,7 @@ constexpr std::size_t kTailleListeXml = 5;
 // it every weight is 0.0.
 class MemoPoidsLexicaux {
  public:
-  MemoPoidsLexicaux(Globals& g, PoidsCorresp2& poids) : g_(g) {
+  MemoPoidsLexicaux(Run& g, PoidsCorresp2& poids) : g_(g) {
     const std::int32_t indice = g.indicelex.value_or(0);
     if (indice != 1 &&
         !(indice == 2 && g.corresp.treedbstoplist1 != nullptr && g.corresp.treedbstoplist2 != nullptr))
@@ -55,7 +55,7 @@ class MemoPoidsLexicaux {
   MemoPoidsLexicaux& operator=(const MemoPoidsLexicaux&) = delete;
 
  private:
-  Globals& g_;
+  Run& g_;
   bool ouvert_ = false;
 };
 
@@ -68,12 +68,12 @@ std::string codageDe(const Reglages& r, int k) {
 }
 
 // The run prefix that every work file is named under.
-const std::string& prefixe(const Globals& run) {
+const std::string& prefixe(const Run& run) {
   if (!run.path) throw platform::PlatformError("the run has no work prefix");
   return *run.path;
 }
 
-IssuePipeline preparer(Globals& g, const Reglages& r) {
+IssuePipeline preparer(Run& g, const Reglages& r) {
   if (r.file1 == r.file2) {
     writeLog(g, "Les fichiers sources et cibles sont identiques. Operation annulee.");
     return arret("the two texts are the same file");
@@ -132,7 +132,7 @@ IssuePipeline preparer(Globals& g, const Reglages& r) {
 }
 
 // Reads text k (1 or 2) into its token and segment stores.
-IssuePipeline lireTexte(Globals& g, const Reglages& r, int k) {
+IssuePipeline lireTexte(Run& g, const Reglages& r, int k) {
   const Texte& t = g.textes[k - 1];
   const std::string& fichier = k == 1 ? r.file1 : r.file2;
   EtatLecture etat;
@@ -143,7 +143,7 @@ IssuePipeline lireTexte(Globals& g, const Reglages& r, int k) {
   return reussite();
 }
 
-IssuePipeline ouvrirStores(Globals& g, const Reglages& r) {
+IssuePipeline ouvrirStores(Run& g, const Reglages& r) {
   db_ferme(g, selStats);
   const std::string& p = prefixe(g);
   const Texte& texte1 = g.textes[0];
@@ -175,7 +175,7 @@ IssuePipeline ouvrirStores(Globals& g, const Reglages& r) {
   return arret("the work stores could not be opened");
 }
 
-IssuePipeline obtenirAncrages(Globals& g, const Reglages& r) {
+IssuePipeline obtenirAncrages(Run& g, const Reglages& r) {
   writeLog(g, "\n\n*** Extraction des points d'ancrage\n");
   const std::string& p = prefixe(g);
   const std::string ancrage = p + std::string(kFichierAncrage);
@@ -193,12 +193,12 @@ IssuePipeline obtenirAncrages(Globals& g, const Reglages& r) {
   return reussite();
 }
 
-IssuePipeline construireTableNormale(Globals& g, const Reglages&) {
+IssuePipeline construireTableNormale(Run& g, const Reglages&) {
   if (!creerRepNormale(g)) return arret("the normal-distribution table could not be built");
   return reussite();
 }
 
-IssuePipeline alignerLesPhrases(Globals& g, const Reglages&) {
+IssuePipeline alignerLesPhrases(Run& g, const Reglages&) {
   writeLog(g, "\nEtape 6 : Calcul de l'alignement complet");
   // The variable-step search weighs sentence pairs by their cognates
   // (IndiceLex 1) or by their word correspondences once the stop words are
@@ -222,7 +222,6 @@ IssuePipeline alignerLesPhrases(Globals& g, const Reglages&) {
       return scores;
     };
   PoidsCorresp2 poids(g, g.textes, g, std::move(sources));
-  poids.treedcogn_al = g.treedcogn_al;
   const MemoPoidsLexicaux memo(g, poids);
   if (!alignementDesPhrases(g, g.textes, g, &poids)) return arret("the alignment failed");
   return reussite();
@@ -238,7 +237,7 @@ std::optional<store::Ref> lienDeChaine(store::Store& s, std::string_view chaine)
 }
 
 Etape etapeDuRun(std::string_view nom, std::string_view groupe,
-                 std::function<IssuePipeline(Globals&, const Reglages&)> executer) {
+                 std::function<IssuePipeline(Run&, const Reglages&)> executer) {
   return Etape{std::string(nom), std::string(groupe), std::move(executer)};
 }
 
@@ -247,8 +246,8 @@ Etape etapeDuRun(std::string_view nom, std::string_view groupe,
 Etapes etapesAlignement() {
   return {
       etapeDuRun(kEtapePreparation, kGroupeLecture, preparer),
-      etapeDuRun(kEtapeLectureTexte1, kGroupeLecture, [](Globals& g, const Reglages& r) { return lireTexte(g, r, 1); }),
-      etapeDuRun(kEtapeLectureTexte2, kGroupeLecture, [](Globals& g, const Reglages& r) { return lireTexte(g, r, 2); }),
+      etapeDuRun(kEtapeLectureTexte1, kGroupeLecture, [](Run& g, const Reglages& r) { return lireTexte(g, r, 1); }),
+      etapeDuRun(kEtapeLectureTexte2, kGroupeLecture, [](Run& g, const Reglages& r) { return lireTexte(g, r, 2); }),
       etapeDuRun(kEtapeOuvertureStores, kGroupeLecture, ouvrirStores),
       etapeDuRun(kEtapeAncrages, kGroupeAncrage, obtenirAncrages),
       etapeDuRun(kEtapeTableNormale, kGroupeAlignement, construireTableNormale),
@@ -262,9 +261,9 @@ Etapes etapesDuRun() {
   return etapes;
 }
 
-IssuePipeline alignerDirectement(Globals& run, const Reglages& r) { return executerEtapes(run, r, etapesAlignement()); }
+IssuePipeline alignerDirectement(Run& run, const Reglages& r) { return executerEtapes(run, r, etapesAlignement()); }
 
-IssuePipeline exporter(Globals& g, const Reglages& r) {
+IssuePipeline exporter(Run& g, const Reglages& r) {
   platform::TextWriter& ecran = g.io.screen();
   if (!ouvreInFile(g, kFichierAlignement, kDbAlignement)) return arret("no alignment was made");
 

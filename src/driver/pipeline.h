@@ -25,7 +25,7 @@
 
 #include "driver/etapes.h"
 #include "driver/options.h"
-#include "foundation/globals.h"
+#include "driver/run.h"
 
 namespace brivel {
 
@@ -53,11 +53,11 @@ inline constexpr std::string_view kGroupeExport = "export";
 
 // Runs the steps of the alignment pipeline; the first that fails ends it.
 // Store and platform errors that no step turns into a failure are thrown.
-[[nodiscard]] IssuePipeline alignerDirectement(Globals& run, const Reglages& r);
+[[nodiscard]] IssuePipeline alignerDirectement(Run& run, const Reglages& r);
 
 // The step "export" alone: opens the alignment store prefix +
 // "_Alignement.dat", takes its first and last links and exports them (or the
 // export of each pair); fails unless every export file was written.
-[[nodiscard]] IssuePipeline exporter(Globals& run, const Reglages& r);
+[[nodiscard]] IssuePipeline exporter(Run& run, const Reglages& r);
 
 }  // namespace brivel

@@ -53,7 +53,7 @@ Claim claimFile(const std::string& file) {
 
 }  // namespace
 
-void creerPrefixeEtSession(Globals& g) {
+void creerPrefixeEtSession(Run& g) {
   platform::LocalTime t = g.io.now();
   creertempsibesoin();
   std::string prefix = tempprefixe(t);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/globals.h"
+#include "driver/run.h"
 
 namespace brivel {
 
@@ -28,7 +28,7 @@ void creertempsibesoin();
 // `dbsession`, left open). When a run started in the same hundredth already
 // owns that prefix, the next free hundredth is taken. Store and file errors
 // are not caught.
-void creerPrefixeEtSession(Globals& g);
+void creerPrefixeEtSession(Run& g);
 
 // How many runs keep their work stores under "./temp" when default.dat says
 // nothing (its chain "TravauxConserves", loaded as a session value).

@@ -27,8 +27,8 @@ bool estMotif(std::string_view nom) { return nom.find_first_of("*?") != std::str
 // texts: the store was made for other, longer texts. Nothing when all fit,
 // and when the store cannot be read as anchors (the alignment stage, which
 // opens it next, tells that).
-std::optional<std::pair<std::uint32_t, std::uint32_t>> ancrageHorsTextes(Globals& g, std::string_view store) {
-  if (!g.nbseg1 || !g.nbseg2) return std::nullopt;
+std::optional<std::pair<std::uint32_t, std::uint32_t>> ancrageHorsTextes(Run& g, std::string_view store) {
+  if (!g.textes[0].nbseg || !g.textes[1].nbseg) return std::nullopt;
   constexpr std::string_view kSelecteur = "dbancrageverifie";
   store::Store* s = nullptr;
   try {
@@ -45,7 +45,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> ancrageHorsTextes(Globals
           if (k > n + 1) return true;
         return false;
       };
-      if (au_dela(a.segs1, *g.nbseg1) || au_dela(a.segs2, *g.nbseg2))
+      if (au_dela(a.segs1, *g.textes[0].nbseg) || au_dela(a.segs2, *g.textes[1].nbseg))
         hors.emplace(a.segs1.empty() ? 0 : a.segs1.front(), a.segs2.empty() ? 0 : a.segs2.front());
     }
   } catch (const store::StoreError&) {
@@ -57,12 +57,12 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> ancrageHorsTextes(Globals
 
 }  // namespace
 
-std::string filename_suffixe(const Globals& g, std::string_view fichier, std::string_view numero) {
+std::string filename_suffixe(const Run& g, std::string_view fichier, std::string_view numero) {
   if (std::optional<std::string> langue = filename_langue(g.listelangues, fichier)) return "." + *langue;
   return std::string(numero);
 }
 
-SuffixesTextes suffixesDesTextes(const Globals& g, std::string_view file1, std::string_view file2) {
+SuffixesTextes suffixesDesTextes(const Run& g, std::string_view file1, std::string_view file2) {
   std::string texte1 = filename_suffixe(g, file1, "1");
   std::string texte2 = filename_suffixe(g, file2, "2");
   // Two texts of one language still need two names for their stores.
@@ -71,7 +71,7 @@ SuffixesTextes suffixesDesTextes(const Globals& g, std::string_view file1, std::
   return SuffixesTextes{std::move(texte1), std::move(texte2), meme};
 }
 
-void deleteifexists(Globals& g, std::string_view fichier) {
+void deleteifexists(Run& g, std::string_view fichier) {
   if (!platform::fileExists(fichier)) return;
   if (!platform::deleteFile(fichier))
     writeLog(g, "Impossible de supprimer le fichier temporaire " + std::string(fichier));
@@ -114,7 +114,7 @@ StoresDocument siformatdat(const listechaine& fichiers, std::string_view format,
   return {std::string(storeSegment), std::string(storeToken)};
 }
 
-std::optional<std::string> conserverfichierdat(Globals& g, std::string_view saveDat, std::string_view dossier,
+std::optional<std::string> conserverfichierdat(Run& g, std::string_view saveDat, std::string_view dossier,
                                                std::string_view nomFichier, std::string_view genre,
                                                std::string_view store) {
   if (saveDat == "yes" && extensionDe(nomFichier) != std::optional<std::string>("dat") && estMotif(nomFichier)) {
@@ -140,7 +140,7 @@ std::optional<std::string> nomCopieDat(std::string_view saveDat, std::string_vie
   return std::string(dossier) + std::string(nom) + std::string(genre) + std::string(langext) + ".dat";
 }
 
-bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichierAncrage,
+bool lancerprealignement(Run& g, EtatAncrage& etat, std::string_view fichierAncrage,
                          std::string_view formatAncrage, std::string_view storeAncrage, std::string_view langue1,
                          std::string_view langue2) {
   if (fichierAncrage.empty()) {
@@ -155,8 +155,8 @@ bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichier
     if (const auto hors = ancrageHorsTextes(g, storeAncrage)) {
       writeLog(g, "Operation annulee : le fichier de points d'ancrage " + std::string(fichierAncrage) +
                       " nomme des segments absents des textes (ancrage (" + std::to_string(hors->first) + "," +
-                      std::to_string(hors->second) + ") ; les textes ont " + std::to_string(*g.nbseg1) + " et " +
-                      std::to_string(*g.nbseg2) + " segments).");
+                      std::to_string(hors->second) + ") ; les textes ont " + std::to_string(*g.textes[0].nbseg) + " et " +
+                      std::to_string(*g.textes[1].nbseg) + " segments).");
       return false;
     }
     return true;

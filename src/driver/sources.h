@@ -12,14 +12,14 @@
 #include <string_view>
 
 #include "anchors/ancrages.h"
-#include "foundation/globals.h"
+#include "driver/run.h"
 #include "foundation/listtypes.h"
 
 namespace brivel {
 
 // "." + the language code found in the file name, or `numero` ("1", "2")
 // when it holds none.
-std::string filename_suffixe(const Globals& g, std::string_view fichier, std::string_view numero);
+std::string filename_suffixe(const Run& g, std::string_view fichier, std::string_view numero);
 
 // The suffixes of the two texts: filename_suffixe of each, text 2 taking "2"
 // when it would share the suffix of text 1 (both texts' stores are named by
@@ -29,11 +29,11 @@ struct SuffixesTextes {
   std::string texte2;
   bool memeLangue = false;
 };
-SuffixesTextes suffixesDesTextes(const Globals& g, std::string_view file1, std::string_view file2);
+SuffixesTextes suffixesDesTextes(const Run& g, std::string_view file1, std::string_view file2);
 
 // Deletes the file when it exists; a deletion the system refuses is logged
 // and passed over.
-void deleteifexists(Globals& g, std::string_view fichier);
+void deleteifexists(Run& g, std::string_view fichier);
 
 // start + the 0-based index of the first piece equal to `langue`.
 [[nodiscard]] std::optional<int> cherchepos(std::string_view langue, const listechaine& morceaux, int debut);
@@ -71,7 +71,7 @@ StoresDocument siformatdat(const listechaine& fichiers, std::string_view format,
 // for an input that is itself a ".dat" store, or for a name pattern (a copy
 // would get the pattern as its name). Gives the copy written; a copy the
 // system refuses throws platform::PlatformError.
-std::optional<std::string> conserverfichierdat(Globals& g, std::string_view saveDat, std::string_view dossier,
+std::optional<std::string> conserverfichierdat(Run& g, std::string_view saveDat, std::string_view dossier,
                                                std::string_view nomFichier, std::string_view genre,
                                                std::string_view store);
 // The name of that copy; nothing when none is made (the pattern case apart,
@@ -84,7 +84,7 @@ std::optional<std::string> nomCopieDat(std::string_view saveDat, std::string_vie
 // file imported as protected anchors, then completed by extraction. Fails on
 // another format (logged), when the import cannot run, or when the
 // extraction fails. A copy the system refuses throws platform::PlatformError.
-[[nodiscard]] bool lancerprealignement(Globals& g, EtatAncrage& etat, std::string_view fichierAncrage,
+[[nodiscard]] bool lancerprealignement(Run& g, EtatAncrage& etat, std::string_view fichierAncrage,
                                        std::string_view formatAncrage, std::string_view storeAncrage,
                                        std::string_view langue1, std::string_view langue2);
 

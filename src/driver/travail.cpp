@@ -89,7 +89,7 @@ bool ouvrirJournal(EtatFondation& g) {
 
 }  // namespace
 
-IssueChargement chargerFichiersEtVariables(Globals& g, std::string_view token1, std::string_view token2,
+IssueChargement chargerFichiersEtVariables(Run& g, std::string_view token1, std::string_view token2,
                                            std::string_view segment1, std::string_view segment2,
                                            std::string_view fichierParam, std::string_view suffixe1,
                                            std::string_view suffixe2) {
@@ -118,7 +118,7 @@ IssueChargement chargerFichiersEtVariables(Globals& g, std::string_view token1, 
   return rouvert ? IssueChargement::charge : IssueChargement::echoue;
 }
 
-void fermerFichiersEtVariables(Globals& g) {
+void fermerFichiersEtVariables(Run& g) {
   for (Texte& t : g.textes) {
     t.nbseg.reset();
     t.oublierIndex();
@@ -133,10 +133,10 @@ void fermerFichiersEtVariables(Globals& g) {
   }
 }
 
-void viderSession(Globals& g) {
+void viderSession(Run& g) {
   viderSession(g, [&g] {
-    g.transitcar.clear();
-    g.transittok.clear();
+    g.lexique.transitcar.clear();
+    g.lexique.transittok.clear();
     fermerFichiersEtVariables(g);
   });
 }

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "foundation/globals.h"
+#include "driver/run.h"
 
 namespace brivel {
 
@@ -31,18 +31,18 @@ enum class IssueChargement {
 // for appending on `journal`; reopens prefix + "_Stats.dat" on dbstats.
 // Stops at the first step that fails, leaving what it opened and published
 // before in place. A store lacking one of its indexes throws store::StoreError.
-[[nodiscard]] IssueChargement chargerFichiersEtVariables(Globals& g, std::string_view token1,
+[[nodiscard]] IssueChargement chargerFichiersEtVariables(Run& g, std::string_view token1,
                                                          std::string_view token2, std::string_view segment1,
                                                          std::string_view segment2, std::string_view fichierParam,
                                                          std::string_view suffixe1, std::string_view suffixe2);
 
 // Withdraws the entries published above, closes the journal and the five
 // stores; a second call changes nothing.
-void fermerFichiersEtVariables(Globals& g);
+void fermerFichiersEtVariables(Run& g);
 
 // The session reset of a run: the configuration's (session values, prefix,
 // open-store registry, session store), the transitions of the token-pattern
 // automaton and the work stores above.
-void viderSession(Globals& g);
+void viderSession(Run& g);
 
 }  // namespace brivel

@@ -269,7 +269,7 @@ TEST_F(AnnoteTest, SegmentedExportsReadBackAlike) {
   ASSERT_TRUE(ouvreInFile(g, "_Segment.en.dat", "dbsegment1"));
   for (const std::string format : {"txs", "cesana"}) {
     SCOPED_TRACE(format);
-    ASSERT_TRUE(exporterDbSegment(run, "dbsegment1", "doc." + format, format, "UTF-8")) << journal();
+    ASSERT_TRUE(exporterDbSegment(g, "dbsegment1", "doc." + format, format, "UTF-8")) << journal();
   }
   db_ferme(g, "dbsegment1");
   for (const std::string format : {"txs", "ces"}) {

@@ -139,7 +139,7 @@ TEST(Run, EachRunHasItsOwnPrefix) {
   std::string screen;
   std::vector<std::string> paths;
   for (int i = 0; i < 2; ++i) {
-    Globals g;
+    brivel::Run g;
     g.io.clock = [&] { return at; };
     g.io.captureScreen(&screen);
     EXPECT_EQ(executerBrivel(g, {}), kExitUsage);
@@ -184,7 +184,7 @@ class EndOfRun : public ::testing::Test {
   }
 
   ScratchDir dir;
-  Globals g;
+  brivel::Run g;
   std::string screen;
   Reglages r;
 };

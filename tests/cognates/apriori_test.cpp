@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/stores.h"
+#include "driver/run.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "support/log.h"
@@ -49,7 +50,7 @@ class Apriori : public ::testing::Test {
   }
 
   test::ScratchDir scratch;
-  Globals g;
+  brivel::Run g;
   EtatAncrage etat;
 };
 

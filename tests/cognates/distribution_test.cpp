@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "driver/run.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "support/log.h"
@@ -77,7 +78,7 @@ class DistribStore : public ::testing::Test {
   }
   void TearDown() override { closeLog(g); }
   test::ScratchDir scratch;
-  Globals g;
+  brivel::Run g;
 };
 
 TEST_F(DistribStore, HoldsEveryHundredthUpTo20) {
@@ -118,7 +119,7 @@ TEST_F(DistribStore, ASecondCallOnlySaysTheStoreExists) {
   EXPECT_EQ(ecran, "\n");
   g.io.flush(kLogSymbol);
   EXPECT_NE(test::logText().find("temp/1-2-3-4_DCognats_Al.dat existe deja\n"), std::string::npos);
-  Globals sansPrefixe;
+  brivel::Run sansPrefixe;
   EXPECT_FALSE(creerDistribCognat(sansPrefixe));
 }
 

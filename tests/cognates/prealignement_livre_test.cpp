@@ -18,6 +18,7 @@
 #include "corresp/extraction.h"
 #include "document/stores.h"
 #include "document/texte.h"
+#include "driver/run.h"
 #include "e2e/e2e.h"
 #include "e2e/scorer.h"
 #include "foundation/cellal.h"
@@ -51,7 +52,7 @@ TEST(PrealignLivre, SwannGetsGoldPairsAsAnchors) {
   const std::string p = prefixe();
   ASSERT_FALSE(p.empty());
 
-  Globals g;
+  brivel::Run g;
   openLog(g, "prealign.log");
   g.path = p;
   const fs::path param = binaryDir() / "param" / "param.en.fr.dat";

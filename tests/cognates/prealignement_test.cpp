@@ -19,6 +19,7 @@
 #include "config/stats.h"
 #include "document/stores.h"
 #include "document/texte.h"
+#include "driver/run.h"
 #include "foundation/cellal.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
@@ -174,7 +175,7 @@ class Prealign : public ::testing::Test {
   }
 
   test::ScratchDir scratch;
-  Globals g;
+  brivel::Run g;
   std::string ecran;
   std::string avant;
   std::map<std::pair<std::uint32_t, std::uint32_t>, double> scores;

@@ -19,10 +19,10 @@
 #include "document/entrees.h"
 #include "document/etat_entree.h"
 #include "document/stores.h"
+#include "driver/run.h"
 #include "export/sorties.h"
 #include "foundation/cellal.h"
 #include "foundation/cellindco.h"
-#include "foundation/globals.h"
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
@@ -216,7 +216,7 @@ class ExportTest : public ::testing::Test {
   ScratchDir scratch;
   // A whole run, so that the run's end can be tested too; the export itself
   // reads the parts below.
-  Globals g;
+  brivel::Run g;
   ParametresAlignement& p = g;
   Textes& textes = g.textes;
   EtatExport& exportation = g.exportation;

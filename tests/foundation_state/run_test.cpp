@@ -28,7 +28,7 @@ TEST(RunPrefix, FromTheClock) {
 
 TEST(RunSetUp, MakesTempAndTheSessionStore) {
   test::ScratchDir dir;
-  Globals g;
+  brivel::Run g;
   g.io.clock = [] {
     platform::LocalTime t{2026, 12, 21, 0, 0, 0, 0};
     return t;
@@ -47,13 +47,13 @@ TEST(RunSetUp, ExistingTempIsKeptAndASecondRunInTheSameHundredthMovesOn) {
   ASSERT_TRUE(platform::makeDirectory("temp"));
   std::ofstream("temp/old-work.dat") << "earlier run";
   auto clock = [] { return platform::LocalTime{2026, 12, 21, 14, 30, 59, 98}; };
-  Globals first;
+  brivel::Run first;
   first.io.clock = clock;
   creerPrefixeEtSession(first);
-  Globals second;
+  brivel::Run second;
   second.io.clock = clock;
   creerPrefixeEtSession(second);
-  Globals third;
+  brivel::Run third;
   third.io.clock = clock;
   creerPrefixeEtSession(third);
   EXPECT_EQ(first.path, "./temp/14-30-59-98");
@@ -65,7 +65,7 @@ TEST(RunSetUp, ExistingTempIsKeptAndASecondRunInTheSameHundredthMovesOn) {
 TEST(RunSetUp, NoWorkFolderRaisesTheError) {
   test::ScratchDir dir;
   std::ofstream("temp") << "a file where the folder should be";
-  Globals g;
+  brivel::Run g;
   EXPECT_ANY_THROW(creerPrefixeEtSession(g));
   EXPECT_TRUE(g.db_ouvertes.empty());
 }

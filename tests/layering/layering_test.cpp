@@ -138,12 +138,6 @@ std::vector<Inclusion> inclusions(const std::map<std::string, std::string>& sour
   return out;
 }
 
-// While the run's state moves out of the one transitional struct into the
-// subsystems, that struct still composes the converted parts and so includes
-// headers above the foundation. It is the one file the checks leave alone,
-// and goes from this list when the move is complete.
-const std::set<std::string> kTransitoires = {"src/foundation/globals.h"};
-
 // Every include that the table does not allow, and every source file that
 // belongs to no library of the table.
 std::vector<std::string> verifierInclusions(const Table& table, const std::map<std::string, std::string>& sources) {
@@ -153,7 +147,7 @@ std::vector<std::string> verifierInclusions(const Table& table, const std::map<s
       erreurs.push_back(chemin + ": in a folder that the layering table of README.md does not list");
   for (const Inclusion& i : inclusions(sources)) {
     const std::optional<std::string> de = bibliotheque(table, i.fichier);
-    if (!de || kTransitoires.contains(i.fichier)) continue;
+    if (!de) continue;
     const std::string ou = i.fichier + ":" + std::to_string(i.ligne) + ": includes \"" + i.cible + "\": ";
     const std::size_t barre = i.cible.find('/');
     if (barre == std::string::npos) {
@@ -195,7 +189,7 @@ std::vector<std::string> verifierLiens(const Table& table, const std::map<std::s
   for (const Inclusion& i : inclusions(sources)) {
     const std::optional<std::string> de = bibliotheque(table, i.fichier);
     const std::size_t barre = i.cible.find('/');
-    if (!de || barre == std::string::npos || kTransitoires.contains(i.fichier)) continue;
+    if (!de || barre == std::string::npos) continue;
     const std::optional<std::string> vers = bibliothequeDuDossier(table, i.cible.substr(0, barre));
     if (vers && *vers != *de) inclus[*de].insert(*vers);
   }

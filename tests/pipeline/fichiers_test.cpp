@@ -112,7 +112,7 @@ TEST(Appariement, PatternsListFilesByNameAndKeepTheirFolder) {
 }
 
 TEST(Suffixe, FromTheLanguageOfTheFileName) {
-  Globals g;
+  brivel::Run g;
   g.listelangues = L{"en", "fr"};
   EXPECT_EQ(filename_suffixe(g, "corpus/bovary.en.txt", "1"), ".en");
   EXPECT_EQ(filename_suffixe(g, "dir/*.fr.txt", "2"), ".fr");
@@ -161,7 +161,7 @@ TEST(SiFormatDat, TheStoresTheLaterStagesOpen) {
 
 TEST(ConserverFichierDat, CopiesNextToTheInput) {
   ScratchDir dir;
-  Globals g;
+  brivel::Run g;
   openLog(g);
   ecrire("store.dat", "contenu");
   struct Cas {
@@ -196,7 +196,7 @@ TEST(ConserverFichierDat, CopiesNextToTheInput) {
 
 TEST(DeleteIfExists, NeverFails) {
   ScratchDir dir;
-  Globals g;
+  brivel::Run g;
   openLog(g);
   ecrire("old.dat", "x");
   deleteifexists(g, "old.dat");

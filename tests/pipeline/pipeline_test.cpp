@@ -79,7 +79,7 @@ class PipelineTest : public ::testing::Test {
   std::size_t segmentsDe(std::string_view sel) { return g.stores.get(sel).chainSize("") - 2; }
 
   ScratchDir dir;
-  Globals g;
+  brivel::Run g;
   std::string ecran;
 };
 
@@ -112,20 +112,20 @@ TEST_F(PipelineTest, OpensBothTextsForTheLaterStages) {
   // The stores of each text under its suffix, open with their counts.
   for (const char* f : {"_Token.fr.dat", "_Token.en.dat", "_Segment.fr.dat", "_Segment.en.dat", "_Stats.dat"})
     EXPECT_TRUE(fs::exists(run(f))) << f;
-  ASSERT_TRUE(g.nbseg1 && g.nbseg2);
-  EXPECT_EQ(*g.nbseg1, nbSegDe("dbsegment1"));
-  EXPECT_EQ(*g.nbseg2, nbSegDe("dbsegment2"));
-  EXPECT_EQ(*g.nbseg1, segmentsDe("dbsegment1"));
-  EXPECT_EQ(*g.nbseg2, segmentsDe("dbsegment2"));
-  EXPECT_NE(*g.nbseg1, *g.nbseg2);  // the sample's texts differ in length
+  ASSERT_TRUE(g.textes[0].nbseg && g.textes[1].nbseg);
+  EXPECT_EQ(*g.textes[0].nbseg, nbSegDe("dbsegment1"));
+  EXPECT_EQ(*g.textes[1].nbseg, nbSegDe("dbsegment2"));
+  EXPECT_EQ(*g.textes[0].nbseg, segmentsDe("dbsegment1"));
+  EXPECT_EQ(*g.textes[1].nbseg, segmentsDe("dbsegment2"));
+  EXPECT_NE(*g.textes[0].nbseg, *g.textes[1].nbseg);  // the sample's texts differ in length
   EXPECT_EQ(g.stores.get("dbsegment1").name(), run("_Segment.fr.dat"));
   EXPECT_EQ(g.stores.get("dbtoken2").name(), run("_Token.en.dat"));
-  for (store::Index* h : {g.treetokkey1, g.treetokcode1, g.treetokforme1, g.treesegnum1, g.treesegid1,
-                          g.treesegpreal1, g.treetokkey2, g.treetokcode2, g.treetokforme2, g.treesegnum2,
-                          g.treesegid2, g.treesegpreal2})
+  for (store::Index* h : {g.textes[0].treetokkey, g.textes[0].treetokcode, g.textes[0].treetokforme, g.textes[0].treesegnum, g.textes[0].treesegid,
+                          g.textes[0].treesegpreal, g.textes[1].treetokkey, g.textes[1].treetokcode, g.textes[1].treetokforme, g.textes[1].treesegnum,
+                          g.textes[1].treesegid, g.textes[1].treesegpreal})
     EXPECT_NE(h, nullptr);
-  EXPECT_EQ(g.treesegnum1, &g.stores.get("dbsegment1").openIndex("index1"));
-  EXPECT_EQ(g.treetokcode2, &g.stores.get("dbtoken2").openIndex("index2"));
+  EXPECT_EQ(g.textes[0].treesegnum, &g.stores.get("dbsegment1").openIndex("index1"));
+  EXPECT_EQ(g.textes[1].treetokcode, &g.stores.get("dbtoken2").openIndex("index2"));
   // The later stages only read the documents.
   EXPECT_TRUE(g.stores.get("dbsegment1").readOnly());
   EXPECT_TRUE(g.stores.isOpen(selStats));
@@ -137,7 +137,7 @@ TEST_F(PipelineTest, OpensBothTextsForTheLaterStages) {
                                      "*** Extraction des points d'ancrage"}));
 
   fermerFichiersEtVariables(g);
-  EXPECT_FALSE(g.nbseg1 || g.nbseg2 || g.treesegnum1 || g.treetokforme2);
+  EXPECT_FALSE(g.textes[0].nbseg || g.textes[1].nbseg || g.textes[0].treesegnum || g.textes[1].treetokforme);
   EXPECT_FALSE(g.stores.isOpen("dbsegment1") || g.stores.isOpen("dbtoken2") || g.stores.isOpen(selStats));
   EXPECT_FALSE(g.io.isOpen(kJournalSymbol));
   const auto ouverts = g.db_ouvertes;
@@ -150,13 +150,13 @@ TEST_F(PipelineTest, SessionResetEmptiesTheSessionTheAutomatonAndTheWorkStores) 
   fs::copy_file(echantillon("en"), "lighthouse.en.txt");
   (void)aligner("lighthouse.fr.txt", "lighthouse.en.txt");
   ASSERT_TRUE(g.stores.isOpen("dbsegment1"));
-  g.transitcar.push_back({"a", 1, 2});
-  g.transittok.push_back({{}, 1, 2});
+  g.lexique.transitcar.push_back({"a", 1, 2});
+  g.lexique.transittok.push_back({{}, 1, 2});
   viderSession(g);
   EXPECT_TRUE(g.session.empty());
   EXPECT_FALSE(g.path);
-  EXPECT_TRUE(g.transitcar.empty() && g.transittok.empty());
-  EXPECT_FALSE(g.nbseg1 || g.treesegnum1);
+  EXPECT_TRUE(g.lexique.transitcar.empty() && g.lexique.transittok.empty());
+  EXPECT_FALSE(g.textes[0].nbseg || g.textes[0].treesegnum);
   EXPECT_FALSE(g.stores.isOpen("dbsession"));
 }
 
@@ -178,9 +178,9 @@ TEST_F(PipelineTest, TwoTextsOfOneLanguageKeepTheirOwnStores) {
   (void)aligner("long.en.txt", "short.en.txt");
   EXPECT_EQ(g.session.value("Suffixe1"), ".en");
   EXPECT_EQ(g.session.value("Suffixe2"), "2");
-  ASSERT_TRUE(g.nbseg1 && g.nbseg2);
-  EXPECT_EQ(*g.nbseg2, 2u);
-  EXPECT_GT(*g.nbseg1, 2u);
+  ASSERT_TRUE(g.textes[0].nbseg && g.textes[1].nbseg);
+  EXPECT_EQ(*g.textes[1].nbseg, 2u);
+  EXPECT_GT(*g.textes[0].nbseg, 2u);
   EXPECT_EQ(g.stores.get("dbsegment1").name(), run("_Segment.en.dat"));
   EXPECT_EQ(g.stores.get("dbsegment2").name(), run("_Segment2.dat"));
 }
@@ -208,7 +208,7 @@ TEST_F(PipelineTest, ADocumentWithoutSegmentsStopsAfterItsReading) {
   EXPECT_EQ(log.find("Lecture de x.fr.txt"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(run("_Ancrage.dat")));
   EXPECT_FALSE(fs::exists(run("_Alignement.dat")));
-  EXPECT_FALSE(g.nbseg1.has_value());
+  EXPECT_FALSE(g.textes[0].nbseg.has_value());
 }
 
 TEST_F(PipelineTest, AnXmlParameterListOfAnotherLengthStopsBeforeReading) {
@@ -322,7 +322,7 @@ TEST(SequenceDesEtapes, StepsOfARunInOrder) {
 }
 
 Etape etapeTrace(const std::string& nom, std::string& trace, bool reussit = true) {
-  return Etape{nom, "g", [nom, &trace, reussit](Globals&, const Reglages&) {
+  return Etape{nom, "g", [nom, &trace, reussit](brivel::Run&, const Reglages&) {
                  trace += nom;
                  return reussit ? reussite() : arret("the step " + nom + " failed");
                }};
@@ -349,7 +349,7 @@ TEST(SequenceDesEtapes, StepsInsertedReplacedAndRemovedByName) {
 }
 
 TEST(SequenceDesEtapes, StepsRunInOrderUntilTheFirstThatFails) {
-  Globals g;
+  brivel::Run g;
   Reglages r;
   std::string trace;
   Etapes e{etapeTrace("a", trace), etapeTrace("b", trace, false), etapeTrace("c", trace)};
@@ -369,7 +369,7 @@ TEST_F(PipelineTest, AStepInsertedAfterTheAnchorsRunsBeforeTheEngine) {
   const Reglages r = reglages("lighthouse.en.txt", "lighthouse.fr.txt", paramDefaut().string());
   bool vu = false;
   Etapes etapes = etapesAlignement();
-  const Etape verifier{"apres les ancrages", "ancrage", [&](Globals& run, const Reglages&) {
+  const Etape verifier{"apres les ancrages", "ancrage", [&](brivel::Run& run, const Reglages&) {
                          vu = true;
                          EXPECT_TRUE(fs::exists(*run.path + "_Ancrage.dat"));
                          EXPECT_FALSE(fs::exists(*run.path + "_Alignement.dat"));

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "config/parametres.h"
 #include "config/stats.h"
 #include "document/entrees.h"
-#include "foundation/globals.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "readers/lecture.h"
@@ -126,11 +126,8 @@ class LectureTest : public ::testing::Test {
   }
 
   ScratchDir dir;
-  // The whole run for the stages not yet converted (the export of
-  // segmented documents); the readers take its parts.
-  Globals run;
-  EtatFondation& g = run;
-  ParametresAlignement& p = run;
+  EtatFondation g;
+  ParametresAlignement p;
   EtatLecture e;
   std::string ecran;
 };
