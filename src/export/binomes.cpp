@@ -120,7 +120,9 @@ bool enregistrementTxt12(ContexteBinome& c, const listeentier& cote1, const list
   l2 += '\n';
   const std::string r = l1 + l2 + "\n";
   // All three converted before any is written: a record is whole or absent.
-  auto s = versCodageExport(c.codage, r);
+  // The export file holds both lines: it tells the characters that the
+  // encoding lacks.
+  auto s = c.sortie->convertir(r, c.codage);
   auto s1 = versCodageExport(c.codage, l1);
   auto s2 = versCodageExport(c.codage, l2);
   if (!s || !s1 || !s2 || !c.texte1 || !c.texte2) return false;

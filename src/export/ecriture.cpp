@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
+#include "foundation/log.h"
 #include "foundation/tools.h"
 #include "foundation/wrappers.h"
 #include "foundation/unicode.h"
@@ -102,9 +104,47 @@ std::string nomEnUtf8(std::string_view name) {
 
 bool codageExportConnu(std::string_view codage) { return codage == kUTF8 || codage == kISOLatin1; }
 
-std::optional<std::string> versCodageExport(std::string_view codage, std::string_view utf8) {
+namespace {
+
+std::string versLatin1(std::string_view utf8, HorsCodage hors, Absents* absents) {
+  std::string out;
+  out.reserve(utf8.size());
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && static_cast<unsigned char>(utf8[j]) < 0x80) ++j;
+    out.append(utf8.substr(i, j - i));
+    i = j;
+    if (i >= n) break;
+    char32_t cp = 0;
+    std::size_t len = sequenceUtf8(utf8, i, cp);
+    if (len == 0) {
+      // Writers clean their values first: a stray byte is no character.
+      cp = kReplacementChar;
+      len = 1;
+    }
+    i += len;
+    if (cp < 0x100) {
+      out += static_cast<char>(cp);
+    } else if (hors == HorsCodage::reference) {
+      char ref[16];
+      std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(cp));
+      out += ref;
+    } else {
+      out += '?';
+      if (absents && absents->nombre++ == 0) absents->premier = cp;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> versCodageExport(std::string_view codage, std::string_view utf8, HorsCodage hors,
+                                            Absents* absents) {
   if (codage == kUTF8) return std::string(utf8);
-  if (codage == kISOLatin1) return strUTF82StrISO(utf8);
+  if (codage == kISOLatin1) return versLatin1(utf8, hors, absents);
   return std::nullopt;
 }
 
@@ -120,20 +160,19 @@ void ecrireLignes(platform::TextWriter& w, std::string_view s) {
   if (debut < s.size()) w.write(s.substr(debut));
 }
 
-FichierExport::FichierExport(EtatFondation& g, std::string nom, std::string_view symbole)
-    : g_(g), nom_(std::move(nom)), symbole_(symbole) {
-  g_.io.open(symbole_, nom_, platform::FileMode::write, platform::LineEnd::crlf);
-  ouvert_ = true;
+FichierExport::FichierExport(EtatFondation& g, std::string nom, HorsCodage hors, std::string_view symbole)
+    : g_(g), nom_(std::move(nom)), symbole_(symbole), hors_(hors) {
+  g_.io.open(symbole_, nom_, platform::FileMode::replace, platform::LineEnd::crlf);
+  etat_ = Etat::ouvert;
   if (std::find(g_.file_ouverts.begin(), g_.file_ouverts.end(), symbole_) == g_.file_ouverts.end())
     g_.file_ouverts.emplace_back(symbole_);
 }
 
 FichierExport::~FichierExport() {
-  if (!ouvert_) return;
   try {
-    (void)fermer();
+    abandonner();
   } catch (...) {
-    // Nothing may leave a destructor; the file is closed as far as it could be.
+    // Nothing may leave a destructor; the file is given up as far as it could be.
   }
 }
 
@@ -144,19 +183,81 @@ bool FichierExport::ecrireConverti(std::string_view utf8, std::string_view codag
     ecrire(utf8);
     return true;
   }
-  const std::optional<std::string> converti = versCodageExport(codage, utf8);
+  const std::optional<std::string> converti = convertir(utf8, codage);
   if (!converti) return false;
   ecrire(*converti);
   return true;
 }
 
+std::optional<std::string> FichierExport::convertir(std::string_view utf8, std::string_view codage) {
+  const std::size_t avant = absents_.nombre;
+  std::optional<std::string> converti = versCodageExport(codage, utf8, hors_, &absents_);
+  if (absents_.nombre != avant) codageAbsents_ = std::string(codage);
+  return converti;
+}
+
+bool FichierExport::sceller() {
+  if (etat_ != Etat::ouvert) return true;
+  etat_ = Etat::ferme;
+  std::erase(g_.file_ouverts, symbole_);
+  if (absents_.nombre > 0) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(absents_.premier));
+    std::string lettre;
+    appendUTF8(lettre, absents_.premier);
+    writeLog(g_, "Le fichier " + nom_ + " n'est pas ecrit : " + std::to_string(absents_.nombre) +
+                     " caractere(s) que le codage " + codageAbsents_ + " ne represente pas, le premier " + code +
+                     " \"" + lettre + "\".");
+    g_.io.close(symbole_);
+    return false;
+  }
+  try {
+    scelle_ = g_.io.seal(symbole_);
+  } catch (const platform::PlatformError& e) {
+    writeLog(g_, "Le fichier " + nom_ + " n'a pas pu etre ecrit : " + e.what() + ".");
+    return false;
+  }
+  etat_ = Etat::scelle;
+  return true;
+}
+
 bool FichierExport::fermer() {
-  if (!ouvert_) return true;
-  ouvert_ = false;
-  if (!g_.io.isOpen(symbole_)) return true;
-  const bool ok = g_.io.writer(symbole_).flushChecked();
-  file_ferme(g_, symbole_);
-  g_.io.close(symbole_);  // in case it was not registered
+  if (!sceller()) return false;
+  if (etat_ != Etat::scelle) return true;
+  etat_ = Etat::ferme;
+  const std::unique_ptr<platform::Replacement> fichier = std::move(scelle_);
+  try {
+    fichier->publish();
+  } catch (const platform::PlatformError& e) {
+    writeLog(g_, "Le fichier " + nom_ + " n'a pas pu etre ecrit : " + e.what() + ".");
+    return false;
+  }
+  return true;
+}
+
+void FichierExport::abandonner() {
+  if (etat_ == Etat::ouvert) {
+    std::erase(g_.file_ouverts, symbole_);
+    g_.io.close(symbole_);
+  }
+  etat_ = Etat::ferme;
+  scelle_.reset();
+}
+
+bool FichierExport::terminer(bool complet) { return terminerEnsemble({this}, complet); }
+
+bool terminerEnsemble(std::initializer_list<FichierExport*> fichiers, bool complet) {
+  bool ok = complet;
+  // Every file is whole before the first takes its place.
+  for (FichierExport* f : fichiers)
+    if (f && ok) ok = f->sceller();
+  for (FichierExport* f : fichiers) {
+    if (!f) continue;
+    if (ok)
+      ok = f->fermer();
+    else
+      f->abandonner();
+  }
   return ok;
 }
 

@@ -13,15 +13,15 @@ constexpr std::string_view kPiedTmx = "</body>\n</tmx>\n";
 
 // In the order of FormatExport; the unknown format last.
 constexpr std::array<FormatAlignement, 9> kFormats{{
-    {FormatExport::cesalign, "cesalign", enteteCesalign, enregistrementCesalign, kPiedCesalign, false, false},
-    {FormatExport::html, "html", enteteHtml, enregistrementHtml, kPiedHtml, false, false},
-    {FormatExport::tmx, "tmx", enteteTmx, enregistrementTmx, kPiedTmx, false, false},
-    {FormatExport::full_tmx, "full_tmx", enteteFullTmx, enregistrementFullTmx, kPiedTmx, false, false},
-    {FormatExport::txt, "txt", sansEntete, enregistrementTxt, "", false, false},
-    {FormatExport::txt12, "txt12", banniere, enregistrementTxt12, "", true, false},
-    {FormatExport::txt_corr, "txt_corr", banniere, enregistrementCorresp, "", false, true},
-    {FormatExport::corresp, "corresp", banniere, enregistrementCorresp, "", false, true},
-    {FormatExport::autre, "", banniere, nullptr, "", false, false},
+    {FormatExport::cesalign, "cesalign", enteteCesalign, enregistrementCesalign, kPiedCesalign, false, false, true},
+    {FormatExport::html, "html", enteteHtml, enregistrementHtml, kPiedHtml, false, false, true},
+    {FormatExport::tmx, "tmx", enteteTmx, enregistrementTmx, kPiedTmx, false, false, true},
+    {FormatExport::full_tmx, "full_tmx", enteteFullTmx, enregistrementFullTmx, kPiedTmx, false, false, true},
+    {FormatExport::txt, "txt", sansEntete, enregistrementTxt, "", false, false, false},
+    {FormatExport::txt12, "txt12", banniere, enregistrementTxt12, "", true, false, false},
+    {FormatExport::txt_corr, "txt_corr", banniere, enregistrementCorresp, "", false, true, false},
+    {FormatExport::corresp, "corresp", banniere, enregistrementCorresp, "", false, true, false},
+    {FormatExport::autre, "", banniere, nullptr, "", false, false, false},
 }};
 
 constexpr bool tableEnOrdre() {

@@ -35,6 +35,9 @@ struct FormatAlignement {
   bool fichiersCotes;
   // "txt_corr", "corresp": the records list the link's correspondences.
   bool correspondances;
+  // XML or HTML: a character outside the export encoding is written as a
+  // character reference.
+  bool balise;
 };
 
 // The description of a format; any keyword that names none gives the row of

@@ -290,7 +290,7 @@ bool ecrireFusion(EtatFondation& g, const Fusion& fusion, std::string_view base,
     writeLog(g, "Ecriture de " + nom);
     std::optional<FichierExport> sortie;
     try {
-      sortie.emplace(g, nom);
+      sortie.emplace(g, nom, HorsCodage::reference);
     } catch (const platform::PlatformError& e) {
       writeLog(g, "Impossible de creer le fichier " + nom + " : " + e.what());
       tout = false;
@@ -324,7 +324,7 @@ bool ecrireFusion(EtatFondation& g, const Fusion& fusion, std::string_view base,
       writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
       ok = false;
     }
-    if (!sortie->fermer()) ok = false;
+    ok = sortie->terminer(ok);
     g.io.selectScreen();
     if (!ok) {
       writeLog(g, "Le fichier " + nom + " n'a pas pu etre ecrit completement.");

@@ -91,7 +91,7 @@ bool exporterCorrespondances(EtatFondation& g, std::string_view fichier, std::st
   std::optional<FichierExport> sortie;
   try {
     try {
-      sortie.emplace(g, nom);
+      sortie.emplace(g, nom, HorsCodage::reference);
     } catch (const platform::PlatformError& e) {
       writeLog(g, "Impossible de creer le fichier d'export " + nom + " : " + e.what());
       return false;
@@ -103,7 +103,7 @@ bool exporterCorrespondances(EtatFondation& g, std::string_view fichier, std::st
       complet = parcourirCorrespondances(g, *sortie, codage, premier, dernier);
     }
     ecrireFindeFichierAlignement(*sortie, "cesalign");
-    if (!sortie->fermer()) complet = false;
+    complet = sortie->terminer(complet);
   } catch (const platform::PlatformError& e) {
     writeLog(g, "Erreur d'ecriture dans " + nom + " : " + e.what());
     sortie.reset();

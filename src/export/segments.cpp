@@ -204,14 +204,14 @@ bool ecrireSegment(FichierExport& doc, std::string& tampon, std::string_view id,
 bool ouvrirDocument(EtatFondation& g, std::optional<FichierExport>& doc, const std::string& nom,
                     std::string_view format, std::string_view codage) {
   try {
-    doc.emplace(g, nom);
+    doc.emplace(g, nom, formatSegment(format) == FormatSegment::txt ? HorsCodage::refus : HorsCodage::reference);
   } catch (const platform::PlatformError& e) {
     writeLog(g, "Impossible de creer le fichier " + nom + " : " + e.what());
     return false;
   }
   if (!ecriredebutdefichiersegment(*doc, format, codage)) {
     writeLog(g, "L'en-tete de " + nom + " n'a pas pu etre ecrit.");
-    (void)doc->fermer();
+    doc->abandonner();
     return false;
   }
   g.io.screen().line(format);
@@ -221,7 +221,7 @@ bool ouvrirDocument(EtatFondation& g, std::optional<FichierExport>& doc, const s
 bool fermerDocument(EtatFondation& g, FichierExport& doc, const std::string& nom, std::string_view format,
                     bool complet) {
   ecrirefindefichiersegment(doc, format);
-  if (!doc.fermer()) complet = false;
+  complet = doc.terminer(complet);
   g.io.selectScreen();
   if (!complet) writeLog(g, "L'export dans " + nom + " est incomplet.");
   return complet;

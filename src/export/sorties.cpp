@@ -133,7 +133,7 @@ bool exporterAlignement(EtatFondation& g, const Textes& textes, EtatExport& etat
   const std::string nom(fichier);
   const FormatAlignement& def = formatAlignement(format);
   bool complet = true;
-  // Closed, as they stand, on every way out.
+  // Given up, unless the export is whole, on every way out.
   std::optional<FichierExport> texte1, texte2, sortie;
   try {
     if (def.correspondances) ouvrirCorrespondances(g, etat);
@@ -143,7 +143,7 @@ bool exporterAlignement(EtatFondation& g, const Textes& textes, EtatExport& etat
       for (auto [f, symbole, cote] :
            {std::tuple{&texte1, kSymboleTexte1, c1}, std::tuple{&texte2, kSymboleTexte2, c2}}) {
         try {
-          f->emplace(g, cote, symbole);
+          f->emplace(g, cote, HorsCodage::refus, symbole);
         } catch (const platform::PlatformError& e) {
           writeLog(g, "Impossible de creer le fichier " + cote + " : " + e.what());
           texte1.reset();
@@ -157,7 +157,7 @@ bool exporterAlignement(EtatFondation& g, const Textes& textes, EtatExport& etat
     const listechaine langues{codeLangue(g, 1), codeLangue(g, 2)};
 
     try {
-      sortie.emplace(g, nom);
+      sortie.emplace(g, nom, def.balise ? HorsCodage::reference : HorsCodage::refus);
     } catch (const platform::PlatformError& e) {
       writeLog(g, "Impossible de creer le fichier d'export " + nom + " : " + e.what());
       texte1.reset();
@@ -186,14 +186,11 @@ bool exporterAlignement(EtatFondation& g, const Textes& textes, EtatExport& etat
     }
 
     fermerCorrespondances(g, etat);
-    const bool cote1 = !texte1 || texte1->fermer();
-    const bool cote2 = !texte2 || texte2->fermer();
-    if (!cote1 || !cote2) {
-      writeLog(g, "Les fichiers de " + nom + " par texte n'ont pas pu etre ecrits completement.");
-      complet = false;
-    }
     ecrireFindeFichierAlignement(*sortie, format);
-    if (!sortie->fermer()) {
+    // A part of an export is no export: its files take their places only
+    // when all are whole.
+    const bool ecrit = terminerEnsemble({&*sortie, texte1 ? &*texte1 : nullptr, texte2 ? &*texte2 : nullptr}, complet);
+    if (complet && !ecrit) {
       writeLog(g, "Le fichier d'export " + nom + " n'a pas pu etre ecrit completement.");
       complet = false;
     }
@@ -207,7 +204,7 @@ bool exporterAlignement(EtatFondation& g, const Textes& textes, EtatExport& etat
     return false;
   }
   g.io.selectScreen();
-  if (!complet) writeLog(g, "L'export dans " + nom + " est incomplet.");
+  if (!complet) writeLog(g, "L'export dans " + nom + " est incomplet : aucun de ses fichiers n'est ecrit.");
   return complet;
 }
 

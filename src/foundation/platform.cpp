@@ -216,14 +216,34 @@ std::string temporaryName(std::string_view target) {
   return std::string(target) + ".tmp" + std::to_string(static_cast<long>(::getpid()));
 }
 
-Replacement::Replacement(std::string target, bool keep) : target_(std::move(target)) {
+Replacement::Replacement(std::string target, bool keep) : target_(std::move(target)), place_(target_) {
+  struct stat st {};
+  const bool existe = ::stat(target_.c_str(), &st) == 0;
+  if (existe) {
+    if (!S_ISREG(st.st_mode)) {
+      // A device or a pipe has no content to keep in place: it is written
+      // as it is.
+      direct_ = true;
+      stream_ = std::fopen(target_.c_str(), keep ? "ab" : "wb");
+      if (!stream_) throw PlatformError("cannot create " + target_ + ": " + std::strerror(errno));
+      return;
+    }
+    // A link goes on leading to the file: the file it leads to is replaced.
+    std::error_code ec;
+    if (fs::is_symlink(target_, ec)) {
+      const fs::path vrai = fs::canonical(target_, ec);
+      if (!ec) place_ = vrai.string();
+    }
+  }
   // What a killed run left for this target goes first.
-  (void)removeStaleTemporaries(target_);
-  temporary_ = temporaryName(target_);
+  (void)removeStaleTemporaries(place_);
+  temporary_ = temporaryName(place_);
   stream_ = std::fopen(temporary_.c_str(), "wb");
   if (!stream_) throw PlatformError("cannot create " + target_ + ": " + std::strerror(errno));
+  // Whoever could read the earlier file reads the new one, no more.
+  if (existe) (void)::fchmod(::fileno(stream_), st.st_mode & 07777);
   if (!keep) return;
-  std::FILE* old = std::fopen(target_.c_str(), "rb");
+  std::FILE* old = std::fopen(place_.c_str(), "rb");
   if (!old) {
     if (errno == ENOENT) return;
     fail("cannot read it");
@@ -246,19 +266,30 @@ void Replacement::fail(const std::string& what) {
   throw PlatformError("cannot write " + target_ + " (" + what + ")" + why);
 }
 
-void Replacement::publish() {
+void Replacement::seal() {
   if (done_) throw PlatformError("cannot write " + target_ + " (already closed)");
+  if (sealed_) return;
   errno = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) fail("a write failed");
-  if (::fsync(::fileno(stream_)) != 0) fail("its bytes could not be made durable");
+  if (!direct_ && ::fsync(::fileno(stream_)) != 0) fail("its bytes could not be made durable");
   const int closed = std::fclose(stream_);
   stream_ = nullptr;
   if (closed != 0) fail("it could not be closed");
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail("it could not take the place of the file");
+  sealed_ = true;
+}
+
+void Replacement::publish() {
+  seal();
+  if (direct_) {
+    done_ = true;
+    return;
+  }
+  errno = 0;
+  if (std::rename(temporary_.c_str(), place_.c_str()) != 0) fail("it could not take the place of the file");
   done_ = true;
   // The file is in place; a folder that cannot be synced only loses the
   // rename's durability, not the file.
-  (void)syncFolderOf(target_);
+  (void)syncFolderOf(place_);
 }
 
 void Replacement::abandon() {
@@ -266,7 +297,7 @@ void Replacement::abandon() {
   done_ = true;
   if (stream_) std::fclose(stream_);
   stream_ = nullptr;
-  std::remove(temporary_.c_str());
+  if (!direct_) std::remove(temporary_.c_str());
 }
 
 void writeFileReplacing(std::string_view target, std::initializer_list<std::string_view> pieces) {
@@ -439,7 +470,9 @@ bool Io::close(std::string_view symbol) {
   return true;
 }
 
-void Io::publish(std::string_view symbol) {
+void Io::publish(std::string_view symbol) { seal(symbol)->publish(); }
+
+std::unique_ptr<Replacement> Io::seal(std::string_view symbol) {
   auto it = files_.find(symbol);
   if (it == files_.end() || !it->second->replacement)
     throw PlatformError("text file '" + std::string(symbol) + "' does not replace a file");
@@ -448,7 +481,8 @@ void Io::publish(std::string_view symbol) {
   std::unique_ptr<File> file = std::move(it->second);
   files_.erase(it);
   file->f = nullptr;
-  file->replacement->publish();  // throws after abandoning
+  file->replacement->seal();  // throws after abandoning
+  return std::move(file->replacement);
 }
 
 bool Io::isOpen(std::string_view symbol) const { return find(symbol) != nullptr; }

@@ -99,10 +99,13 @@ bool sameFile(std::string_view a, std::string_view b);
 std::size_t removeStaleTemporaries(std::string_view target);
 // A file that a run produces, written beside its target under a temporary
 // name (target + ".tmp" + the process id) and put in the target's place only
-// once it is whole: publish() makes it durable (its bytes, then the folder
-// entry) and renames it over the target. Until then the target stays as it
-// was; a file never published is removed when the object goes, and one that
-// a killed process left is removed by removeStaleTemporaries.
+// once it is whole: seal() makes its bytes durable, publish() then renames it
+// over the target and makes the folder entry durable. Until then the target
+// stays as it was; a file never published is removed when the object goes,
+// and one that a killed process left is removed by removeStaleTemporaries.
+// The new file keeps the permissions of the one it replaces. A target that
+// is a link has the file it leads to replaced; one that is no regular file
+// (a device, a pipe) is written directly.
 class Replacement {
  public:
   // Creates the temporary file; `keep` starts it with a copy of the target's
@@ -115,8 +118,15 @@ class Replacement {
   std::FILE* stream() const { return stream_; }
   const std::string& target() const { return target_; }
   const std::string& temporary() const { return temporary_; }
-  // Throws PlatformError naming the target when a write, the sync or the
-  // rename fails; the temporary file is then removed.
+  // Closes the whole temporary file, its bytes durable, ready to take the
+  // target's place: a file made of several seals them all before any is
+  // published. Throws PlatformError naming the target when a write or the
+  // sync fails; the temporary file is then removed. A second seal does
+  // nothing.
+  void seal();
+  // Seals the file (when not yet sealed) and renames it over the target.
+  // Throws PlatformError naming the target when that fails; the temporary
+  // file is then removed.
   void publish();
   // Closes and removes the temporary file; the target is left as it was.
   void abandon();
@@ -124,8 +134,11 @@ class Replacement {
  private:
   [[noreturn]] void fail(const std::string& what);
   std::string target_;
+  std::string place_;  // the file the target names, links followed
   std::string temporary_;
   std::FILE* stream_ = nullptr;
+  bool direct_ = false;  // the target is written in place
+  bool sealed_ = false;
   bool done_ = false;
 };
 // The temporary name a file is written under before it replaces `target`.
@@ -217,6 +230,10 @@ class Io {
   // and closes the symbol. Throws PlatformError naming the path when the
   // file is not whole or cannot take its place; nothing new is then left.
   void publish(std::string_view symbol);
+  // Closes the symbol, its file opened to replace its path sealed (see
+  // Replacement::seal) and handed to the caller, who publishes it or lets it
+  // go. Throws PlatformError as publish() does.
+  [[nodiscard]] std::unique_ptr<Replacement> seal(std::string_view symbol);
   bool isOpen(std::string_view symbol) const;
   void flush(std::string_view symbol);
   // The writer of a symbol open for writing or appending; throws otherwise.

@@ -77,8 +77,9 @@ const Case kCases[] = {
     // "[]" or as an empty line.
     {"txt_corr", "UTF-8", ""},
     {"corresp", "UTF-8", ""},
+    // The French text has an oe ligature: a reference in html. A plain-text
+    // export could not hold it (tests/reliability/codage_test.cpp).
     {"html", "ISO-Latin-1", "latin1/"},
-    {"txt12", "ISO-Latin-1", "latin1/"},
 };
 
 class SampleExport : public ::testing::TestWithParam<Case> {};

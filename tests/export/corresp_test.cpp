@@ -92,7 +92,10 @@ TEST_F(CorrespTest, WithoutTheStoreEveryLinkListsNothing) {
 }
 
 TEST_F(CorrespTest, Latin1ConvertsTheListToo) {
-  bitexte();
+  // Without the oe ligature, which a plain-text Latin-1 export cannot hold.
+  std::string fr = test::kTexteFr;
+  fr.replace(fr.find("\xC5\x93"), 2, "oe");
+  bitexte(test::kTexteEn, fr);
   alignement(liensPhare());
   correspondances({{1.0, {idToken(1, 2, "L\xC3\xA9once")}, {idToken(2, 3, "L\xC3\xA9once")}},
                    {1.0, {idToken(1, 3, "metres")}, {idToken(2, 4, "m\xC3\xA8tres")}}});

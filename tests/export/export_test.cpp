@@ -51,7 +51,7 @@ TEST_F(ExportTest, EachFormatWritesItsGoldenFile) {
       {"tmx", "UTF-8", "phare.en-fr.tmx"},               {"full_tmx", "UTF-8", "phare.en-fr.full_tmx"},
       {"txt", "UTF-8", "phare.en-fr.txt"},               {"txt12", "UTF-8", "phare.en-fr.txt12"},
       {"cesalign", "ISO-Latin-1", "latin1.en-fr.cesalign"}, {"html", "ISO-Latin-1", "latin1.en-fr.html"},
-      {"tmx", "ISO-Latin-1", "latin1.en-fr.tmx"},        {"txt12", "ISO-Latin-1", "latin1.en-fr.txt12"},
+      {"tmx", "ISO-Latin-1", "latin1.en-fr.tmx"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.fichier);
@@ -155,18 +155,32 @@ TEST_F(ExportTest, Latin1ExportConvertsEverythingItWrites) {
   EXPECT_NE(html.find("charset=iso-8859-1\"/>"), std::string::npos);
   EXPECT_NE(html.find("<b>Fichier source : phare-\xE9t\xE9.en.txt</b><br>"), std::string::npos);
   EXPECT_NE(html.find("<b>Fichier Cible : phare-\xE9t\xE9.fr.txt</b><br>"), std::string::npos);
-  const std::string txt = exporter("l.txt", "txt", "ISO-Latin-1");
-  EXPECT_NE(txt.find("L\xE9once"), std::string::npos);
-  // The join mark of a 2-1 link, and the oe ligature Latin-1 lacks.
-  EXPECT_NE(txt.find("Its lamp is bright. \xA4 It can be seen from afar."), std::string::npos) << txt;
-  EXPECT_NE(txt.find("\nUn \xBF" "uf !"), std::string::npos) << txt;
-  for (const std::string* s : {&html, &txt}) {
-    EXPECT_EQ(s->find('\xC3'), std::string::npos) << "UTF-8 left in a Latin-1 export";
-    EXPECT_EQ(s->find('\xC2'), std::string::npos) << "UTF-8 left in a Latin-1 export";
-  }
+  // The oe ligature Latin-1 lacks, kept as a reference.
+  EXPECT_NE(html.find("Un &#x153;uf !"), std::string::npos) << html;
+  // A plain text cannot keep it: no file, the character named.
+  EXPECT_EQ(exporter("l.txt", "txt", "ISO-Latin-1", false), "");
+  EXPECT_FALSE(std::filesystem::exists("l.txt"));
+  EXPECT_NE(journal().find("1 caractere(s) que le codage ISO-Latin-1 ne represente pas, le premier U+0153"),
+            std::string::npos)
+      << journal();
+  EXPECT_EQ(html.find('\xC3'), std::string::npos) << "UTF-8 left in a Latin-1 export";
+  EXPECT_EQ(html.find('\xC2'), std::string::npos) << "UTF-8 left in a Latin-1 export";
   // The same names in a UTF-8 export are UTF-8.
   const std::string utf8 = exporter("u.html", "html");
   EXPECT_NE(utf8.find("<b>Fichier Cible : phare-\xC3\xA9t\xC3\xA9.fr.txt</b><br>"), std::string::npos);
+}
+
+TEST_F(ExportTest, Latin1TextExportConvertsWhatLatin1Holds) {
+  std::string fr = test::kTexteFr;
+  fr.replace(fr.find("\xC5\x93"), 2, "oe");
+  bitexte(test::kTexteEn, fr);
+  alignement(liensPhare());
+  const std::string txt = exporter("l.txt", "txt", "ISO-Latin-1");
+  EXPECT_NE(txt.find("L\xE9once"), std::string::npos);
+  // The join mark of a 2-1 link.
+  EXPECT_NE(txt.find("Its lamp is bright. \xA4 It can be seen from afar."), std::string::npos) << txt;
+  EXPECT_NE(txt.find("\nUn oeuf !"), std::string::npos) << txt;
+  EXPECT_EQ(txt.find('\xC3'), std::string::npos) << "UTF-8 left in a Latin-1 export";
 }
 
 TEST_F(ExportTest, SentinelsAloneGiveHeaderAndFooter) {
@@ -205,11 +219,12 @@ TEST_F(ExportTest, WalkEndsAtTheLastLinkOrALinkThatIsItsOwnNext) {
 TEST_F(ExportTest, UnknownFormatWritesTheBannerAndFails) {
   bitexte();
   alignement(liensPhare());
-  EXPECT_EQ(exporter("x.HTML", "HTML", "UTF-8", false),
-            "Concordance extraite automatiquement par BRIVEL\r\n\r\nFichier source : phare.en.txt\r\n"
-            "Fichier Cible : phare.fr.txt\r\n\r\n\r\n\r\n");
+  // A banner alone is no export: nothing is left under its name.
+  EXPECT_EQ(exporter("x.HTML", "HTML", "UTF-8", false), "");
+  EXPECT_FALSE(fs::exists("x.HTML"));
   EXPECT_NE(journal().find("Format d'export inconnu : HTML. Aucun lien n'est ecrit."), std::string::npos);
-  EXPECT_NE(journal().find("L'export dans x.HTML est incomplet."), std::string::npos);
+  EXPECT_NE(journal().find("L'export dans x.HTML est incomplet : aucun de ses fichiers n'est ecrit."),
+            std::string::npos);
 }
 
 TEST_F(ExportTest, Txt12SideFilesAreNamedAfterTheExport) {
@@ -255,15 +270,16 @@ TEST_F(ExportTest, RecordThatCannotBeReadIsLoggedAndTheWalkGoesOn) {
   std::vector<test::Lien> liens = liensPhare();
   liens.push_back({{40}, {}});
   alignement(liens);
-  const std::string txt = exporter("r.txt", "txt", "UTF-8", false);
-  EXPECT_EQ(compte(txt, "\r\n"), 10u) << txt;  // five records of six
-  EXPECT_NE(txt.find("Le phare se dresse sur un rocher.\r\nThe tower"), std::string::npos) << txt;
+  // The walk tells every link it could not write; an export short of one
+  // is not written.
+  (void)exporter("r.txt", "txt", "UTF-8", false);
+  EXPECT_FALSE(fs::exists("r.txt"));
   const std::string j = journal();
   EXPECT_NE(j.find("Le lien 3 [2] / [2,3] n'a pas pu etre ecrit dans r.txt : "), std::string::npos) << j;
   EXPECT_NE(j.find("1 lien(s) n'ont pas pu etre ecrits dans r.txt."), std::string::npos);
   EXPECT_NE(j.find("La cle 00000040 n'a pas ete trouvee. Le format du fichier comporte des incoherences."),
             std::string::npos);
-  EXPECT_NE(j.find("L'export dans r.txt est incomplet."), std::string::npos);
+  EXPECT_NE(j.find("L'export dans r.txt est incomplet : aucun de ses fichiers n'est ecrit."), std::string::npos);
 }
 
 TEST_F(ExportTest, ExportThatCannotBeCreatedOrWrittenFails) {
@@ -280,9 +296,9 @@ TEST_F(ExportTest, ExportThatCannotBeCreatedOrWrittenFails) {
                                     al.read<store::Ref>(*al.first("Fin"))));
     EXPECT_NE(journal().find("Le fichier d'export /dev/full n'a pas pu etre ecrit completement."), std::string::npos);
   }
-  // An encoding the export cannot write: the html head stops after its
-  // first lines, the footer follows.
-  EXPECT_EQ(exporter("u16.html", "html", "UTF-16", false), "<html>\r\n\r\n<head>\r\n</table>\r\n</body>\r\n</html>\r\n");
+  // An encoding the export cannot write: no file.
+  EXPECT_EQ(exporter("u16.html", "html", "UTF-16", false), "");
+  EXPECT_FALSE(fs::exists("u16.html"));
   EXPECT_NE(journal().find("L'en-tete de u16.html n'a pas pu etre ecrit (format html, codage UTF-16)."),
             std::string::npos);
 }

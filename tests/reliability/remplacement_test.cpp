@@ -61,6 +61,48 @@ TEST(Replacement, TheTargetChangesOnlyWhenTheFileIsPublished) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"out.txt"}));
 }
 
+// The files of one export are all sealed (whole, durable) before the first
+// takes its place: a sealed file given up still leaves its target as it was.
+TEST(Replacement, ASealedFileTakesItsPlaceOnlyWhenPublished) {
+  ScratchDir dir;
+  writeFile("out.txt", "earlier\n");
+  {
+    Replacement r("out.txt");
+    std::fputs("sealed, then given up\n", r.stream());
+    r.seal();
+    EXPECT_EQ(readFile(r.temporary()), "sealed, then given up\n");
+  }
+  EXPECT_EQ(readFile("out.txt"), "earlier\n");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"out.txt"}));
+  Replacement r("out.txt");
+  std::fputs("whole\n", r.stream());
+  r.seal();
+  r.seal();
+  EXPECT_EQ(readFile("out.txt"), "earlier\n");
+  r.publish();
+  EXPECT_EQ(readFile("out.txt"), "whole\n");
+}
+
+// A link keeps leading to its file, which is replaced with the permissions
+// it had; a device is written as it is, with nothing beside it.
+TEST(Replacement, LinksKeepLeadingToTheFileAndDevicesAreWrittenDirectly) {
+  ScratchDir dir;
+  fs::create_directory("real");
+  writeFile("real/export.txt", "earlier\n");
+  fs::permissions("real/export.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real/export.txt", "out.txt");
+  platform::writeFileReplacing("out.txt", {"new\n"});
+  EXPECT_TRUE(fs::is_symlink("out.txt"));
+  EXPECT_EQ(readFile("real/export.txt"), "new\n");
+  EXPECT_EQ(fs::status("real/export.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"out.txt", "real"}));
+
+  platform::writeFileReplacing("/dev/null", {"nothing to keep\n"});
+  for (const auto& e : fs::directory_iterator("/dev"))
+    EXPECT_NE(e.path().filename().string().rfind("null.tmp", 0), 0u) << e.path();
+}
+
 TEST(Replacement, AWriteThatFailsLeavesTheTargetAsItWas) {
   ScratchDir dir;
   const std::string avant(1000, 'a');
