@@ -1,7 +1,7 @@
 // Scores alignment parameter stores on the gold-aligned books and searches a
 // few of their keys, leaving one book out. Not part of the test run.
 //
-//   brivel-tune [--source FILE] [--grid SPEC]... [--descent [--rounds N]] [--fr-en]
+//   brivel-tune [--source FILE] [--grid KEY=V1,V2]... [--descent [--rounds N]] [--fr-en]
 //               [--jobs N] [--books DIR] [--book NAME]... [--brivel EXE] [--write FILE]
 //               [--table FILE]
 //
@@ -99,16 +99,16 @@ std::vector<std::string> couper(const std::string& s, char sep) {
   }
 }
 
-Axe lireAxe(const std::string& spec) {
-  const std::size_t egal = spec.find('=');
-  if (egal == std::string::npos) arreter("--grid needs KEY=V1,V2,...: " + spec);
+Axe lireAxe(const std::string& axe) {
+  const std::size_t egal = axe.find('=');
+  if (egal == std::string::npos) arreter("--grid needs KEY=V1,V2,...: " + axe);
   Axe a;
-  std::string cle = spec.substr(0, egal);
+  std::string cle = axe.substr(0, egal);
   if (const std::size_t crochet = cle.find('['); crochet != std::string::npos) {
-    if (cle.back() != ']') arreter("bad element list in " + spec);
+    if (cle.back() != ']') arreter("bad element list in " + axe);
     for (const std::string& e : couper(cle.substr(crochet + 1, cle.size() - crochet - 2), ',')) {
       const auto k = brivel::lireEntierParam(e);
-      if (!k || *k < 1) arreter("bad element number in " + spec);
+      if (!k || *k < 1) arreter("bad element number in " + axe);
       a.elements.push_back(static_cast<std::size_t>(*k - 1));
     }
     cle.resize(crochet);
@@ -120,11 +120,11 @@ Axe lireAxe(const std::string& spec) {
   for (std::size_t e : a.elements)
     if (e >= k->longueur) arreter(cle + " has " + std::to_string(k->longueur) + " elements");
   a.cle = cle;
-  a.valeurs = couper(spec.substr(egal + 1), ',');
+  a.valeurs = couper(axe.substr(egal + 1), ',');
   for (const std::string& v : a.valeurs) {
     const bool bon = k->type == brivel::TypeParam::integer ? brivel::lireEntierParam(v).has_value()
                                                             : brivel::lireReelParam(v).has_value();
-    if (!bon) arreter("bad value " + v + " in " + spec);
+    if (!bon) arreter("bad value " + v + " in " + axe);
   }
   return a;
 }
@@ -462,7 +462,7 @@ int main(int argc, char** argv) {
     else if (a == "--write") ecrireFichier = valeur();
     else if (a == "--table") tableFichier = valeur();
     else arreter("unknown argument " + a +
-                 "\nusage: brivel-tune [--source FILE] [--grid SPEC]... [--descent] [--rounds N] [--fr-en] [--jobs N] [--books DIR] "
+                 "\nusage: brivel-tune [--source FILE] [--grid KEY=V1,V2]... [--descent] [--rounds N] [--fr-en] [--jobs N] [--books DIR] "
                  "[--book NAME]... [--brivel EXE] [--write FILE] [--table FILE]");
   }
   if (!fs::exists(exe)) arreter("no brivel binary at " + exe);

@@ -162,8 +162,8 @@ std::optional<std::string> defautIndex(store::Index& ix, const std::unordered_ma
 }  // namespace
 
 std::optional<std::string> defautDbSegment(store::Store& s) {
-  for (const SpecIndex& spec : {kIndexSegNum, kIndexSegId})
-    if (!s.hasIndex(spec.nom)) return "l'index " + std::string(spec.nom) + " manque";
+  for (const SpecIndex& index : {kIndexSegNum, kIndexSegId})
+    if (!s.hasIndex(index.nom)) return "l'index " + std::string(index.nom) + " manque";
   std::unordered_map<std::uint64_t, std::string> nums, ids;
   std::uint32_t attendu = 0;
   for (auto r = s.first(""); r; r = s.next(*r)) {
