@@ -112,8 +112,20 @@ void BM_BandOf900x900IntervalVariableSteps(benchmark::State& state) {
 BENCHMARK(BM_BandOf900x900IntervalVariableSteps)->Unit(benchmark::kMillisecond);
 
 // Writing the filled table as "_Chemin.dat" (records and index), as the end
-// of the anchor walk does once.
+// of the anchor walk does once; and the same through a store in memory, the
+// road it took before.
 void BM_WriteCheminStore(benchmark::State& state) {
+  Run run;
+  const LongueursSegments L = longueursSynthetiques();
+  run.chercher(L);
+  run.g.path = run.dossier.string() + "/";
+  for (auto _ : state)
+    if (!ecrireChemin(run.g, run.etat.chemin)) std::abort();
+  state.counters["cells"] = static_cast<double>(run.etat.chemin.taille());
+}
+BENCHMARK(BM_WriteCheminStore)->Unit(benchmark::kMillisecond);
+
+void BM_WriteCheminThroughAStore(benchmark::State& state) {
   Run run;
   const LongueursSegments L = longueursSynthetiques();
   run.chercher(L);
@@ -125,7 +137,22 @@ void BM_WriteCheminStore(benchmark::State& state) {
   }
   state.counters["cells"] = static_cast<double>(run.etat.chemin.taille());
 }
-BENCHMARK(BM_WriteCheminStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCheminThroughAStore)->Unit(benchmark::kMillisecond);
+
+// The table of a wide band: 50,000 rows of 201 cells each (10 million), as
+// a long interval without anchors leaves it.
+void BM_WriteCheminOfAWideBand(benchmark::State& state) {
+  Run run;
+  run.g.path = run.dossier.string() + "/";
+  constexpr std::uint32_t kLignes = 50000, kDemiBande = 100;
+  for (std::uint32_t i = 0; i < kLignes; ++i)
+    for (std::uint32_t j = i > kDemiBande ? i - kDemiBande : 0; j <= i + kDemiBande; ++j)
+      run.etat.chemin.stocker(i, j, {1, 1, static_cast<double>(i + j) / 7.0});
+  for (auto _ : state)
+    if (!ecrireChemin(run.g, run.etat.chemin)) std::abort();
+  state.counters["cells"] = static_cast<double>(run.etat.chemin.taille());
+}
+BENCHMARK(BM_WriteCheminOfAWideBand)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Reading the lengths of a book's segments (10,000 of 20 tokens each, per
 // text) once at the start of the search.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 
@@ -140,6 +141,55 @@ void TableChemin::ecrire(store::Store& s) const {
   }
 }
 
+void TableChemin::ecrireFichier(store::StoreSystem& stores, const std::string& nom) const {
+  // What ecrire() gives a store: the records in the order stored, and the
+  // keys in key order, a cell's first record first.
+  std::vector<cellchemin> cellules(nbEnregistrements_);
+  for (const Ligne& l : lignes_)
+    for (const Case& c : l.cases)
+      if (c.ordre != 0) cellules[c.ordre - 1] = {c.b1, c.b2, c.dist};
+  for (const Doublon& d : doublons_) cellules[d.ordre - 1] = d.cellule;
+  std::vector<Doublon> doublons = doublons_;
+  std::sort(doublons.begin(), doublons.end(), [](const Doublon& a, const Doublon& b) {
+    return std::tie(a.i, a.j, a.ordre) < std::tie(b.i, b.j, b.ordre);
+  });
+
+  store::FileContent contenu;
+  store::TermWriter w;
+  contenu.forEachRecord = [&](const std::function<void(std::string_view)>& f) {
+    for (const cellchemin& c : cellules) {
+      w.bytes().clear();
+      store::RecordCodec<cellchemin>::write(w, c);
+      f(w.bytes());
+    }
+  };
+  contenu.indexName = std::string(indexChemin);
+  contenu.keyLength = kLongueurCleChemin;
+  contenu.nodeSize = kTailleNoeudChemin;
+  contenu.forEachEntry = [&](const std::function<void(std::string_view, std::size_t)>& f) {
+    // The key of numinumj_Keyij, made in place.
+    char cle[kLongueurCleChemin];
+    auto chiffres = [](char* p, std::uint32_t n) {
+      for (int k = 7; k >= 0; --k, n /= 10) p[k] = static_cast<char>('0' + n % 10);
+    };
+    auto d = doublons.begin();
+    for (std::size_t i = 0; i < lignes_.size(); ++i) {
+      const Ligne& l = lignes_[i];
+      const auto ii = static_cast<std::uint32_t>(i);
+      chiffres(cle, ii);
+      for (std::size_t k = 0; k < l.cases.size(); ++k) {
+        if (l.cases[k].ordre == 0) continue;
+        const auto jj = static_cast<std::uint32_t>(l.base + k);
+        chiffres(cle + 8, jj);
+        const std::string_view vue(cle, sizeof cle);
+        f(vue, l.cases[k].ordre - 1);
+        for (; d != doublons.end() && d->i == ii && d->j == jj; ++d) f(vue, d->ordre - 1);
+      }
+    }
+  };
+  stores.writeFile(nom, contenu);
+}
+
 std::optional<std::pair<std::uint32_t, std::uint32_t>> lireCleChemin(std::string_view cle) {
   if (cle.size() != 16) return std::nullopt;
   std::uint32_t i = 0;
@@ -177,9 +227,9 @@ void TableChemin::charger(store::Store& s) {
 
 bool ecrireChemin(EtatFondation& g, const TableChemin& table) {
   db_ferme(g, selChemin);
-  if (!cree(g, nomChemin, selChemin, Place::in_file)) return false;
-  table.ecrire(g.stores.get(selChemin));
-  db_ferme(g, selChemin);
+  const std::optional<std::string> nom = nomComplet(g, nomChemin);
+  if (!nom) return false;
+  table.ecrireFichier(g.stores, *nom);
   return true;
 }
 

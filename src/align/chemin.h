@@ -143,6 +143,9 @@ class TableChemin {
   // and its reference under the cell's 16-character key in the index
   // "index" (key length 16, node size 4), created when missing.
   void ecrire(store::Store& s) const;
+  // Writes the same straight into the store file `nom` (closed cleanly),
+  // without a store in memory: a wide search leaves millions of cells.
+  void ecrireFichier(store::StoreSystem& stores, const std::string& nom) const;
   // Replaces the table by the content of such a store (the chain "" order
   // and the index "index"). A record without key is skipped; a key that is
   // not two 8-digit numbers throws store::StoreError.

@@ -372,6 +372,13 @@ void StoreSystem::setWorkPrefix(std::string_view prefix) {
   if (!impl_->workPrefix.empty()) impl_->workPrefix.pop_back();
 }
 
+void StoreSystem::writeFile(std::string_view name, const FileContent& content) {
+  const std::string key = fileKey(name);
+  if (impl_->busy.count(key)) throw StoreError("store " + std::string(name) + " is open");
+  impl_->kept.erase(key);
+  detail::writeContent(std::string(name), content, detail::kStateClean, impl_->durability(key));
+}
+
 bool StoreSystem::isWorkStore(std::string_view name) const {
   return impl_->durability(fileKey(name)) == detail::Durability::work;
 }

@@ -14,6 +14,7 @@
 // simply find nothing (first, next, search...) return std::optional or bool.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -422,6 +423,24 @@ class Store {
   TermWriter scratch_;
 };
 
+// What a store file is to hold, given without a store in memory, for a
+// large store that would be built only to be written: chain "" holds the
+// records in the order given, and one index holds entries given in key
+// order (equal keys in the order a search is to find them), each naming a
+// record by its rank (0 for the first). The file written is the one that a
+// new store, given the records at the end of chain "" and the entries in
+// that order, would leave when closed. Both walks are made twice: once to
+// size the file, once to write it.
+struct FileContent {
+  // Gives each record's encoded bytes to its argument, which copies them.
+  std::function<void(const std::function<void(std::string_view)>&)> forEachRecord;
+  std::string indexName;
+  int keyLength = 0;
+  int nodeSize = 0;
+  // Gives each entry to its argument: the key, and the rank of its record.
+  std::function<void(const std::function<void(std::string_view, std::size_t)>&)> forEachEntry;
+};
+
 // All stores of one run: open stores by selector, and the memory images by
 // name. Owned by the run's global state; tests make their own.
 class StoreSystem {
@@ -464,6 +483,12 @@ class StoreSystem {
   void copy(std::string_view selector, std::string_view newName, Place place);
   // Writes a closed memory image to a file.
   void saveImage(std::string_view imageName, std::string_view fileName);
+  // Writes the store file `name` from its content, closed cleanly, as
+  // closing a store that held it would (durable or not by the same rule);
+  // the file may not be open. Throws StoreError, and leaves no file, when
+  // the content does not make a store file (keys out of order or beyond
+  // the key length, an entry naming no record).
+  void writeFile(std::string_view name, const FileContent& content);
 
   // Store files whose name begins with prefix (the work stores of a run,
   // which the next run replaces) are written without waiting for the disk;

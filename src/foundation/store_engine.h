@@ -171,6 +171,9 @@ std::size_t writeFile(const std::string& path, const StoreData& data, std::uint3
                       Durability durability = Durability::durable);
 std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state,
                          Durability durability = Durability::durable);
+// Writes a store file straight from its content (see FileContent).
+std::size_t writeContent(const std::string& path, const FileContent& content, std::uint32_t state,
+                         Durability durability = Durability::durable);
 // Rewrites the state word of an existing store file in place; false when
 // the file cannot be written.
 [[nodiscard]] bool markFile(const std::string& path, std::uint32_t state);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "foundation/store_engine.h"
@@ -65,28 +66,94 @@ struct In {
 
 std::uint64_t rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
-}  // namespace
-
-std::uint64_t checksum(std::string_view bytes) {
-  constexpr std::uint64_t p1 = 0x9E3779B185EBCA87ull, p2 = 0xC2B2AE3D27D4EB4Full;
-  std::uint64_t h = 0x27D4EB2F165667C5ull ^ (bytes.size() * p1);
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    h ^= rotl(w * p2, 31) * p1;
-    h = rotl(h, 27) * p1 + 0x85EBCA77C2B2AE63ull;
-  }
-  for (; i < bytes.size(); ++i) {
-    h ^= static_cast<unsigned char>(bytes[i]) * 0x165667B19E3779F9ull;
-    h = rotl(h, 11) * p1;
-  }
+// The steps of the checksum, shared by bytes held whole and bytes given in
+// pieces.
+constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full;
+std::uint64_t sumStart(std::uint64_t size) { return 0x27D4EB2F165667C5ull ^ (size * kP1); }
+std::uint64_t sumWord(std::uint64_t h, const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  h ^= rotl(w * kP2, 31) * kP1;
+  return rotl(h, 27) * kP1 + 0x85EBCA77C2B2AE63ull;
+}
+std::uint64_t sumByte(std::uint64_t h, char c) {
+  h ^= static_cast<unsigned char>(c) * 0x165667B19E3779F9ull;
+  return rotl(h, 11) * kP1;
+}
+std::uint64_t sumEnd(std::uint64_t h) {
   h ^= h >> 33;
-  h *= p2;
+  h *= kP2;
   h ^= h >> 29;
   h *= 0x165667B19E3779F9ull;
   h ^= h >> 32;
   return h;
+}
+
+// The checksum of a payload of known size given in pieces of any size.
+class RunningChecksum {
+ public:
+  explicit RunningChecksum(std::uint64_t size) : h_(sumStart(size)) {}
+  void add(std::string_view b) {
+    std::size_t i = 0;
+    if (n_ > 0) {
+      while (n_ < 8 && i < b.size()) carry_[n_++] = b[i++];
+      if (n_ < 8) return;
+      h_ = sumWord(h_, carry_);
+      n_ = 0;
+    }
+    for (; i + 8 <= b.size(); i += 8) h_ = sumWord(h_, b.data() + i);
+    while (i < b.size()) carry_[n_++] = b[i++];
+  }
+  std::uint64_t end() {
+    for (std::size_t i = 0; i < n_; ++i) h_ = sumByte(h_, carry_[i]);
+    return sumEnd(h_);
+  }
+
+ private:
+  std::uint64_t h_;
+  char carry_[8] = {};
+  std::size_t n_ = 0;
+};
+
+std::string header(std::uint32_t state, std::uint64_t length, std::uint64_t sum) {
+  std::string h(kMagic, sizeof kMagic);
+  put<std::uint32_t>(h, kVersion);
+  put<std::uint32_t>(h, state);
+  put<std::uint64_t>(h, length);
+  put<std::uint64_t>(h, sum);
+  return h;
+}
+
+// Writes path through a temporary file renamed over it once `write` has
+// filled it (and, for a durable file, once it is on the disk).
+void writeReplacing(const std::string& path, Durability durability, const std::function<bool(std::FILE*)>& write) {
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  std::FILE* fp = std::fopen(tmp.c_str(), "wb");
+  if (!fp) throw StoreError("cannot write store file " + path + ": " + std::strerror(errno));
+  bool ok = false;
+  try {
+    ok = write(fp) && std::fflush(fp) == 0 && (durability == Durability::work || ::fsync(::fileno(fp)) == 0);
+  } catch (...) {
+    std::fclose(fp);
+    std::remove(tmp.c_str());
+    throw;
+  }
+  ok = (std::fclose(fp) == 0) && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = std::strerror(errno);
+    std::remove(tmp.c_str());
+    throw StoreError("cannot write store file " + path + ": " + why);
+  }
+}
+
+}  // namespace
+
+std::uint64_t checksum(std::string_view bytes) {
+  std::uint64_t h = sumStart(bytes.size());
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) h = sumWord(h, bytes.data() + i);
+  for (; i < bytes.size(); ++i) h = sumByte(h, bytes[i]);
+  return sumEnd(h);
 }
 
 // Payload layout (little-endian):
@@ -260,25 +327,93 @@ std::size_t writeFile(const std::string& path, const StoreData& data, std::uint3
 
 std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state,
                          Durability durability) {
-  std::string header(kMagic, sizeof kMagic);
-  put<std::uint32_t>(header, kVersion);
-  put<std::uint32_t>(header, state);
-  put<std::uint64_t>(header, payload.size());
-  put<std::uint64_t>(header, checksum(payload));
+  const std::string h = header(state, payload.size(), checksum(payload));
+  writeReplacing(path, durability, [&](std::FILE* fp) {
+    return std::fwrite(h.data(), 1, h.size(), fp) == h.size() &&
+           std::fwrite(payload.data(), 1, payload.size(), fp) == payload.size();
+  });
+  return h.size() + payload.size();
+}
 
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  std::FILE* fp = std::fopen(tmp.c_str(), "wb");
-  if (!fp) throw StoreError("cannot write store file " + path + ": " + std::strerror(errno));
-  bool ok = std::fwrite(header.data(), 1, header.size(), fp) == header.size() &&
-            std::fwrite(payload.data(), 1, payload.size(), fp) == payload.size() &&
-            std::fflush(fp) == 0 && (durability == Durability::work || ::fsync(::fileno(fp)) == 0);
-  ok = (std::fclose(fp) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    std::remove(tmp.c_str());
-    throw StoreError("cannot write store file " + path + ": " + why);
-  }
-  return header.size() + payload.size();
+std::size_t writeContent(const std::string& path, const FileContent& content, std::uint32_t state,
+                         Durability durability) {
+  const std::size_t keyLength = static_cast<std::size_t>(content.keyLength);
+  if (content.keyLength < 3 || content.keyLength > 41 || content.nodeSize < 1 || content.nodeSize > 4)
+    throw StoreError("bad index parameters for " + path);
+  // First the size of the payload, which its header and checksum begin
+  // with, and the checks of what is to be written.
+  std::uint64_t records = 0;
+  std::uint64_t length = 4;
+  content.forEachRecord([&](std::string_view b) {
+    if (b.size() > UINT32_MAX) throw StoreError("record too long for " + path);
+    length += 9 + b.size();
+    ++records;
+  });
+  if (records >= UINT32_MAX) throw StoreError("store full: " + path);
+  length += 4 + 4 + 8 + 4 * records;  // chain "" and its slots
+  length += 4 + 4 + content.indexName.size() + 1 + 1 + 8;
+  std::uint64_t entries = 0;
+  std::string previous;
+  content.forEachEntry([&](std::string_view key, std::size_t rank) {
+    if (key.size() > keyLength || rank >= records || (entries > 0 && key < previous))
+      throw StoreError("index entry out of place for " + path);
+    previous.assign(key);
+    length += 1 + key.size() + 8;
+    ++entries;
+  });
+
+  writeReplacing(path, durability, [&](std::FILE* fp) {
+    // The header, its checksum written once the payload is.
+    std::string h = header(state, length, 0);
+    if (std::fwrite(h.data(), 1, h.size(), fp) != h.size()) return false;
+    RunningChecksum sum(length);
+    std::string out;
+    std::uint64_t written = 0;
+    bool ok = true;
+    auto drain = [&] {
+      sum.add(out);
+      ok = ok && std::fwrite(out.data(), 1, out.size(), fp) == out.size();
+      written += out.size();
+      out.clear();
+    };
+    auto more = [&] {
+      if (out.size() >= (1u << 20)) drain();
+    };
+    put<std::uint32_t>(out, static_cast<std::uint32_t>(records + 1));
+    content.forEachRecord([&](std::string_view b) {
+      put<std::uint32_t>(out, 0);  // generation
+      put<std::uint8_t>(out, 1);
+      put<std::uint32_t>(out, static_cast<std::uint32_t>(b.size()));
+      out.append(b);
+      more();
+    });
+    put<std::uint32_t>(out, 1);
+    putStr(out, "");
+    put<std::uint64_t>(out, records);
+    for (std::uint64_t s = 1; s <= records; ++s) {
+      put<std::uint32_t>(out, static_cast<std::uint32_t>(s));
+      more();
+    }
+    put<std::uint32_t>(out, 1);
+    putStr(out, content.indexName);
+    put<std::uint8_t>(out, static_cast<std::uint8_t>(content.keyLength));
+    put<std::uint8_t>(out, static_cast<std::uint8_t>(content.nodeSize));
+    put<std::uint64_t>(out, entries);
+    content.forEachEntry([&](std::string_view key, std::size_t rank) {
+      put<std::uint8_t>(out, static_cast<std::uint8_t>(key.size()));
+      out.append(key);
+      put<std::uint64_t>(out, rank + 1);  // the reference of slot rank + 1, never reused
+      more();
+    });
+    drain();
+    // The two walks must agree: a payload of another size than its header
+    // says would not load.
+    if (written != length) throw StoreError("store content changed while written: " + path);
+    if (!ok) return false;
+    h = header(state, length, sum.end());
+    return std::fseek(fp, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), fp) == h.size();
+  });
+  return kHeaderSize + length;
 }
 
 bool markFile(const std::string& path, std::uint32_t state) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "foundation/keys.h"
+#include "support/files.h"
 #include "moteur_fixture.h"
 
 namespace brivel {
@@ -401,6 +402,11 @@ TEST_F(Recherche, StoreFormatRoundTrip) {
   etat.chemin.stocker(21, 23, {0, 0, 1.5});  // a second record for a cell
   g.path = "./";
   ASSERT_TRUE(ecrireChemin(g, etat.chemin));
+  // The file written in one pass is the one a store given the table leaves.
+  ASSERT_TRUE(cree(g, "parstore.dat", "parstore", Place::in_file));
+  etat.chemin.ecrire(g.stores.get("parstore"));
+  db_ferme(g, "parstore");
+  EXPECT_TRUE(test::readFile(nomChemin) == test::readFile("parstore.dat"));
 
   ASSERT_TRUE(ouvreInFile(g, nomChemin, selChemin));
   store::Store& s = g.stores.get(selChemin);
