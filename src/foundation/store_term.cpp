@@ -424,16 +424,13 @@ void TermReader::skip() {
     --reste[niveau];
     if (p == fin) tronque();
     const std::uint8_t tag = *p++;
+    // A scalar: its fixed width.
+    if (const std::size_t w = widthOf(tag)) {
+      passer(w);
+      continue;
+    }
     std::uint32_t n = 0;
     switch (tag) {
-      case term::tag_u8:
-      case term::tag_u16:
-      case term::tag_u32:
-      case term::tag_i32:
-      case term::tag_real:
-      case term::tag_ref:
-        passer(widthOf(tag));
-        continue;
       case term::tag_str:
         passer(longueur());
         continue;

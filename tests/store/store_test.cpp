@@ -150,6 +150,63 @@ TEST(StoreTerms, ListsReadTheSameWhetherPackedOrNot) {
   EXPECT_THROW(c.u32(), StoreError);  // nothing left
 }
 
+// Readers pass over the values they do not want (the tokens of a segment
+// record) with skip(): it must land on the value after, and refuse a value
+// cut short or nested too deeply as the checker of whole terms does.
+TEST(StoreTerms, SkipPassesEveryValueAndRefusesDamage) {
+  TermWriter w;
+  w.u8(1);
+  w.u16(2);
+  w.u32(3);
+  w.i32(-4);
+  w.real(5.5);
+  w.ref(Ref{6});
+  w.str("court");
+  w.str(std::string(300, 'l'));  // a length of two bytes
+  w.beginList(0);
+  w.array(std::vector<std::uint32_t>{7, 8, 9});
+  const std::size_t debutCompose = w.bytes().size();
+  // A compound around the tokens of a segment: lists of lists of strings.
+  w.beginCompound("seg", 3);
+  w.u8(1);
+  w.beginList(2);
+  for (int t = 0; t < 2; ++t) {
+    w.beginList(2);
+    w.str("orth");
+    w.str(t ? std::string(200, 'm') : std::string("mot"));
+  }
+  w.str("fin");
+  const std::string compose = w.bytes().substr(debutCompose);
+  w.u32(0xC0FFEE);
+
+  TermReader r(w.bytes());
+  for (int k = 0; k < 11; ++k) r.skip();
+  EXPECT_EQ(r.u32(), 0xC0FFEEu);
+  EXPECT_TRUE(r.atEnd());
+
+  for (std::size_t n = 0; n < compose.size(); ++n) {
+    SCOPED_TRACE(n);
+    TermReader coupe(std::string_view(compose).substr(0, n));
+    EXPECT_THROW(coupe.skip(), StoreError);
+  }
+
+  // A string inside 64 nested lists is as deep as a value may be.
+  auto imbrique = [](int niveaux) {
+    TermWriter n;
+    for (int k = 0; k < niveaux; ++k) n.beginList(1);
+    n.str("x");
+    return n.bytes();
+  };
+  const std::string profond = imbrique(64), tropProfond = imbrique(65);
+  EXPECT_NO_THROW(checkTerm(profond));
+  TermReader p(profond);
+  EXPECT_NO_THROW(p.skip());
+  EXPECT_TRUE(p.atEnd());
+  EXPECT_THROW(checkTerm(tropProfond), StoreError);
+  TermReader q(tropProfond);
+  EXPECT_THROW(q.skip(), StoreError);
+}
+
 TEST(StoreIndex, CutsKeysOnInsertAndSearch) {
   StoreSystem sys;
   Store& s = sys.create("db", "mem", Place::in_ems);
