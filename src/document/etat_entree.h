@@ -96,7 +96,7 @@ struct EtatEntree {
   std::optional<std::uint32_t> nbs;    // number of generated segment ids
 
   // The two sides of a bitext being read.
-  std::optional<std::uint32_t> nbocc1, nbs1, nbocc2, nbs2;
+  std::optional<std::uint32_t> nbocc1, nbocc2;
   std::optional<std::string> l1, l2;
   std::optional<std::pair<listechaine, listechaine>> xtargets;
 
@@ -114,7 +114,6 @@ struct EtatEntree {
   std::uint32_t idsinconnus = 0;  // ids of the file found in neither text
   std::optional<std::uint32_t> pos1, pos2;
   std::optional<std::pair<std::string, std::string>> docsourcecible;
-  std::optional<std::uint32_t> comptenew;  // word-list import
 
   // HTML reader.
   std::optional<std::uint32_t> numbalise;
