@@ -2,6 +2,7 @@
 
 #include "align/alignement.h"
 #include "config/session.h"
+#include "driver/operations.h"
 #include "driver/sources.h"
 #include "export/sorties.h"
 #include "foundation/log.h"
@@ -37,8 +38,9 @@ std::vector<FichierDuRun> fichiersLus(const Reglages& r) {
 }
 
 std::vector<FichierDuRun> fichiersEcrits(const Reglages& r, const std::string& suffixe1, const std::string& suffixe2) {
-  std::vector<FichierDuRun> ecrits;
-  for (const std::string& e : exportsDuRun(r)) {
+  std::vector<FichierDuRun> ecrits = fichiersDesOperations(r, suffixe1, suffixe2);
+  // Exported per document, the alignment has no other export.
+  for (const std::string& e : r.exportParDocument ? std::vector<std::string>{} : exportsDuRun(r)) {
     ecrits.push_back({e, "the export file"});
     if (r.exportFormat == "txt12") {
       const auto [c1, c2] = fichiersCotesTxt12(e, suffixe1, suffixe2);

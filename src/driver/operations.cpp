@@ -1,5 +1,6 @@
 #include "driver/operations.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -9,7 +10,14 @@
 #include "driver/sources.h"
 #include "foundation/cellal.h"
 #include "foundation/log.h"
+#include "config/session.h"
+#include "document/stores.h"
 #include "driver/pipeline.h"
+#include "driver/setup.h"
+#include "export/segments.h"
+#include "export/sorties.h"
+#include "foundation/platform.h"
+#include "foundation/wrappers.h"
 #include "import/importation.h"
 #include "import/tmx.h"
 #include "readers/lecture.h"
@@ -28,13 +36,30 @@ std::string reel(double x) {
 
 // A step that could not do its work once the export was written: the user
 // learns both, in one line on standard error.
-IssuePipeline echecApresExport(Run& g, const std::string& quoi) {
+IssuePipeline echecApresExport(Run& g, const std::string& quoi,
+                               const std::string& ecrit = "the export was written") {
   g.io.screen().flush();
   std::fflush(stdout);
-  std::fprintf(stderr, "brivel: %s (see %.*s); the export was written\n", quoi.c_str(),
-               static_cast<int>(kLogFileName.size()), kLogFileName.data());
+  std::fprintf(stderr, "brivel: %s (see %.*s); %s\n", quoi.c_str(), static_cast<int>(kLogFileName.size()),
+               kLogFileName.data(), ecrit.c_str());
   std::fflush(stderr);
   return arret(quoi, true);
+}
+
+// .LANG1 and .LANG1-LANG2: a document's name made into its alignment's.
+std::string deLangue(const Reglages& r) { return "." + r.parties1.langue; }
+std::string versLangues(const Reglages& r) { return "." + r.parties1.langue + "-" + r.parties2.langue; }
+
+std::string sansExtension(const std::string& f) {
+  const std::optional<std::string> e = extensionDe(f);
+  return e ? f.substr(0, f.size() - e->size() - 1) : f;
+}
+
+// The documents of a text read from several files, as its segment store
+// recorded them.
+std::vector<DocumentTexte> documentsDe(Run& g, std::string_view selecteur) {
+  if (std::optional<FichiersTexte> f = nomDeFichiers(g, selecteur)) return documentsDeTexte(*f);
+  return {};
 }
 
 Etape etape(std::string_view nom, std::string_view groupe,
@@ -59,6 +84,19 @@ Etapes etapesDemandees(Etapes etapes, const Reglages& r) {
     assert(insere && "the cognate stages follow the anchors, which a translation memory has not");
     (void)insere;
   }
+  std::string_view dernierExport = kEtapeExport;
+  if (r.exportParDocument) {
+    const bool remplace =
+        etapes.remplacer(kEtapeExport, etape(kEtapeExportParDocument, kGroupeExport, exporterParDocument));
+    assert(remplace && "a run ends with its export");
+    (void)remplace;
+    dernierExport = kEtapeExportParDocument;
+  }
+  if (!r.exportDocuments.empty()) {
+    const bool insere = etapes.insererApres(dernierExport, etape(kEtapeDocuments, kGroupeExport, exporterDocuments));
+    assert(insere && "a run ends with its export");
+    (void)insere;
+  }
   if (!r.referenceFile.empty()) etapes.ajouter(etape(kEtapeEvaluation, kGroupeEvaluation, evaluer));
   return etapes;
 }
@@ -77,6 +115,119 @@ IssuePipeline prealignerParCognats(Run& g, const Reglages& r) {
         return sommeCorresp(g, g, g.corresp, "cognat", tokens1, longueur1, tokens2, longueur2);
       },
       ancragesDuFichier);
+  return reussite();
+}
+
+std::string dossierExports(const Reglages& r) {
+  return platform::folderPart(r.exportsParPaire.empty() ? r.exportFile : r.exportsParPaire.front());
+}
+
+std::vector<std::string> exportsParDocument(const Reglages& r) {
+  std::vector<std::string> v;
+  for (const std::string& f : r.paires.texte1)
+    v.push_back(nomExportDocument(dossierExports(r), r.exportFormat, deLangue(r), versLangues(r),
+                                  platform::namePart(f)));
+  return v;
+}
+
+std::vector<std::pair<std::string, std::string>> documentsSegmentes(const Reglages& r, const std::string& suffixe1,
+                                                                    const std::string& suffixe2) {
+  std::vector<std::pair<std::string, std::string>> v;
+  if (r.exportDocuments.empty()) return v;
+  std::vector<std::string> exports;
+  if (r.exportParDocument) exports = exportsParDocument(r);
+  else if (!r.exportsParPaire.empty()) exports = r.exportsParPaire;
+  else exports.push_back(r.exportFile);
+  for (const std::string& e : exports) {
+    std::string nom = sansExtension(e);
+    nom += '.';
+    nom += r.exportDocuments;
+    v.push_back(fichiersCotesTxt12(nom, suffixe1, suffixe2));
+  }
+  return v;
+}
+
+std::vector<FichierDuRun> fichiersDesOperations(const Reglages& r, const std::string& suffixe1,
+                                                const std::string& suffixe2) {
+  std::vector<FichierDuRun> v;
+  if (r.exportParDocument)
+    for (const std::string& e : exportsParDocument(r)) {
+      v.push_back({e, "the export file"});
+      if (r.exportFormat == "txt12") {
+        const auto [c1, c2] = fichiersCotesTxt12(e, suffixe1, suffixe2);
+        v.push_back({c1, "the side file"});
+        v.push_back({c2, "the side file"});
+      }
+    }
+  for (const auto& [d1, d2] : documentsSegmentes(r, suffixe1, suffixe2)) {
+    v.push_back({d1, "the segmented document"});
+    v.push_back({d2, "the segmented document"});
+  }
+  return v;
+}
+
+IssuePipeline exporterParDocument(Run& g, const Reglages& r) {
+  if (!ouvreInFile(g, kFichierAlignement, kDbAlignement)) return arret("no alignment was made");
+  const std::vector<DocumentTexte> documents = documentsDe(g, kDbSegment1);
+  store::Index& index = g.stores.get(kDbAlignement).openIndex("index1");
+  const std::size_t ecrits = exporterAlignementMultiple(g, g.textes, g.exportation, dossierExports(r), r.exportFormat, r.exportEncoding,
+                                                        index, deLangue(r), versLangues(r), documents);
+  retractVerbose(g);
+  db_ferme(g, kDbAlignement);
+  db_ferme(g, kSessionSelector);
+  platform::TextWriter& ecran = g.io.screen();
+  for (const DocumentTexte& d : documents) {
+    const std::string f = nomExportDocument(dossierExports(r), r.exportFormat, deLangue(r), versLangues(r), d.nom);
+    if (platform::fileExists(f)) ecran.line("Alignment written to " + f);
+  }
+  ecran.flush();
+  if (documents.empty() || ecrits < documents.size())
+    return echecApresExport(g, std::to_string(documents.size() - ecrits) + " of the " +
+                                   std::to_string(documents.size()) + " documents got no alignment",
+                            "the others were written");
+  return reussite();
+}
+
+IssuePipeline exporterDocuments(Run& g, const Reglages& r) {
+  const std::vector<std::pair<std::string, std::string>> fichiers =
+      documentsSegmentes(r, g.textes[0].suffixe, g.textes[1].suffixe);
+  std::vector<std::string> ecrits, manquants;
+  const auto ecrire = [&](bool ok, const std::string& f) { (ok && platform::fileExists(f) ? ecrits : manquants).push_back(f); };
+  if (!r.exportParDocument && r.exportsParPaire.empty()) {
+    ecrire(exporterDbSegment(g, kDbSegment1, fichiers[0].first, r.exportDocuments, r.exportEncoding),
+           fichiers[0].first);
+    ecrire(exporterDbSegment(g, kDbSegment2, fichiers[0].second, r.exportDocuments, r.exportEncoding),
+           fichiers[0].second);
+  } else {
+    // Each pair of files is a pair of documents: the segments each file gave.
+    const std::vector<DocumentTexte> documents1 = documentsDe(g, kDbSegment1), documents2 = documentsDe(g, kDbSegment2);
+    const listechaine& noms2 = r.memoire ? r.paires.texte1 : r.paires.texte2;
+    for (std::size_t k = 0; k < fichiers.size() && k < r.paires.texte1.size(); ++k)
+      for (int t = 1; t <= 2; ++t) {
+        const std::string& f = t == 1 ? fichiers[k].first : fichiers[k].second;
+        const std::vector<DocumentTexte>& documents = t == 1 ? documents1 : documents2;
+        const std::string nom = k < (t == 1 ? r.paires.texte1 : noms2).size()
+                                    ? platform::namePart((t == 1 ? r.paires.texte1 : noms2)[k])
+                                    : std::string();
+        const auto d = std::find_if(documents.begin(), documents.end(),
+                                    [&](const DocumentTexte& x) { return x.nom == nom; });
+        store::Index* index = g.textes[static_cast<std::size_t>(t - 1)].treesegnum;
+        if (d == documents.end() || index == nullptr) {
+          writeLog(g, "Aucun segment du document " + nom + " : " + f + " n'est pas ecrit.");
+          manquants.push_back(f);
+          continue;
+        }
+        const std::string base = f.substr(0, f.size() - r.exportDocuments.size() - 1);
+        ecrire(exporterdbsegmentmultiple2(g, t == 1 ? kDbSegment1 : kDbSegment2, *index, "", r.exportDocuments,
+                                          r.exportEncoding, base, d->premier, d->dernier),
+               f);
+      }
+  }
+  platform::TextWriter& ecran = g.io.screen();
+  for (const std::string& f : ecrits) ecran.line("Segmented document written to " + f);
+  ecran.flush();
+  if (!manquants.empty())
+    return echecApresExport(g, "the segmented document " + manquants.front() + " was not written");
   return reussite();
 }
 

@@ -7,6 +7,12 @@
 //                a translation memory: both texts and their links loaded from
 //                it, which stand for the anchors and the alignment (those
 //                steps are left out)
+//   export par document   in the place of "export" with
+//                -export_per_document yes: one alignment per document of
+//                text 1
+//   documents    after the export, with -export_documents: the segmented
+//                texts beside the export (per document when the alignment
+//                is exported per document or per pair)
 //   evaluation   after "export": the run's alignment scored against the
 //                reference of -reference_file, in precision and recall
 //   cognats      after "ancrages": the a-priori anchor count appended to the
@@ -17,6 +23,10 @@
 #include <string>
 #include <string_view>
 
+#include <utility>
+#include <vector>
+
+#include "driver/ecritures.h"
 #include "driver/etapes.h"
 #include "driver/options.h"
 #include "driver/run.h"
@@ -26,6 +36,8 @@
 namespace brivel {
 
 inline constexpr std::string_view kEtapeLectureMemoire = "lecture de la memoire";
+inline constexpr std::string_view kEtapeExportParDocument = "export par document";
+inline constexpr std::string_view kEtapeDocuments = "documents";
 inline constexpr std::string_view kEtapeEvaluation = "evaluation";
 inline constexpr std::string_view kEtapeCognats = "cognats";
 inline constexpr std::string_view kGroupeEvaluation = "evaluation";
@@ -55,6 +67,30 @@ SuffixesTextes suffixesDuRun(const Run& g, const Reglages& r);
 // The anchors of an anchor store given whole (-anchor_points_format dat) are
 // all the user's, and all stay.
 [[nodiscard]] IssuePipeline prealignerParCognats(Run& g, const Reglages& r);
+
+// The folder of the exports: that of the export file (or of the first
+// pair's export).
+std::string dossierExports(const Reglages& r);
+// The alignment of each document of text 1 with -export_per_document yes,
+// in the order of the files: in the folder of the exports, the document's
+// name with .LANG1 made .LANG1-LANG2, the format's first three letters as
+// its extension (roman.en.txt gives roman.en-fr.ces for cesalign).
+std::vector<std::string> exportsParDocument(const Reglages& r);
+// The segmented documents of text 1 and text 2 with -export_documents: the
+// export's name less its extension, the text's suffix and the format
+// (l.en-fr.cesalign gives l.en-fr.en.txs and l.en-fr.fr.txs), for the whole
+// texts, or for each document when the alignment is exported per document
+// or per pair.
+std::vector<std::pair<std::string, std::string>> documentsSegmentes(const Reglages& r, const std::string& suffixe1,
+                                                                    const std::string& suffixe2);
+// The files that these operations write, for the checks of the set-up.
+std::vector<FichierDuRun> fichiersDesOperations(const Reglages& r, const std::string& suffixe1,
+                                                const std::string& suffixe2);
+
+// The step "export par document". Fails unless every document has its file.
+[[nodiscard]] IssuePipeline exporterParDocument(Run& g, const Reglages& r);
+// The step "documents". Fails unless every segmented document was written.
+[[nodiscard]] IssuePipeline exporterDocuments(Run& g, const Reglages& r);
 
 // The line of the screen for the evaluation against `reference`.
 std::string ligneEvaluation(std::string_view reference, const Evaluation& e);

@@ -158,6 +158,8 @@ constexpr DefinitionOption kOptions[] = {
     {"-reference_format", SorteValeur::parmi, "ces|dat"},
     {"-cognate_prealign", SorteValeur::ouiNon, {}},
     {"-apriori_count", SorteValeur::fichierEcrit, {}},
+    {"-export_per_document", SorteValeur::ouiNon, {}},
+    {"-export_documents", SorteValeur::parmi, "cesana|txs|cesana2|txt"},
 };
 
 constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
@@ -446,6 +448,8 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   r.referenceFormat = opt("-reference_format", "ces");
   r.cognatePrealign = opt("-cognate_prealign", "no");
   r.aprioriCount = opt("-apriori_count", "");
+  r.exportParDocument = opt("-export_per_document", "no") == "yes";
+  r.exportDocuments = opt("-export_documents", "");
 
   r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
 
@@ -525,6 +529,8 @@ void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
     out.line("Reference : " + r.referenceFile + "   format : " + r.referenceFormat);
   if (r.cognatePrealign == "yes" || !r.aprioriCount.empty())
     out.line("Cognate pre-alignment : " + r.cognatePrealign + "   a-priori count file : " + r.aprioriCount);
+  if (r.exportParDocument) out.line("Export per document : yes");
+  if (!r.exportDocuments.empty()) out.line("Segmented documents : " + r.exportDocuments);
 }
 
 void ecrireUsage(platform::TextWriter& out) {
@@ -553,6 +559,8 @@ void ecrireUsage(platform::TextWriter& out) {
       "          -reference_format REFERENCE_FORMAT (ces|dat, default=ces)",
       "          -cognate_prealign (yes|no) (more anchors by cognate density, default=no)",
       "          -apriori_count COUNT_FILE (appends the a-priori anchor count)",
+      "          -export_per_document (yes|no) (one alignment per document of FILE1)",
+      "          -export_documents DOCUMENT_FORMAT (cesana|txs|cesana2|txt: the segmented texts beside the export)",
       "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)",
   };
   for (const char* l : lignes) out.line(l);

@@ -173,6 +173,12 @@ struct Reglages {
   // FILE1 is a translation memory (-format1 tmx): it gives both texts and
   // their links, and FILE2 their languages, LANG1-LANG2.
   bool memoire = false;
+  // -export_per_document yes: one alignment per document of text 1 instead
+  // of the export (or of the export of each pair).
+  bool exportParDocument = false;
+  // The format of the segmented documents written beside the export, whole
+  // or per document ("" for none).
+  std::string exportDocuments;
   // The reference alignment the run's alignment is scored against (none:
   // no evaluation), a cesAlign file ("ces") or an alignment store ("dat").
   std::string referenceFile;

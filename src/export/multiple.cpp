@@ -1,5 +1,6 @@
 // The export of token links, and of one alignment per input document.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -176,6 +177,15 @@ std::optional<std::pair<store::Ref, store::Ref>> findrefsininterval(store::Index
   return std::nullopt;
 }
 
+std::string nomExportDocument(std::string_view dossier, std::string_view format, std::string_view de,
+                              std::string_view vers, std::string_view nom) {
+  std::string fichier(dossier);
+  fichier.append(baseExtension(de.empty() ? std::string(nom) : replaceString(nom, de, vers)).first);
+  fichier += '.';
+  fichier.append(format.substr(0, std::min<std::size_t>(3, format.size())));
+  return fichier;
+}
+
 std::size_t exporterAlignementMultiple(EtatFondation& g, const Textes& textes, EtatExport& etat,
                                        std::string_view dossier, std::string_view format, std::string_view codage,
                                        store::Index& index, std::string_view de, std::string_view vers,
@@ -188,8 +198,7 @@ std::size_t exporterAlignementMultiple(EtatFondation& g, const Textes& textes, E
       writeLog(g, "Pas de point trouve pour " + d.nom);
       continue;
     }
-    const std::string base = baseExtension(de.empty() ? d.nom : replaceString(d.nom, de, vers)).first;
-    const std::string fichier = std::string(dossier) + base + "." + std::string(format.substr(0, 3));
+    const std::string fichier = nomExportDocument(dossier, format, de, vers, d.nom);
     if (exporterAlignement(g, textes, etat, fichier, format, codage, refs->first, refs->second)) ++ecrits;
   }
   return ecrits;

@@ -125,6 +125,13 @@ std::vector<DocumentTexte> documentsDeTexte(const FichiersTexte& fichiers);
 [[nodiscard]] std::optional<store::Ref> findrefsininterval2(store::Index& index, std::uint32_t premier,
                                                             std::uint32_t dernier);
 
+// The file of a document's alignment: dossier + the document's name with the
+// first `de` replaced by `vers`, less its extension, + "." + the format's
+// first three characters ("roman.en.txt", ".en", ".en-fr" gives
+// "roman.en-fr.ces" for cesalign).
+std::string nomExportDocument(std::string_view dossier, std::string_view format, std::string_view de,
+                              std::string_view vers, std::string_view nom);
+
 // Exports, for each document in order, the links of its range into
 // dossier + base + "." + the format's first three characters, the base being
 // the document's name with the first `de` replaced by `vers` and without its
