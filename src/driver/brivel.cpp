@@ -86,6 +86,7 @@ int executerBrivel(Run& g, const std::vector<std::string>& tokens) {
     ecran.flush();
     return kExitHelp;
   }
+  if (!tokens.empty() && tokens.front() == kCommandeFusion) return executerFusion(g, tokens);
   if (std::optional<std::string> refus = refusLigneCommande(tokens)) {
     ecran.flush();
     erreurs().line("brivel: " + *refus);
@@ -126,6 +127,7 @@ int executerBrivel(Run& g, const std::vector<std::string>& tokens) {
     return kExitUsage;
   }
   assertVerbose(g, r->verbose);
+  g.ouiATout = r->ouiATout;
   bornerTravaux(g, *r);
 
   // Committed: from here on a failure ends the run without the usage text.

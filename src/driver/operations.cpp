@@ -6,17 +6,21 @@
 
 #include "cognates/apriori.h"
 #include "cognates/prealignement.h"
-#include "corresp/extraction.h"
-#include "driver/sources.h"
-#include "foundation/cellal.h"
-#include "foundation/log.h"
 #include "config/session.h"
+#include "corresp/extraction.h"
 #include "document/stores.h"
+#include "driver/brivel.h"
+#include "driver/fichiers.h"
 #include "driver/pipeline.h"
 #include "driver/setup.h"
+#include "driver/sources.h"
+#include "export/fusion.h"
 #include "export/segments.h"
 #include "export/sorties.h"
+#include "foundation/cellal.h"
+#include "foundation/log.h"
 #include "foundation/platform.h"
+#include "foundation/tools.h"
 #include "foundation/wrappers.h"
 #include "import/importation.h"
 #include "import/tmx.h"
@@ -170,8 +174,8 @@ IssuePipeline exporterParDocument(Run& g, const Reglages& r) {
   if (!ouvreInFile(g, kFichierAlignement, kDbAlignement)) return arret("no alignment was made");
   const std::vector<DocumentTexte> documents = documentsDe(g, kDbSegment1);
   store::Index& index = g.stores.get(kDbAlignement).openIndex("index1");
-  const std::size_t ecrits = exporterAlignementMultiple(g, g.textes, g.exportation, dossierExports(r), r.exportFormat, r.exportEncoding,
-                                                        index, deLangue(r), versLangues(r), documents);
+  const std::size_t ecrits = exporterAlignementMultiple(g, g.textes, g.exportation, dossierExports(r), r.exportFormat,
+                                                        r.exportEncoding, index, deLangue(r), versLangues(r), documents);
   retractVerbose(g);
   db_ferme(g, kDbAlignement);
   db_ferme(g, kSessionSelector);
@@ -229,6 +233,75 @@ IssuePipeline exporterDocuments(Run& g, const Reglages& r) {
   if (!manquants.empty())
     return echecApresExport(g, "the segmented document " + manquants.front() + " was not written");
   return reussite();
+}
+
+int executerFusion(Run& g, const std::vector<std::string>& tokens) {
+  const auto refus = [&](const std::string& ligne) {
+    g.io.screen().flush();
+    std::fflush(stdout);
+    std::fprintf(stderr, "brivel: %s\n", ligne.c_str());
+    std::fflush(stderr);
+    return kExitUsage;
+  };
+  if (tokens.size() < 4)
+    return refus("-merge needs an output folder and two cesAlign files or more: brivel -merge OUTPUT_FOLDER FILE...");
+  std::string dossier = tokens[1];
+  if (!platform::dirExists(dossier)) return refus("-merge: the output folder " + dossier + " is not a folder");
+  if (!platform::isSeparator(dossier.back())) dossier += '/';
+  const listechaine fichiers(tokens.begin() + 2, tokens.end());
+
+  listechaine paires, langues;
+  const auto ajouter = [](listechaine& l, const std::string& x) {
+    if (std::find(l.begin(), l.end(), x) == l.end()) l.push_back(x);
+  };
+  for (const std::string& f : fichiers) {
+    if (!platform::fileExists(f)) return refus("-merge: " + f + " is not found");
+    const std::string nom = platform::namePart(f);
+    const std::optional<std::string> ext = extensionDe(nom);
+    std::optional<std::pair<std::string, std::string>> paire;
+    if (ext)
+      if (const std::optional<std::string> p = extensionDe(nom.substr(0, nom.size() - ext->size() - 1)))
+        paire = paireDeLangues(*p);
+    if (!paire)
+      return refus("-merge: the name of " + f +
+                   " gives no language pair (NAME.LANG1-LANG2.EXT, eg. corpus.en-fr.ces)");
+    ajouter(paires, paire->first + "-" + paire->second);
+    ajouter(langues, paire->first);
+    ajouter(langues, paire->second);
+  }
+  // The pairs that only the closure joins.
+  for (std::size_t i = 0; i < langues.size(); ++i)
+    for (std::size_t j = i + 1; j < langues.size(); ++j)
+      if (std::find(paires.begin(), paires.end(), langues[j] + "-" + langues[i]) == paires.end())
+        ajouter(paires, langues[i] + "-" + langues[j]);
+
+  std::string base = dossier;
+  base.append(prefixe(platform::namePart(fichiers.front())));
+  listechaine sorties;
+  for (const std::string& p : paires) sorties.push_back(base + "." + p + ".ces");
+  for (const std::string& s : sorties)
+    for (const std::string& f : fichiers)
+      if (platform::sameFile(s, f)) return refus("-merge: the merged file " + s + " would overwrite the input " + f);
+
+  openLog(g, kLogFileName, platform::Buffering::full);
+  g.io.selectScreen();
+  // Two files are sorted by the first language of the first; more by the
+  // languages as the merge of the list gathers them.
+  const std::string listePaires = concatListeChaineSep(paires, " ");
+  const bool fusionne = fichiers.size() == 2
+                            ? clotureTransitive(g, fichiers[0], fichiers[1], base, listePaires, 0)
+                            : clotureTransitive2(g, fichiers, base, listePaires, 0);
+  std::size_t ecrites = 0;
+  for (const std::string& s : sorties) ecrites += platform::fileExists(s) ? 1 : 0;
+  g.io.screen().flush();
+  closeLog(g);
+  if (!fusionne || ecrites < sorties.size()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "brivel: the merge wrote %zu of its %zu files (see %.*s)\n", ecrites, sorties.size(),
+                 static_cast<int>(kLogFileName.size()), kLogFileName.data());
+    return kExitFailed;
+  }
+  return kExitExported;
 }
 
 std::string ligneEvaluation(std::string_view reference, const Evaluation& e) {

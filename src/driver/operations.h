@@ -92,6 +92,17 @@ std::vector<FichierDuRun> fichiersDesOperations(const Reglages& r, const std::st
 // The step "documents". Fails unless every segmented document was written.
 [[nodiscard]] IssuePipeline exporterDocuments(Run& g, const Reglages& r);
 
+// brivel -merge OUTPUT_FOLDER FILE...: the cesAlign alignments FILE..., each
+// named NAME.LANG1-LANG2.EXT, merged by transitive closure into one cesAlign
+// file per language pair, OUTPUT_FOLDER/NAME.LANG1-LANG2.ces (NAME that of
+// the first file): the pairs of the files in their order, then every other
+// pair of their languages (en-fr and fr-de give en-de too). The command line
+// is refused (exit 2, one line, nothing written) when it names no folder
+// or fewer than two files, a file is missing or its name gives no pair, or
+// a merged file would be one of the inputs. Gives the exit status.
+inline constexpr std::string_view kCommandeFusion = "-merge";
+int executerFusion(Run& g, const std::vector<std::string>& tokens);
+
 // The line of the screen for the evaluation against `reference`.
 std::string ligneEvaluation(std::string_view reference, const Evaluation& e);
 

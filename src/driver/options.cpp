@@ -160,6 +160,7 @@ constexpr DefinitionOption kOptions[] = {
     {"-apriori_count", SorteValeur::fichierEcrit, {}},
     {"-export_per_document", SorteValeur::ouiNon, {}},
     {"-export_documents", SorteValeur::parmi, "cesana|txs|cesana2|txt"},
+    {"-yes", SorteValeur::ouiNon, {}},
 };
 
 constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
@@ -450,6 +451,7 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   r.aprioriCount = opt("-apriori_count", "");
   r.exportParDocument = opt("-export_per_document", "no") == "yes";
   r.exportDocuments = opt("-export_documents", "");
+  r.ouiATout = opt("-yes", "no") == "yes";
 
   r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
 
@@ -531,6 +533,7 @@ void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
     out.line("Cognate pre-alignment : " + r.cognatePrealign + "   a-priori count file : " + r.aprioriCount);
   if (r.exportParDocument) out.line("Export per document : yes");
   if (!r.exportDocuments.empty()) out.line("Segmented documents : " + r.exportDocuments);
+  if (r.ouiATout) out.line("Questions : answered yes");
 }
 
 void ecrireUsage(platform::TextWriter& out) {
@@ -561,7 +564,9 @@ void ecrireUsage(platform::TextWriter& out) {
       "          -apriori_count COUNT_FILE (appends the a-priori anchor count)",
       "          -export_per_document (yes|no) (one alignment per document of FILE1)",
       "          -export_documents DOCUMENT_FORMAT (cesana|txs|cesana2|txt: the segmented texts beside the export)",
+      "          -yes (yes|no) (yes answers yes to every question of the run)",
       "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)",
+      "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per pair)",
   };
   for (const char* l : lignes) out.line(l);
 }

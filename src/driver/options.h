@@ -179,6 +179,8 @@ struct Reglages {
   // The format of the segmented documents written beside the export, whole
   // or per document ("" for none).
   std::string exportDocuments;
+  // -yes yes: every question of the run is answered yes.
+  bool ouiATout = false;
   // The reference alignment the run's alignment is scored against (none:
   // no evaluation), a cesAlign file ("ces") or an alignment store ("dat").
   std::string referenceFile;

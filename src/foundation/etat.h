@@ -95,6 +95,8 @@ struct EtatFondation {
   std::vector<std::string> file_ouverts;
   std::optional<std::uint32_t> compte;  // the sequence counter of incCompte
   bool code = false;                    // key coding mode of the pair-key operations
+  // Every question of demande is answered yes without asking (-yes yes).
+  bool ouiATout = false;
 };
 
 }  // namespace brivel

@@ -532,6 +532,8 @@ std::optional<std::string> Io::readLineFrom(std::FILE* f) {
   return line;
 }
 
+bool Io::keyboardAnswers() const { return keyboardText_.has_value() || ::isatty(STDIN_FILENO) == 1; }
+
 std::optional<std::string> Io::readLine() {
   if (input_.empty()) {
     if (keyboardText_) {

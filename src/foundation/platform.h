@@ -264,6 +264,9 @@ class Io {
   // Tests: the screen writes into a string, the keyboard reads from a text.
   void captureScreen(std::string* sink) { screen_.captureInto(sink); }
   void setKeyboardText(std::string text);
+  // Whether a question asked on the screen can be answered: standard input
+  // is a terminal, or a test has given the keyboard its text.
+  bool keyboardAnswers() const;
 
   // The clock of the run; tests replace it.
   Clock clock = systemClock;

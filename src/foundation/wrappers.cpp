@@ -337,6 +337,16 @@ bool existdir(std::string_view folder) {
 std::string verifieExistDir(std::string_view folder) { return existdir(folder) ? std::string(folder) : "./"; }
 
 bool demande(EtatFondation& g, std::string_view question) {
+  // Without a user at a terminal nobody answers: a run fed by a script or
+  // a pipe takes the answer that overwrites and recomputes nothing.
+  if (g.ouiATout) {
+    writeLog(g, std::string(question) + " (o/n) : o (option -yes)");
+    return true;
+  }
+  if (!g.io.keyboardAnswers()) {
+    writeLog(g, std::string(question) + " (o/n) : n (l'entree standard n'est pas un terminal)");
+    return false;
+  }
   g.io.selectScreen();
   g.io.write(question);
   g.io.write(" (o/n)");

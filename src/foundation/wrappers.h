@@ -109,7 +109,9 @@ void deleteIfExist(std::string_view file);
 // The folder when it exists, else "./".
 std::string verifieExistDir(std::string_view folder);
 // Asks question + " (o/n)" on the screen and reads one line from the keyboard:
-// yes only for exactly "o"; end of input means no.
+// yes only for exactly "o"; end of input means no. With ouiATout the answer
+// is yes, and when standard input is no terminal (nor a test's text) no,
+// both without asking and logged.
 [[nodiscard]] bool demande(EtatFondation& g, std::string_view question);
 // An absent file succeeds without asking; else asks whether to overwrite it.
 [[nodiscard]] bool confirmerEcrasement(EtatFondation& g, std::string_view file);

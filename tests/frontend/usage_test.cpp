@@ -25,7 +25,13 @@ TEST(Usage, NewOptionsFollowTheNineteen) {
             "          -reference_format REFERENCE_FORMAT (ces|dat, default=ces)\n"
             "          -cognate_prealign (yes|no) (more anchors by cognate density, default=no)\n"
             "          -apriori_count COUNT_FILE (appends the a-priori anchor count)\n"
-            "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)\n");
+            "          -export_per_document (yes|no) (one alignment per document of FILE1)\n"
+            "          -export_documents DOCUMENT_FORMAT (cesana|txs|cesana2|txt: the segmented texts beside the "
+            "export)\n"
+            "          -yes (yes|no) (yes answers yes to every question of the run)\n"
+            "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)\n"
+            "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per "
+            "pair)\n");
 }
 
 // Each line of an option that reaches an entry operation is added to the
@@ -44,6 +50,9 @@ TEST(Echo, OptionLinesOnlyWhenGiven) {
        "Cognate pre-alignment : yes   a-priori count file : \n"},
       {[](Reglages& r) { r.aprioriCount = "counts.txt"; },
        "Cognate pre-alignment : no   a-priori count file : counts.txt\n"},
+      {[](Reglages& r) { r.exportParDocument = true; }, "Export per document : yes\n"},
+      {[](Reglages& r) { r.exportDocuments = "txs"; }, "Segmented documents : txs\n"},
+      {[](Reglages& r) { r.ouiATout = true; }, "Questions : answered yes\n"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.ligne);
