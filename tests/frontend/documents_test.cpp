@@ -47,10 +47,10 @@ std::vector<std::string> idsDesSegments(const std::string& doc) {
 void deuxDocuments() {
   fs::create_directories("c");
   for (const char* l : {"en", "fr"}) {
-    const std::string t = lire(sourceDir() / "samples" / ("lighthouse." + std::string(l) + ".txt"));
+    const std::string t = readFile(sourceDir() / "samples" / ("lighthouse." + std::string(l) + ".txt"));
     const std::size_t coupe = t.find("\n\n");
-    ecrire("c/a." + std::string(l) + ".txt", t.substr(0, coupe + 1));
-    ecrire("c/b." + std::string(l) + ".txt", t.substr(coupe + 2));
+    writeFile("c/a." + std::string(l) + ".txt", t.substr(0, coupe + 1));
+    writeFile("c/b." + std::string(l) + ".txt", t.substr(coupe + 2));
   }
 }
 
@@ -62,11 +62,11 @@ TEST(Documents, WholeTextsInEachFormat) {
   for (const char* format : {"cesana", "txs", "cesana2", "txt"}) {
     const SplitRun r = runBrivelSplit({"l.en.txt", "l.fr.txt", "-export_documents", format});
     ASSERT_EQ(r.status, kExitExported) << format << r.out << r.err;
-    const std::string ces = lire("l.en-fr.cesalign");
+    const std::string ces = readFile("l.en-fr.cesalign");
     for (int cote = 0; cote < 2; ++cote) {
       const std::string f = "l.en-fr." + std::string(cote == 0 ? "en." : "fr.") + format;
       EXPECT_NE(r.out.find("Segmented document written to " + f + "\n"), std::string::npos) << r.out;
-      const std::string doc = lire(f);
+      const std::string doc = readFile(f);
       EXPECT_EQ(idsDesSegments(doc), idsDuCote(ces, cote)) << f;
       if (std::string(format) == "cesana" || std::string(format) == "txs") {
         EXPECT_TRUE(bienForme(f)) << doc;
@@ -77,7 +77,7 @@ TEST(Documents, WholeTextsInEachFormat) {
     }
   }
   // A txs document keeps each token's attributes.
-  EXPECT_NE(lire("l.en-fr.en.txs").find("<tok "), std::string::npos);
+  EXPECT_NE(readFile("l.en-fr.en.txs").find("<tok "), std::string::npos);
 }
 
 // Per document: each pair of files gets its alignment, named after its file
@@ -94,12 +94,12 @@ TEST(Documents, OneAlignmentAndTwoDocumentsPerDocument) {
   for (const char* d : {"a", "b"}) {
     const std::string al = std::string(d) + ".en-fr.ces";
     EXPECT_NE(r.out.find("Alignment written to " + al + "\n"), std::string::npos) << r.out;
-    ASSERT_TRUE(bienForme(al)) << lire(al);
-    const std::string ces = lire(al);
+    ASSERT_TRUE(bienForme(al)) << readFile(al);
+    const std::string ces = readFile(al);
     for (int cote = 0; cote < 2; ++cote) {
       const std::string f = std::string(d) + ".en-fr." + (cote == 0 ? "en" : "fr") + ".txs";
       ASSERT_TRUE(bienForme(f)) << f;
-      const std::vector<std::string> ids = idsDesSegments(lire(f));
+      const std::vector<std::string> ids = idsDesSegments(readFile(f));
       EXPECT_FALSE(ids.empty()) << f;
       // The alignment of a document holds its segments of text 1 exactly.
       if (cote == 0) {
@@ -109,7 +109,7 @@ TEST(Documents, OneAlignmentAndTwoDocumentsPerDocument) {
     }
   }
   // Between them the documents hold every segment once.
-  const std::string entier = lire("a.en-fr.ces") + lire("b.en-fr.ces");
+  const std::string entier = readFile("a.en-fr.ces") + readFile("b.en-fr.ces");
   EXPECT_EQ(tous1, idsDuCote(entier, 0));
   EXPECT_EQ(std::set<std::string>(tous2.begin(), tous2.end()).size(), tous2.size());
 
@@ -148,7 +148,7 @@ TEST(Documents, BadValuesAndOverwritesAreRefused) {
     std::erase_if(apres, [](const std::string& f) { return f.starts_with("temp/"); });
     EXPECT_EQ(apres, avant) << c.ligne;
   }
-  EXPECT_EQ(lire("l.en.txt"), lire(sourceDir() / "samples" / "lighthouse.en.txt"));
+  EXPECT_EQ(readFile("l.en.txt"), readFile(sourceDir() / "samples" / "lighthouse.en.txt"));
 }
 
 }  // namespace

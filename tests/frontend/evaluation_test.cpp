@@ -53,9 +53,9 @@ TEST(Evaluation, BookAgainstItsGoldCountsThePairsTheScorerCounts) {
   EXPECT_NE(run.out.find("Reference : swann.en-fr.gold.cesalign   format : ces\n"), std::string::npos) << run.out;
 
   std::string error;
-  const auto ours = readCesAlign(lire("swann.en-fr.cesalign"), error);
+  const auto ours = readCesAlign(readFile("swann.en-fr.cesalign"), error);
   ASSERT_TRUE(ours) << error;
-  const auto gold = readCesAlign(lire("swann.en-fr.gold.cesalign"), error);
+  const auto gold = readCesAlign(readFile("swann.en-fr.gold.cesalign"), error);
   ASSERT_TRUE(gold) << error;
   const Scores s = score(*ours, *gold);
 
@@ -69,13 +69,13 @@ TEST(Evaluation, BookAgainstItsGoldCountsThePairsTheScorerCounts) {
   EXPECT_NEAR(l->r, s.pairs.recall(), 0.05);
   EXPECT_LT(l->p, 1.0);
 
-  const auto j = ligneJournal(lire("brivel.log"));
+  const auto j = ligneJournal(readFile("brivel.log"));
   ASSERT_TRUE(j);
   EXPECT_DOUBLE_EQ(std::stod((*j)[0]), l->p);
   EXPECT_DOUBLE_EQ(std::stod((*j)[1]), l->r);
   EXPECT_EQ(std::stoul((*j)[2]), l->corrects);
   // The pairs the gold does not hold are each named in the log.
-  EXPECT_EQ(compter(lire("brivel.log"), "Alignement incorrect : "), l->evalues - l->corrects);
+  EXPECT_EQ(compter(readFile("brivel.log"), "Alignement incorrect : "), l->evalues - l->corrects);
 }
 
 // The alignment store of an earlier run of the same texts, given as "dat",
@@ -99,7 +99,7 @@ TEST(Evaluation, AlignmentStoreOfAnEarlierRunScoresOne) {
   EXPECT_EQ(l->corrects, l->evalues);
   EXPECT_EQ(l->reference, l->evalues);
   EXPECT_GT(l->evalues, 10u);
-  const auto j = ligneJournal(lire("brivel.log"));
+  const auto j = ligneJournal(readFile("brivel.log"));
   ASSERT_TRUE(j);
   EXPECT_EQ((*j)[3], "0");  // Errones
   // The reference stays, for a later run to read again.
@@ -111,7 +111,7 @@ TEST(Evaluation, AlignmentStoreOfAnEarlierRunScoresOne) {
 TEST(Evaluation, ReferenceOfOtherTextsIsNotAScore) {
   ScratchDir dir;
   copierExemple();
-  ecrire("other.en-fr.ces",
+  writeFile("other.en-fr.ces",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cesAlign version=\"1.0\">\n<linkList>\n<linkGrp>\n"
          "<link xtargets=\"x1;y1\"/>\n<link xtargets=\"x2;y2\"/>\n</linkGrp>\n</linkList>\n</cesAlign>\n");
   const SplitRun run = runBrivelSplit({"l.en.txt", "l.fr.txt", "-reference_file", "other.en-fr.ces"});
@@ -126,8 +126,7 @@ TEST(Evaluation, ReferenceOfOtherTextsIsNotAScore) {
 TEST(Evaluation, BadOptionsAreRefusedBeforeAnythingIsWritten) {
   ScratchDir dir;
   copierExemple();
-  ecrire("ref.ces", "<cesAlign/>\n");
-  const std::set<std::string> avant = contenu();
+  writeFile("ref.ces", "<cesAlign/>\n");
   struct Cas {
     std::vector<std::string> options;
     const char* ligne;
@@ -139,18 +138,13 @@ TEST(Evaluation, BadOptionsAreRefusedBeforeAnythingIsWritten) {
   for (const Cas& c : cas) {
     std::vector<std::string> args{"l.en.txt", "l.fr.txt"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const SplitRun r = runBrivelSplit(args);
-    EXPECT_EQ(r.status, kExitUsage) << c.ligne;
-    EXPECT_EQ(r.err, "brivel: " + std::string(c.ligne) + "\n");
-    fs::remove("out.txt");
-    fs::remove("err.txt");
-    EXPECT_EQ(contenu(), avant) << c.ligne;
+    attendreRefus(args, c.ligne);
   }
   // The export may not take the reference's place.
   const SplitRun r = runBrivelSplit({"l.en.txt", "l.fr.txt", "-reference_file", "ref.ces", "-export_file", "ref.ces"});
   EXPECT_EQ(r.status, kExitUsage);
   EXPECT_NE(r.err.find("would overwrite the reference alignment ref.ces"), std::string::npos) << r.err;
-  EXPECT_EQ(lire("ref.ces"), "<cesAlign/>\n");
+  EXPECT_EQ(readFile("ref.ces"), "<cesAlign/>\n");
   // A reference that is not there is named, as a missing text is.
   const SplitRun absent = runBrivelSplit({"l.en.txt", "l.fr.txt", "-reference_file", "none.ces"});
   EXPECT_EQ(absent.status, kExitUsage);

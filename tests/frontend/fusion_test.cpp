@@ -42,8 +42,8 @@ std::vector<std::string> cibles(const std::string& ces) {
 // English-German one that only the closure gives included.
 TEST(Fusion, TwoPairsGiveThreeMergedFiles) {
   ScratchDir dir;
-  ecrire("corpus.en-fr.ces", cesAlign("en", "fr", {"s1;s1", "s2;s2"}));
-  ecrire("corpus.fr-de.ces", cesAlign("fr", "de", {"s1;s4"}));
+  writeFile("corpus.en-fr.ces", cesAlign("en", "fr", {"s1;s1", "s2;s2"}));
+  writeFile("corpus.fr-de.ces", cesAlign("fr", "de", {"s1;s4"}));
   fs::create_directories("out");
   const SplitRun r = runBrivelSplit({"-merge", "out", "corpus.en-fr.ces", "corpus.fr-de.ces"});
   ASSERT_EQ(r.status, kExitExported) << r.out << r.err;
@@ -58,7 +58,7 @@ TEST(Fusion, TwoPairsGiveThreeMergedFiles) {
   };
   for (const Attendu& a : attendus) {
     EXPECT_NE(r.out.find(std::string("Creation de ") + a.fichier + " terminee."), std::string::npos) << r.out;
-    EXPECT_EQ(cibles(lire(a.fichier)), a.liens) << a.fichier;
+    EXPECT_EQ(cibles(readFile(a.fichier)), a.liens) << a.fichier;
     EXPECT_EQ(std::system(("xmllint --noout --nonet " + std::string(a.fichier)).c_str()), 0) << a.fichier;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator("out"), fs::directory_iterator()), 3);
@@ -66,11 +66,10 @@ TEST(Fusion, TwoPairsGiveThreeMergedFiles) {
 
 TEST(Fusion, CommandLinesThatCannotMergeAreRefusedWithoutWriting) {
   ScratchDir dir;
-  ecrire("corpus.en-fr.ces", cesAlign("en", "fr", {"s1;s1"}));
-  ecrire("corpus.fr-de.ces", cesAlign("fr", "de", {"s1;s4"}));
-  ecrire("corpus.ces", cesAlign("fr", "de", {"s1;s4"}));
+  writeFile("corpus.en-fr.ces", cesAlign("en", "fr", {"s1;s1"}));
+  writeFile("corpus.fr-de.ces", cesAlign("fr", "de", {"s1;s4"}));
+  writeFile("corpus.ces", cesAlign("fr", "de", {"s1;s4"}));
   fs::create_directories("out");
-  const std::set<std::string> avant = contenu();
   struct Cas {
     std::vector<std::string> args;
     const char* ligne;
@@ -85,14 +84,7 @@ TEST(Fusion, CommandLinesThatCannotMergeAreRefusedWithoutWriting) {
       {{"-merge", ".", "corpus.en-fr.ces", "corpus.fr-de.ces"},
        "-merge: the merged file ./corpus.en-fr.ces would overwrite the input corpus.en-fr.ces"},
   };
-  for (const Cas& c : cas) {
-    const SplitRun r = runBrivelSplit(c.args);
-    EXPECT_EQ(r.status, kExitUsage) << c.ligne;
-    EXPECT_EQ(r.err, "brivel: " + std::string(c.ligne) + "\n");
-    fs::remove("out.txt");
-    fs::remove("err.txt");
-    EXPECT_EQ(contenu(), avant) << c.ligne;
-  }
+  for (const Cas& c : cas) attendreRefus(c.args, c.ligne);
 }
 
 }  // namespace

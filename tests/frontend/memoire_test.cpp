@@ -28,19 +28,19 @@ TEST(Memoire, TmxWrittenByBrivelReadsBackIntoTheSameLinks) {
   copierExemple();
   ASSERT_EQ(runBrivelSplit({"l.en.txt", "l.fr.txt", "-export_format", "tmx"}).status, kExitExported);
   ASSERT_EQ(runBrivelSplit({"l.en.txt", "l.fr.txt", "-export_file", "direct.cesalign"}).status, kExitExported);
-  const std::string tmx = lire("l.en-fr.tmx");
+  const std::string tmx = readFile("l.en-fr.tmx");
 
   // The memory given back, exported as a memory again: the same units.
   const SplitRun encore = runBrivelSplit({"l.en-fr.tmx", "en-fr", "-export_format", "tmx", "-export_file", "back.tmx"});
   ASSERT_EQ(encore.status, kExitExported) << encore.out << encore.err;
-  EXPECT_EQ(sansDate(lire("back.tmx")), sansDate(tmx));
+  EXPECT_EQ(sansDate(readFile("back.tmx")), sansDate(tmx));
 
   // Converted to cesAlign, named after the memory: one link per unit, with
   // the beads of the run that wrote it.
   const SplitRun ces = runBrivelSplit({"l.en-fr.tmx", "en-fr"});
   ASSERT_EQ(ces.status, kExitExported) << ces.out << ces.err;
   EXPECT_NE(ces.out.find("Alignment written to l.en-fr.cesalign"), std::string::npos) << ces.out;
-  const std::string lu = lire("l.en-fr.cesalign"), direct = lire("direct.cesalign");
+  const std::string lu = readFile("l.en-fr.cesalign"), direct = readFile("direct.cesalign");
   EXPECT_EQ(compter(lu, "<link "), compter(tmx, "<tu>"));
   EXPECT_EQ(compter(lu, "<link "), compter(direct, "<link "));
   // The beads' shapes (how many ids each side holds) are those of the run.
@@ -62,7 +62,7 @@ TEST(Memoire, TmxWrittenByBrivelReadsBackIntoTheSameLinks) {
 // text 1.
 TEST(Memoire, File2OrdersTheLanguages) {
   ScratchDir dir;
-  ecrire("m.tmx",
+  writeFile("m.tmx",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><header srclang=\"en\"/><body>\n"
          "<tu><tuv xml:lang=\"en\"><seg>The house is red.</seg></tuv><tuv xml:lang=\"fr\"><seg>La maison est "
          "rouge.</seg></tuv></tu>\n"
@@ -71,7 +71,7 @@ TEST(Memoire, File2OrdersTheLanguages) {
          "</body></tmx>\n");
   const SplitRun r = runBrivelSplit({"m.tmx", "fr-en", "-export_format", "txt"});
   ASSERT_EQ(r.status, kExitExported) << r.out << r.err;
-  const std::string txt = lire("m.fr-en.txt");
+  const std::string txt = readFile("m.fr-en.txt");
   const std::size_t maison = txt.find("maison"), house = txt.find("house");
   ASSERT_NE(maison, std::string::npos) << txt;
   ASSERT_NE(house, std::string::npos) << txt;
@@ -81,7 +81,7 @@ TEST(Memoire, File2OrdersTheLanguages) {
 
 TEST(Memoire, MemoryWithoutTheSecondLanguageExportsNothing) {
   ScratchDir dir;
-  ecrire("m.tmx",
+  writeFile("m.tmx",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tmx version=\"1.4\"><body>\n"
          "<tu><tuv xml:lang=\"en\"><seg>The house is red.</seg></tuv><tuv xml:lang=\"fr\"><seg>La maison est "
          "rouge.</seg></tuv></tu>\n"
@@ -98,8 +98,7 @@ TEST(Memoire, MemoryWithoutTheSecondLanguageExportsNothing) {
 TEST(Memoire, CommandLinesThatCannotReadAMemoryAreRefused) {
   ScratchDir dir;
   copierExemple();
-  ecrire("m.tmx", "<tmx/>\n");
-  const std::set<std::string> avant = contenu();
+  writeFile("m.tmx", "<tmx/>\n");
   struct Cas {
     std::vector<std::string> args;
     const char* ligne;
@@ -116,14 +115,7 @@ TEST(Memoire, CommandLinesThatCannotReadAMemoryAreRefused) {
        "-anchor_points_file has no use with a translation memory: its links are the alignment"},
       {{"l.en.txt", "l.fr.txt", "-format2", "tmx"}, "-format2 tmx is not one of txt|ces|html|dat|ttg|txs|xip|xml"},
   };
-  for (const Cas& c : cas) {
-    const SplitRun r = runBrivelSplit(c.args);
-    EXPECT_EQ(r.status, kExitUsage) << c.ligne;
-    EXPECT_EQ(r.err, "brivel: " + std::string(c.ligne) + "\n");
-    fs::remove("out.txt");
-    fs::remove("err.txt");
-    EXPECT_EQ(contenu(), avant) << c.ligne;
-  }
+  for (const Cas& c : cas) attendreRefus(c.args, c.ligne);
 }
 
 }  // namespace

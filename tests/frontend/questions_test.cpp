@@ -31,7 +31,7 @@ TEST(Questions, NoUserMeansNoAndTheOptionMeansYes) {
   EXPECT_TRUE(demande(g, question));
   closeLog(g);
   EXPECT_EQ(ecran, "");  // nothing was asked
-  const std::string log = lire("brivel.log");
+  const std::string log = readFile("brivel.log");
   EXPECT_NE(log.find(question + " (o/n) : n (l'entree standard n'est pas un terminal)\r\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find(question + " (o/n) : o (option -yes)\r\n"), std::string::npos) << log;
