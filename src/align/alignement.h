@@ -26,6 +26,12 @@ inline constexpr std::string_view nomResultats = "results.log";
 inline constexpr std::uint8_t kLongueurCleAlignement = 8;
 inline constexpr std::uint8_t kNoeudAlignement = 2;
 
+// Sentences of each text that a backtrace exported on their own, one link
+// each, because no path crosses the bridged interval they lie in.
+struct NonAlignes {
+  std::uint32_t texte1 = 0, texte2 = 0;
+};
+
 // Aligns the two open texts (their segment stores with their number indexes
 // and segment counts, the parameters, the statistics store
 // `dbstats`) between the anchors of prefix + "_Ancrage.dat": the search into
@@ -34,9 +40,10 @@ inline constexpr std::uint8_t kNoeudAlignement = 2;
 // then the statistics store flushed. Fails (with a log line) when one of
 // these cannot be done, and when the walk could not reach the last anchor.
 // The variable-step search takes its lexical weights from `poids` (none:
-// PoidsCorresp2 with no sources).
+// PoidsCorresp2 with no sources). `nonAlignes`, when given, receives the
+// count of sentences exported on their own from bridged intervals.
 [[nodiscard]] bool alignementDesPhrases(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
-                                        PoidsLexical* poids = nullptr);
+                                        PoidsLexical* poids = nullptr, NonAlignes* nonAlignes = nullptr);
 
 // The search and the backtrace of alignementDesPhrases, without the
 // statistics of the links and the report.
@@ -159,7 +166,8 @@ void majstatstransitions(StatsTransitions& s, int t);
 // in `stats`, its cost per step in `moyenne` (nullopt without a counted
 // step). A link side never holds a sentinel (0, or a number past `nbseg`)
 // next to real segments, and a link left without any segment is dropped,
-// except for the start and end links.
+// except for the start and end links. The sentences of a bridged interval
+// are each a link of their own, text 1's first; `nonAlignes` counts them.
 struct LienAlignement {
   std::vector<std::uint32_t> segs1;
   std::vector<std::uint32_t> segs2;
@@ -167,7 +175,7 @@ struct LienAlignement {
 };
 std::vector<LienAlignement> estimetransitions(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                               std::uint32_t i, std::uint32_t j, const cellchemin& c,
-                                              StatsTransitions& stats, std::optional<double>& moyenne);
+                                              StatsTransitions& stats, std::optional<double>& moyenne, NonAlignes* nonAlignes = nullptr);
 
 // The transition type of a variable step of sizes (DI, DJ): the type of the
 // eight fixed steps it is one of (1-1 is 1, 2-1 is 2, ... 1-3 is 8), 0 for
@@ -177,13 +185,13 @@ int calctransition(std::uint32_t di, std::uint32_t dj);
 // The links of the variable-step path that ends in cell (I, J) with content
 // C (che(DI, DJ, Dist): the sizes of the step into each cell), as
 // estimetransitions gives them: each step one link of the segments it
-// covers, a jump one link of the whole zone it bridges. "Chainage du binome"
+// covers, each sentence of a bridged zone a link of its own. "Chainage du binome"
 // and the key of each predecessor found go to the log. The steps of types 1
 // to 8 are counted in `stats`; `moyenne` is the path cost per step (the
 // steps of other sizes count, jumps do not), nullopt without any step.
 std::vector<LienAlignement> estimetransitions2(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                                std::uint32_t i, std::uint32_t j, const cellchemin& c,
-                                               StatsTransitions& stats, std::optional<double>& moyenne);
+                                               StatsTransitions& stats, std::optional<double>& moyenne, NonAlignes* nonAlignes = nullptr);
 
 // Writes the links, in text order, into the alignment store open as
 // `dbalignement` (indexes under `treeal1` / `treeal2`): numbered from 1,

@@ -242,6 +242,22 @@ struct Decrochement {
   friend bool operator==(const Decrochement&, const Decrochement&) = default;
 };
 
+// What the anchor walk tells the search of an interval about the anchors
+// round it. An extracted anchor says that its two sentences correspond: a
+// path may take them in a bead that starts before them (the reach-back), but
+// it may not part them, nor reach back behind the anchor before.
+struct BornesIntervalle {
+  // No path of the interval starts before this cell in either text: where
+  // the interval before started (the anchor before, or the end of a kept
+  // link).
+  std::uint32_t plancher1 = 0, plancher2 = 0;
+  // The start anchor's two sentences stay in one link; so do those of the
+  // anchor at the floor.
+  bool lieDebut = false;
+  bool liePlancher = false;
+  friend bool operator==(const BornesIntervalle&, const BornesIntervalle&) = default;
+};
+
 struct EtatAlignement {
   // The indexes the alignment reads and writes while it runs: "Index" of the
   // normal-distribution table, "index1" of the anchor store, "index1" and
@@ -262,6 +278,8 @@ struct EtatAlignement {
   // How many segments a path may reach back before the current interval's
   // start anchor.
   std::optional<std::uint32_t> decalageancrage2;
+  // The floor and the anchors kept whole of the current interval.
+  BornesIntervalle bornes;
   // The best-path table while it is in use (the memory form of
   // "_Chemin.dat"); `treechemin` says it is open.
   TableChemin chemin;
@@ -269,6 +287,9 @@ struct EtatAlignement {
   // The bridged intervals of the anchor walk, in the order bridged; read by
   // the backtraces.
   std::vector<Decrochement> decrochement;
+  // Sentences of text 1 and of text 2 that the backtrace exported on their
+  // own because they lie in a bridged interval.
+  std::uint32_t nonAlignes1 = 0, nonAlignes2 = 0;
 };
 
 // Adds one step of cost D to `comptedist`; fails when it is absent.

@@ -81,6 +81,7 @@ const BandeDiagonale& BandeIntervalle::pour(const Intervalle& iv, std::uint32_t 
   if (iv_ && *iv_ == iv && imax <= imax_ && jmax <= jmax_) return *bande_;
   if (!iv_ || *iv_ != iv) marque_ = chemin.nouvelleMarque();
   bande_.emplace(params_, iv.i0, iv.j0, iv.i1, iv.j1);
+  bande_->plafonner(kDemiBandeMax);
   auto debut = [&](std::uint32_t a) { return a > iv.decalage ? a - iv.decalage : 0u; };
   bande_->tabuler(debut(iv.i0), imax, debut(iv.j0), jmax);
   iv_ = iv;
@@ -103,7 +104,8 @@ CoeurRecherche::CoeurRecherche(EtatFondation& g, const ParametresAlignement& p, 
 
 std::optional<Intervalle> CoeurRecherche::intervalleCourant() const {
   if (!etat_.debut || !etat_.fin || !etat_.decalageancrage2) return std::nullopt;
-  return Intervalle{etat_.debut->seg1, etat_.debut->seg2, etat_.fin->seg1, etat_.fin->seg2, *etat_.decalageancrage2};
+  return Intervalle{etat_.debut->seg1, etat_.debut->seg2, etat_.fin->seg1, etat_.fin->seg2, *etat_.decalageancrage2,
+                    etat_.bornes};
 }
 
 std::optional<ResultatCellule> CoeurRecherche::departImpose(std::uint32_t i, std::uint32_t j) const {

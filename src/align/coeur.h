@@ -30,14 +30,29 @@ inline constexpr std::uint32_t kDI[9] = {0, 1, 2, 1, 0, 1, 2, 3, 1};
 inline constexpr std::uint32_t kDJ[9] = {0, 1, 1, 2, 1, 0, 2, 1, 3};
 
 // The anchor interval a search works in: the start anchor (I0, J0) (entry
-// `debut`), the end anchor (I1, J1) (entry `fin`), and how many segments a
-// path may reach back before the start (`decalageancrage2`).
+// `debut`), the end anchor (I1, J1) (entry `fin`), how many segments a path
+// may reach back before the start (`decalageancrage2`), and what the walk
+// says of the anchors round it.
 struct Intervalle {
   std::uint32_t i0 = 0, j0 = 0;
   std::uint32_t i1 = 0, j1 = 0;
   std::uint32_t decalage = 0;
+  BornesIntervalle bornes;
   friend bool operator==(const Intervalle&, const Intervalle&) = default;
 };
+
+// Whether the boundary of cell (I, J) parts the two sentences of anchor
+// (IA, JA): one of them behind it and the other ahead.
+constexpr bool separe(std::uint32_t ia, std::uint32_t ja, std::uint32_t i, std::uint32_t j) {
+  return (i > ia) != (j > ja);
+}
+
+// How many sentences a search may go from the diagonal of an interval on
+// either side, counted on its shorter side. Far wider than the drift of a
+// free translation between two anchors (a whole book without any anchor
+// drifts by some thirty sentences), and it keeps the search of an interval
+// of tens of thousands of sentences linear in its length.
+inline constexpr double kDemiBandeMax = 100.0;
 
 // The result of a cell: the type of the step into it, the type of the step
 // before that, and the cumulated cost.
@@ -138,15 +153,18 @@ class CoeurRecherche {
   }
 
   // The rules that settle cell (I, J) before any predecessor is asked, in
-  // the order of both searches: the start offsets, the memo, the band, the
-  // first cell (1, 1). True with the result in `out`; false when the cell
+  // the order of both searches: the start offsets and floors with the
+  // anchors kept whole, the memo, the band, the first cell (1, 1). True with the result in `out`; false when the cell
   // is for the search's own rules.
   bool regle(const Intervalle& iv, const BandeDiagonale& bande, std::uint32_t i, std::uint32_t j,
              ResultatCellule& out) const {
     // The band and offset rules are tests without effect: the cheap offset
     // goes first, and a cell this interval stored has passed the band.
     if (static_cast<std::int64_t>(i) < static_cast<std::int64_t>(iv.i0) - iv.decalage ||
-        static_cast<std::int64_t>(j) < static_cast<std::int64_t>(iv.j0) - iv.decalage) {
+        static_cast<std::int64_t>(j) < static_cast<std::int64_t>(iv.j0) - iv.decalage ||
+        i < iv.bornes.plancher1 || j < iv.bornes.plancher2 ||
+        (iv.bornes.lieDebut && separe(iv.i0, iv.j0, i, j)) ||
+        (iv.bornes.liePlancher && separe(iv.bornes.plancher1, iv.bornes.plancher2, i, j))) {
       out = kCelluleImpossible;
       return true;
     }

@@ -67,19 +67,22 @@ Pas pasFixe(const cellchemin& c) {
 Pas pasVariable(const cellchemin& c) { return {c.b1, c.b2, calctransition(c.b1, c.b2), true}; }
 
 // The walk of both backtraces, from the last cell (I, J) back along the
-// stored steps: one link per step, the whole zone of a bridged interval in
-// one link, the start and end links; the steps of types 1 to 8 counted in
-// `stats`, the steps of any size (jumps aside) in `etapes`. With `chainage`,
-// "Chainage du binome" and the key of each predecessor found go to the log.
+// stored steps: one link per step, the start and end links; the steps of
+// types 1 to 8 counted in `stats`, the steps of any size (jumps aside) in
+// `etapes`. No path crosses a bridged interval, so nothing pairs its
+// sentences: each is a link of its own, those of text 1 first (1-0), then
+// those of text 2 (0-1), every sentence once and in order; `zones` counts
+// them. With `chainage`, "Chainage du binome" and the key of each
+// predecessor found go to the log.
 std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                      std::uint32_t i, std::uint32_t j, const cellchemin& c,
                                      Pas (*lirePas)(const cellchemin&), bool chainage, StatsTransitions& stats,
-                                     std::uint32_t& etapes) {
+                                     std::uint32_t& etapes, NonAlignes& zones) {
   // The start of the zone that ends in a cell: the first bridged interval
   // recorded with that end.
-  std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> zones;
-  zones.reserve(etat.decrochement.size());
-  for (const Decrochement& d : etat.decrochement) zones.emplace(cleCellule(d.i, d.j), std::pair{d.i0, d.j0});
+  std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> debuts;
+  debuts.reserve(etat.decrochement.size());
+  for (const Decrochement& d : etat.decrochement) debuts.emplace(cleCellule(d.i, d.j), std::pair{d.i0, d.j0});
 
   // The sentinels (segment 0 and the end segment of each text) are not text:
   // a link that reaches one keeps only its real segments.
@@ -87,6 +90,7 @@ std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, con
   auto sansSentinelles = [](std::vector<std::uint32_t>& v, const std::optional<std::uint32_t>& nb) {
     std::erase_if(v, [&](std::uint32_t n) { return n == 0 || (nb && n > *nb); });
   };
+  auto reel = [](std::uint32_t n, const std::optional<std::uint32_t>& nb) { return n != 0 && !(nb && n > *nb); };
 
   JournalDiffere journal(g, JournalDiffere::Ecran::selonVerbose);
   std::vector<LienAlignement> liens;  // from the end towards the start
@@ -94,6 +98,7 @@ std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, con
   std::uint32_t ci = i, cj = j;
   Pas pas = lirePas(c);
   etapes = 0;
+  zones = NonAlignes{};
   LienAlignement lien;
   for (;;) {
     majstatstransitions(stats, pas.type);
@@ -102,24 +107,35 @@ std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, con
       journal.vider();
       writeLog(g, "decrochement");
       writeLogLC(g, {std::to_string(ci), " ", std::to_string(cj)});
-      const auto z = zones.find(cleCellule(ci, cj));
-      if (z == zones.end()) break;
+      const auto z = debuts.find(cleCellule(ci, cj));
+      if (z == debuts.end()) break;
       x = z->second.first;
       y = z->second.second;
+      // From the end backwards: text 2's sentences, then text 1's.
+      for (std::uint32_t n = cj; n-- > y;)
+        if (reel(n, nb2)) {
+          liens.push_back({{}, {n}});
+          ++zones.texte2;
+        }
+      for (std::uint32_t n = ci; n-- > x;)
+        if (reel(n, nb1)) {
+          liens.push_back({{n}, {}});
+          ++zones.texte1;
+        }
     } else if (pas.valide && ci >= pas.di && cj >= pas.dj) {
       x = ci - pas.di;
       y = cj - pas.dj;
       ++etapes;
+      // A step covers the segments from its predecessor's boundary to its
+      // own.
+      plage(lien.segs1, x, ci);
+      plage(lien.segs2, y, cj);
+      sansSentinelles(lien.segs1, nb1);
+      sansSentinelles(lien.segs2, nb2);
+      if (!lien.segs1.empty() || !lien.segs2.empty()) liens.push_back(lien);
     } else {
       break;
     }
-    // A step covers the segments from its predecessor's boundary to its own;
-    // a jump so keeps the whole zone it bridges in one link.
-    plage(lien.segs1, x, ci);
-    plage(lien.segs2, y, cj);
-    sansSentinelles(lien.segs1, nb1);
-    sansSentinelles(lien.segs2, nb2);
-    if (!lien.segs1.empty() || !lien.segs2.empty()) liens.push_back(lien);
     cellchemin p;
     // The usual end: the predecessor is (1, 1), which is never stored.
     if (!etat.chemin.lire(x, y, p)) break;
@@ -140,9 +156,11 @@ std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, con
 
 std::vector<LienAlignement> estimetransitions(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                               std::uint32_t i, std::uint32_t j, const cellchemin& c,
-                                              StatsTransitions& stats, std::optional<double>& moyenne) {
+                                              StatsTransitions& stats, std::optional<double>& moyenne, NonAlignes* nonAlignes) {
   std::uint32_t etapes = 0;
-  std::vector<LienAlignement> liens = remonter(g, textes, etat, i, j, c, pasFixe, false, stats, etapes);
+  NonAlignes zones;
+  std::vector<LienAlignement> liens = remonter(g, textes, etat, i, j, c, pasFixe, false, stats, etapes, zones);
+  if (nonAlignes) *nonAlignes = zones;
   const std::uint32_t total = stats.total();
   if (total > 0)
     moyenne = c.dist / total;
@@ -153,9 +171,11 @@ std::vector<LienAlignement> estimetransitions(EtatFondation& g, const Textes& te
 
 std::vector<LienAlignement> estimetransitions2(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                                std::uint32_t i, std::uint32_t j, const cellchemin& c,
-                                               StatsTransitions& stats, std::optional<double>& moyenne) {
+                                               StatsTransitions& stats, std::optional<double>& moyenne, NonAlignes* nonAlignes) {
   std::uint32_t etapes = 0;
-  std::vector<LienAlignement> liens = remonter(g, textes, etat, i, j, c, pasVariable, true, stats, etapes);
+  NonAlignes zones;
+  std::vector<LienAlignement> liens = remonter(g, textes, etat, i, j, c, pasVariable, true, stats, etapes, zones);
+  if (nonAlignes) *nonAlignes = zones;
   if (etapes > 0)
     moyenne = c.dist / etapes;
   else
@@ -228,9 +248,16 @@ bool estimation(EtatFondation& g, const Textes& textes, const ParametresAligneme
   }
 
   std::optional<double> moyenne;
-  const std::vector<LienAlignement> liens = pasVariables ? estimetransitions2(g, textes, etat, i, j, c, stats, moyenne)
-                                                         : estimetransitions(g, textes, etat, i, j, c, stats, moyenne);
+  NonAlignes zones;
+  const std::vector<LienAlignement> liens =
+      pasVariables ? estimetransitions2(g, textes, etat, i, j, c, stats, moyenne, &zones)
+                   : estimetransitions(g, textes, etat, i, j, c, stats, moyenne, &zones);
   ecrireLiens(g, etat, liens);
+  etat.nonAlignes1 = zones.texte1;
+  etat.nonAlignes2 = zones.texte2;
+  if (zones.texte1 + zones.texte2 > 0)
+    writeLog(g, std::to_string(zones.texte1) + " phrases du texte 1 et " + std::to_string(zones.texte2) +
+                    " du texte 2 sont dans des zones non alignees : chacune est exportee seule.");
 
   if (!moyenne || !g.stores.isOpen(selStats)) {
     dlg_notelog(g, kMsgEchec);

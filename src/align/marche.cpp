@@ -228,7 +228,10 @@ FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresA
     const std::vector<Ancre> ancres = lireAncres(ancrages, *etat.treepreal);
     const std::vector<Couple> liens = lireLiensConserves(textes, ancrages);
     etat.debut = Debut{0, 0, "ok"};
-    std::optional<Couple> plancher;  // the end of the last kept link
+    // Where the interval before started, and whether its start anchor was
+    // kept whole.
+    Couple precedent{0, 0};
+    bool precedentLie = false;
     for (const Ancre& a : ancres) {
       if (!a.complet) {
         writeLog(g, "Ancrage sans segment d'un des textes : il est ignore.");
@@ -252,13 +255,16 @@ FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresA
         writeLog(g, "Ancrage " + couple(i, j) + " au-dela de la fin des textes : il est ignore.");
         continue;
       }
-      // No path of this interval may reach back into the last kept link.
-      std::int64_t recul = d;
-      if (plancher) {
-        recul = std::min<std::int64_t>(recul, static_cast<std::int64_t>(etat.debut->seg1) - plancher->first);
-        recul = std::min<std::int64_t>(recul, static_cast<std::int64_t>(etat.debut->seg2) - plancher->second);
-      }
-      assertdecalageancrage2(etat, static_cast<std::int32_t>(recul), etat.debut->status);
+      // A path may reach back before an extracted anchor, in each text only
+      // as far as where the interval before started (the anchor before, or
+      // the end of a kept link), and may not part the two sentences of
+      // either anchor.
+      assertdecalageancrage2(etat, d, etat.debut->status);
+      const std::uint32_t i0 = etat.debut->seg1, j0 = etat.debut->seg2;
+      etat.bornes.plancher1 = precedent.first;
+      etat.bornes.plancher2 = precedent.second;
+      etat.bornes.lieDebut = *etat.decalageancrage2 > 0 && (i0 > 0 || j0 > 0) && i > i0 && j > j0;
+      etat.bornes.liePlancher = precedentLie && i0 > precedent.first && j0 > precedent.second;
       etat.fin = Fin{i, j};
       writeLog(g, "Alignement entre " + couple(etat.debut->seg1, etat.debut->seg2) + " et " + couple(i, j));
       if (!recherche.lancemeilleurchemin(i, j)) {
@@ -266,6 +272,8 @@ FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresA
         break;
       }
       etat.fin.reset();
+      precedent = Couple{i0, j0};
+      precedentLie = etat.bornes.lieDebut;
       etat.debut = Debut{i, j, a.status};
       fin.i = i;
       fin.j = j;
@@ -278,7 +286,8 @@ FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresA
         break;
       }
       etat.debut = Debut{i + 1, j + 1, "preal"};
-      plancher = Couple{i + 1, j + 1};
+      precedent = Couple{i + 1, j + 1};
+      precedentLie = false;
       fin.i = i + 1;
       fin.j = j + 1;
     }
@@ -288,6 +297,7 @@ FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresA
   etat.debut.reset();
   recherche.terminerMarche();
   etat.decalageancrage2.reset();
+  etat.bornes = BornesIntervalle{};
   const CompteDist c = etat.comptedist.value_or(CompteDist{});
   etat.comptedist.reset();
   if (c.n > 0)
@@ -347,13 +357,16 @@ bool aligner(EtatFondation& g, const Textes& textes, const ParametresAlignement&
   return true;
 }
 
-bool alignementDesPhrases(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, PoidsLexical* poids) {
+bool alignementDesPhrases(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, PoidsLexical* poids,
+                          NonAlignes* nonAlignes) {
   if (!g.stores.isOpen(selStats)) {
     writeLog(g, std::string(fichierStats) + " n'est pas ouvert : l'alignement ne peut pas etre fait.");
     return false;
   }
   EtatAlignement etat;
-  if (!aligner(g, textes, p, etat, poids)) return false;
+  const bool aligne = aligner(g, textes, p, etat, poids);
+  if (nonAlignes) *nonAlignes = {etat.nonAlignes1, etat.nonAlignes2};
+  if (!aligne) return false;
   if (!calcstatsaligne(g, textes)) return false;
   majresultatslog(g);
   g.stores.flush(selStats);

@@ -1,5 +1,7 @@
 #include "driver/pipeline.h"
 
+#include <cstdio>
+
 #include "align/aligne.h"
 #include "align/distance.h"
 #include "anchors/ancrages.h"
@@ -223,7 +225,16 @@ IssuePipeline alignerLesPhrases(Run& g, const Reglages&) {
     };
   PoidsCorresp2 poids(g, g.textes, g, std::move(sources));
   const MemoPoidsLexicaux memo(g, poids);
-  if (!alignementDesPhrases(g, g.textes, g, &poids)) return arret("the alignment failed");
+  NonAlignes nonAlignes;
+  if (!alignementDesPhrases(g, g.textes, g, &poids, &nonAlignes)) return arret("the alignment failed");
+  if (nonAlignes.texte1 + nonAlignes.texte2 > 0) {
+    // The export holds them, but as unaligned sentences: the user should know.
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "brivel: %u sentences of text 1 and %u of text 2 lie where no alignment path crosses; each is "
+                 "exported on its own, unaligned (see brivel.log)\n",
+                 static_cast<unsigned>(nonAlignes.texte1), static_cast<unsigned>(nonAlignes.texte2));
+  }
   return reussite();
 }
 

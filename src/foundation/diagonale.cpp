@@ -66,6 +66,15 @@ BandeDiagonale::BandeDiagonale(const ParametresBande& p, std::uint32_t i0, std::
   if (!p.largeurdiag) branche_ = Branche::aucune;
 }
 
+void BandeDiagonale::plafonner(double demiLargeur) {
+  if (branche_ != Branche::grande && branche_ != Branche::petite) return;
+  // The band holds about 2 x width x DI x DJ cells: a width of at most
+  // demiLargeur / min(DI, DJ) keeps that under 2 x demiLargeur x max(DI, DJ).
+  const double cote = std::fabs(di_) < std::fabs(dj_) ? std::fabs(di_) : std::fabs(dj_);
+  const double plafond = demiLargeur / cote;
+  if (plafond < largeur_) largeur_ = plafond;
+}
+
 void BandeDiagonale::tabuler(std::uint32_t imin, std::uint32_t imax, std::uint32_t jmin, std::uint32_t jmax) {
   ti_.clear();
   tj_.clear();

@@ -48,6 +48,14 @@ class BandeDiagonale {
     return std::fabs(a - b) <= largeur_;
   }
 
+  // Narrows the band to `demiLargeur` cells on either side of the diagonal,
+  // counted on the shorter side of the rectangle (so about twice that many
+  // cells per segment of the longer side): a long interval is then searched
+  // in a number of cells that grows with its length, not with its square. A
+  // band that is narrower already, or the whole rectangle of a degenerate
+  // one, stays as it is.
+  void plafonner(double demiLargeur);
+
   // Works out once the relative positions of rows imin..imax and columns
   // jmin..jmax, for a search that tests many cells of the same rectangle.
   // The results do not change.

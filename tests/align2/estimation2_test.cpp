@@ -54,13 +54,14 @@ TEST_F(Estimation2Test, StepOfFourSegmentsIsWrittenWholeButOfNoType) {
   EXPECT_EQ(stat("MoyDistAl"), 1.5);
 }
 
-TEST_F(Estimation2Test, JumpKeepsTheWholeZoneInOneLink) {
+TEST_F(Estimation2Test, JumpExportsEachSentenceOfTheZoneOnItsOwn) {
   textes[0].nbseg = 5;
   textes[1].nbseg = 4;
   etat.decrochement = {{1, 1, 4, 3}};
   table({{4, 3, {0, 0, 0.0}}, {5, 4, {1, 1, 0.2}}, {6, 5, {1, 1, 0.4}}});
   ASSERT_TRUE(estimation(g, textes, p, etat));
-  const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2, 3}, {1, 2}}, {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
+  const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {}}, {{2}, {}}, {{3}, {}}, {{}, {1}},
+                                  {{}, {2}},  {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
   EXPECT_EQ(liens(), attendu);
   EXPECT_NE(journal().find("decrochement\n4 3\n"), std::string::npos);
   EXPECT_EQ(stat("MoyDistAl"), 0.2);
@@ -72,7 +73,7 @@ TEST_F(Estimation2Test, SkippedFirstIntervalEndsAtTheOrigin) {
   etat.decrochement = {{0, 0, 3, 3}};
   table({{3, 3, {0, 0, 0.0}}, {4, 4, {1, 1, 1.0}}});
   ASSERT_TRUE(estimation(g, textes, p, etat));
-  const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2}, {1, 2}}, {{3}, {3}}, {{4}, {4}}};
+  const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {}}, {{2}, {}}, {{}, {1}}, {{}, {2}}, {{3}, {3}}, {{4}, {4}}};
   EXPECT_EQ(liens(), attendu);
   const std::string j = journal();
   EXPECT_NE(j.find("Chainage du binome 0000000300000003\ndecrochement\n3 3\n"

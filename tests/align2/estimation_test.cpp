@@ -69,14 +69,21 @@ TEST_F(EstimationTest, StepsThroughTheStartSentinelsKeepOnlyRealSegments) {
   EXPECT_EQ(liens(), attendu);
 }
 
-TEST_F(EstimationTest, JumpKeepsTheWholeZoneInOneLink) {
+// No path crosses a bridged zone: nothing pairs its sentences, so each is a
+// link of its own (text 1's first), none is lost, and the count is kept.
+TEST_F(EstimationTest, JumpExportsEachSentenceOfTheZoneOnItsOwn) {
   textes[0].nbseg = 5;
   textes[1].nbseg = 4;
   etat.decrochement = {{1, 1, 4, 3}};
   table({{4, 3, {0, 0, 0.0}}, {5, 4, {1, 0, 0.2}}, {6, 5, {1, 1, 0.4}}});
   ASSERT_TRUE(estimation(g, textes, p, etat));
-  const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2, 3}, {1, 2}}, {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
+  const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {}}, {{2}, {}}, {{3}, {}}, {{}, {1}},
+                                  {{}, {2}},  {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
   EXPECT_EQ(liens(), attendu);
+  EXPECT_EQ(etat.nonAlignes1, 3u);
+  EXPECT_EQ(etat.nonAlignes2, 2u);
+  EXPECT_NE(journal().find("3 phrases du texte 1 et 2 du texte 2 sont dans des zones non alignees"),
+            std::string::npos);
   EXPECT_NE(journal().find("decrochement\n4 3\n"), std::string::npos);
   // Two steps counted, the jump not.
   EXPECT_EQ(stat("MoyDistAl"), 0.2);

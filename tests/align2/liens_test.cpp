@@ -38,7 +38,8 @@ TEST_F(LiensConservesTest, KeptLinkIsOneToOneWhereTheLengthsWouldMergeIt) {
 
 // An extracted anchor after a kept link lets its interval's paths start a
 // few segments back (DecalageAncrage); they must not start inside the link,
-// where segment 1 of text 1 would be left alone and the link lost.
+// where segment 1 of text 1 would be left alone and the link lost, nor part
+// the anchor's two sentences (3 and 3): the sentence left over joins it.
 TEST_F(LiensConservesTest, LaterPathsDoNotReachBackIntoAKeptLink) {
   p.decalageancrage = 2;
   texte(1, {20, 100, 100, 100});
@@ -46,7 +47,7 @@ TEST_F(LiensConservesTest, LaterPathsDoNotReachBackIntoAKeptLink) {
   ancrages({{0, 0, "preal"}, {1, 1, "multiple"}, {3, 3, "multiple"}, {5, 4, "preal"}}, {{1, 1}});
   ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   const Liens l = liens();
-  EXPECT_EQ(l, (Liens{{{0}, {0}}, {{1}, {1}}, {{2, 3}, {2}}, {{4}, {3}}, {{5}, {4}}}));
+  EXPECT_EQ(l, (Liens{{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{3, 4}, {3}}, {{5}, {4}}}));
   verifierCouverture(l);
 }
 

@@ -88,7 +88,7 @@ TEST_F(MarcheTest, LongIntervalIsSearchedInStagesThroughTheirCells) {
   verifierCouverture(liens());
 }
 
-TEST_F(MarcheTest, ZoneFromAmplitudeMaximumKeepsItsSegmentsInOneLink) {
+TEST_F(MarcheTest, ZoneFromAmplitudeMaximumExportsEachSentenceOnItsOwn) {
   // The parameter store a user would make.
   const std::string outil = shellQuote((binaryDir() / "brivel-param").string());
   ASSERT_EQ(std::system((outil + " param.test.dat --set AmplitudeMaximum=3").c_str()), 0);
@@ -105,11 +105,11 @@ TEST_F(MarcheTest, ZoneFromAmplitudeMaximumKeepsItsSegmentsInOneLink) {
 
   EXPECT_NE(journal().find("de (2,2) a (9,8) -> zone non alignee !\n"), std::string::npos);
   const auto l = liens();
-  const std::vector<Lien> attendu{{{0}, {0}},
-                                  {{1}, {1}},
-                                  {{2, 3, 4, 5, 6, 7, 8}, {2, 3, 4, 5, 6, 7}},
-                                  {{9}, {8}},
-                                  {{10}, {9}}};
+  std::vector<Lien> attendu{{{0}, {0}}, {{1}, {1}}};
+  for (std::uint32_t n = 2; n <= 8; ++n) attendu.push_back({{n}, {}});
+  for (std::uint32_t n = 2; n <= 7; ++n) attendu.push_back({{}, {n}});
+  attendu.push_back({{9}, {8}});
+  attendu.push_back({{10}, {9}});
   EXPECT_EQ(l, attendu);
   verifierCouverture(l);
 }
@@ -121,7 +121,10 @@ TEST_F(MarcheTest, WholeTextSkippedFromTheOriginKeepsOnlyRealSegments) {
   ancragesExtremes();
   ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   EXPECT_NE(journal().find("de (0,0) a (6,7) -> zone non alignee !\n"), std::string::npos);
-  const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6}}, {{6}, {7}}};
+  std::vector<Lien> attendu{{{0}, {0}}};
+  for (std::uint32_t n = 1; n <= 5; ++n) attendu.push_back({{n}, {}});
+  for (std::uint32_t n = 1; n <= 6; ++n) attendu.push_back({{}, {n}});
+  attendu.push_back({{6}, {7}});
   EXPECT_EQ(liens(), attendu);
   // No step of types 1 to 8: no proportion nor mean cost.
   EXPECT_FALSE(stat("PT1"));
@@ -140,7 +143,8 @@ TEST_F(MarcheTest, IntervalWithoutPossiblePathIsBridged) {
   ASSERT_TRUE(alignementDesPhrases(g, textes, p));
   EXPECT_NE(journal().find("de (0,0) a (3,2) -> zone non alignee !\n"), std::string::npos);
   const auto l = liens();
-  const std::vector<Lien> attendu{{{0}, {0}}, {{1, 2}, {1}}, {{3}, {2}}, {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
+  const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {}},  {{2}, {}},  {{}, {1}},
+                                  {{3}, {2}}, {{4}, {3}}, {{5}, {4}}, {{6}, {5}}};
   EXPECT_EQ(l, attendu);
   // Three 1-1 steps counted, the jump not.
   EXPECT_EQ(stat("PT1"), 1.0);

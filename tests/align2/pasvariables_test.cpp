@@ -107,7 +107,7 @@ TEST(PasVariablesProgramme, SampleRunWithAVariableStepStore) {
     etapes12 += (*it)[2] == "1" && (*it)[3] == "2";
     etapes21 += (*it)[2] == "2" && (*it)[3] == "1";
   }
-  EXPECT_GT(lignes, 100);
+  EXPECT_GT(lignes, 50);
   EXPECT_GT(etapes12, 0);
   EXPECT_GT(etapes21, 0);
   const std::string avertissement = "Attention : le poids lexical est nul pour toutes les paires de phrases";

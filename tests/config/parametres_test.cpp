@@ -47,7 +47,9 @@ struct ParamFixture : ConfigFixture {
   }
 };
 
-TEST(Parametres, ShippedStoreLoadsTheBuiltInValues) {
+// The shipped default store holds the built-in values but for its widest
+// interval searched (its source param/param.default.dat.txt).
+TEST(Parametres, ShippedStoreLoadsTheBuiltInValuesButItsWidestInterval) {
   ASSERT_TRUE(std::filesystem::exists(magasinLivre())) << "the build writes it";
   ParamFixture f;
   const std::string avant = lireFichier(magasinLivre());
@@ -70,7 +72,7 @@ TEST(Parametres, ShippedStoreLoadsTheBuiltInValues) {
   EXPECT_EQ(p.proportionscm, 0.66);
   EXPECT_EQ(p.ponderations, (std::vector<std::uint8_t>{10, 10, 5, 1, 8, 6, 6, 3, 8, 10}));
   EXPECT_EQ(p.pasdesiterations, 5);
-  EXPECT_EQ(p.amplitudemaximum, 900);
+  EXPECT_EQ(p.amplitudemaximum, 60000);
   EXPECT_EQ(p.decalageancrage, 3);
   EXPECT_EQ(p.pt, (V{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044}));
   EXPECT_EQ(p.coeffdistaligne, (V{1, 0.5, 0.5}));
