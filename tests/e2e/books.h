@@ -85,7 +85,7 @@ inline void checkBookQuality(const std::string& exportFile, const BookFloors& fl
   // The gold covers both texts in order too, so every figure is over the
   // same sentences.
   const auto ids1 = sentenceIds(readFile(book + ".en.xml")), ids2 = sentenceIds(readFile(book + ".fr.xml"));
-  ASSERT_GT(ids1.size(), 300u);
+  ASSERT_GT(ids1.size(), 200u);
   ASSERT_EQ(sideIds(*gold, 1), ids1);
   ASSERT_EQ(sideIds(*gold, 2), ids2);
   EXPECT_EQ(sideIds(*ours, 1), ids1);

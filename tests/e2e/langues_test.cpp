@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "e2e.h"
@@ -31,6 +32,9 @@ std::string ligneMotsVides(const std::string& log, int texte) {
   if (p == std::string::npos) return "";
   return log.substr(p + debut.size(), log.find('\n', p) - p - debut.size());
 }
+
+// Named in failure messages by its name.
+void PrintTo(const Paire& c, std::ostream* os) { *os << c.nom; }
 
 class StopLists : public ::testing::TestWithParam<Paire> {};
 
