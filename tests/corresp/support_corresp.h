@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "corresp/corresp.h"
+#include "foundation/cellal.h"
+#include "foundation/keys.h"
 #include "document/stores.h"
 #include "config/parametres.h"
 #include "foundation/etat.h"
