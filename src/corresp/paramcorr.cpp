@@ -338,6 +338,18 @@ bool fermerDbParamCorr2(EtatFondation& g, EtatCorresp& etat, std::string_view na
   return true;
 }
 
+bool enregistrerDbParamCorr(EtatFondation& g, EtatCorresp& etat, std::string_view name) {
+  if (!g.stores.isOpen(kDbParamCorr) || !g.stores.isOpen(kDbParamCorrCooc) || !etatComplet(etat)) return false;
+  ecrireEtat(g, etat);
+  effacerEtat(etat);
+  etat.modifdbparamcorr = false;
+  writeLog(g, "Patientez SVP. Enregistrement des donnees.");
+  g.stores.copy(kDbParamCorr, name, SP::in_file);
+  g.stores.copy(kDbParamCorrCooc, nomFichierCooc(name), SP::in_file);
+  fermerImages(g, name);
+  return true;
+}
+
 void teststoplist(EtatFondation& g, std::string_view chain) {
   Store& s = g.stores.get(kDbParamCorr);
   std::optional<Ref> ref = s.first(chain);

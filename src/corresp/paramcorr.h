@@ -97,6 +97,10 @@ std::string nomFichierCooc(std::string_view paramFile);
 // co-occurrence file) without asking, closes both stores. Fails, leaving the
 // stores open, when the state entries are not all there.
 [[nodiscard]] bool fermerDbParamCorr2(EtatFondation& g, EtatCorresp& etat, std::string_view name);
+// Removes the state entries, writes both files without asking (a run that
+// learnt keeps what it learnt), closes both stores. Fails, leaving the
+// stores open, when they or the state entries are not all there.
+[[nodiscard]] bool enregistrerDbParamCorr(EtatFondation& g, EtatCorresp& etat, std::string_view name);
 
 // Records the time stamp of the file in the session value
 // "ParamCorrTimeStamp" and in the session store when it is open.

@@ -6,6 +6,7 @@
 #include "align/distance.h"
 #include "config/langues.h"
 #include "config/session.h"
+#include "driver/correspondances.h"
 #include "driver/ecritures.h"
 #include "driver/operations.h"
 #include "driver/options.h"
@@ -135,7 +136,9 @@ int executerBrivel(Run& g, const std::vector<std::string>& tokens) {
   ecran.flush();
   finEtape(g, "demarrage", debut);
 
-  return terminer(g, executerEtapes(g, *r, etapesDemandees(etapesDuRun(), *r)));
+  Etapes etapes = etapesDemandees(etapesDuRun(), *r);
+  ajouterEtapesCorrespondances(etapes, *r);
+  return terminer(g, executerEtapes(g, *r, etapes));
 }
 
 int mainBrivel(int argc, char** argv) {

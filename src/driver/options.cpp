@@ -161,6 +161,9 @@ constexpr DefinitionOption kOptions[] = {
     {"-export_per_document", SorteValeur::ouiNon, {}},
     {"-export_documents", SorteValeur::parmi, "cesana|txs|cesana2|txt"},
     {"-yes", SorteValeur::ouiNon, {}},
+    {"-learn", SorteValeur::ouiNon, {}},
+    {"-corresp_file", SorteValeur::texte, {}},
+    {"-learn_corpus", SorteValeur::texte, {}},
 };
 
 constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
@@ -452,6 +455,9 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   r.exportParDocument = opt("-export_per_document", "no") == "yes";
   r.exportDocuments = opt("-export_documents", "");
   r.ouiATout = opt("-yes", "no") == "yes";
+  r.learn = opt("-learn", "no");
+  r.correspFile = opt("-corresp_file", "");
+  r.learnCorpus = opt("-learn_corpus", "");
 
   r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
 
@@ -565,6 +571,9 @@ void ecrireUsage(platform::TextWriter& out) {
       "          -export_per_document (yes|no) (one alignment per document of FILE1)",
       "          -export_documents DOCUMENT_FORMAT (cesana|txs|cesana2|txt: the segmented texts beside the export)",
       "          -yes (yes|no) (yes answers yes to every question of the run)",
+      "          -learn (yes|no) (learn word correspondences from the alignment)",
+      "          -corresp_file CORRESPONDENCE_PARAMETER_FILE",
+      "          -learn_corpus LINE_PAIRS_FILE",
       "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)",
       "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per pair)",
   };

@@ -185,6 +185,12 @@ struct Reglages {
   // no evaluation), a cesAlign file ("ces") or an alignment store ("dat").
   std::string referenceFile;
   std::string referenceFormat;
+  // -learn yes: learn word correspondences from the run's alignment;
+  // -learn_corpus: from a file of line pairs; -corresp_file: the parameter
+  // store they go to (else the alignment parameter ParamCorr).
+  std::string learn;
+  std::string correspFile;
+  std::string learnCorpus;
   // container, segmentation element, id attribute, internal segmentation,
   // token element.
   std::vector<std::string> listeXml;

@@ -231,7 +231,8 @@ TEST(OptionsLigneCommande, TheOptionsInTheirOrder) {
                           "-container_tag", "-id_attr", "-segmentation_tag", "-tokenization_tag",
                           "-internal_segmentation", "-export_format", "-export_file", "-export_encoding",
                           "-save_dat", "-reference_file", "-reference_format", "-cognate_prealign",
-                          "-apriori_count", "-export_per_document", "-export_documents", "-yes"}));
+                          "-apriori_count", "-export_per_document", "-export_documents", "-yes", "-learn", "-corresp_file",
+                          "-learn_corpus"}));
   EXPECT_EQ(definitionOption("-export_format")->valeurs, kFormatsExport);
   EXPECT_EQ(definitionOption("export_format"), nullptr);
 }
