@@ -95,22 +95,6 @@ std::optional<std::string> token_code(EtatFondation& g, const EtatCorresp& etat,
   return g.stores.get(kDbParamCorr).read<cellocc>(*ref).code;
 }
 
-std::optional<listetoken> coderTokens(EtatFondation& g, const EtatCorresp& etat, store::Index* keyTree, const listetoken& tokens) {
-  if (keyTree == nullptr || !etat.listetagcleindex || !g.stores.isOpen(kDbParamCorr)) return std::nullopt;
-  std::optional<listetoken> out;
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    const Token& t = tokens[k];
-    if (!tag_valeur(t, kAttrCode).empty()) continue;
-    std::optional<std::string> code = token_code(g, etat, *keyTree, t);
-    if (!code) continue;
-    std::optional<Token> nt = majTag_valeur(t, kAttrCode, *code);
-    if (!nt) continue;
-    if (!out) out = tokens;
-    (*out)[k] = std::move(*nt);
-  }
-  return out;
-}
-
 std::optional<Token> majcodeaaatoken(EtatFondation& g, std::string_view code, const Token& token) {
   std::optional<Token> out = majTag_valeur(token, kAttrCode, code);
   if (!out) writeLog(g, "Anomalie dans le calcul des index aaa");

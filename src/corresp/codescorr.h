@@ -43,13 +43,6 @@ void nextcode2(EtatFondation& g, EtatCorresp& etat);
 [[nodiscard]] std::optional<std::string> token_code(EtatFondation& g, const EtatCorresp& etat, store::Index& keyTree,
                                                   const Token& token);
 
-// The tokens, each without an "aaa" pair given the code of its key when
-// keyTree holds it: the codes a re-coding of the text would give the keys
-// learnt, without writing the text's segment store. nullopt when no token
-// needed a code (the list is then as it was).
-[[nodiscard]] std::optional<listetoken> coderTokens(EtatFondation& g, const EtatCorresp& etat, store::Index* keyTree,
-                                                  const listetoken& tokens);
-
 // token with its "aaa" pair set to code (replaced in place, else appended).
 // An item that is not a pair logs "Anomalie dans le calcul des index aaa".
 [[nodiscard]] std::optional<Token> majcodeaaatoken(EtatFondation& g, std::string_view code, const Token& token);

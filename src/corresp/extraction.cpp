@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cognates/dcognat.h"
+#include "corresp/codescorr.h"
 #include "corresp/paramcorr.h"
 #include "foundation/log.h"
 #include "foundation/tools.h"
@@ -125,6 +126,46 @@ struct Ids {
   }
 };
 
+// What the "PCP" score reads of a token, read once for all its pairs: its
+// code and its word. A token of a text never re-coded carries no code: a
+// learnt key gets its code from the store here, as a re-coding would give it.
+struct VuePCP {
+  std::string code;
+  std::string_view mot;
+};
+
+void lireVues(EtatFondation& g, const EtatCorresp& etat, store::Index* cles, const listetoken& tokens,
+              std::vector<VuePCP>& vues) {
+  const bool codes = cles != nullptr && g.stores.isOpen(kDbParamCorr);
+  vues.resize(tokens.size());
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    vues[k].code.assign(tag_valeur(t, "aaa"));
+    if (vues[k].code.empty() && codes) vues[k].code = token_code(g, etat, *cles, t).value_or(std::string());
+    vues[k].mot = tag_valeur2(t, "pivot", "orth");
+  }
+}
+
+// valeurindice in mode "PCP" on the views of two tokens.
+double scorePCP(EtatFondation& g, const EtatCorresp& etat, const VuePCP& v1, std::uint32_t pos1, std::uint32_t len1,
+                const VuePCP& v2, std::uint32_t pos2, std::uint32_t len2, std::string& cle) {
+  const double ecart = pos1 > pos2 ? pos1 - pos2 : pos2 - pos1;
+  const double somme = static_cast<double>(len1) + static_cast<double>(len2);
+  const double d = somme > 0.0 ? 2.0 * ecart / somme : ecart > 0.0 ? kSeuilPosition : 0.0;
+  const std::optional<double>& cog = etat.scascognat[casCognat(v1.mot, v2.mot)];
+  const std::optional<double>& posi = d >= kSeuilPosition ? etat.spos1 : etat.spos2;
+  if (!cog || !posi) return 0.0;
+  // A token without a code has no pair record: its key was never learnt.
+  double p0 = 0.0;
+  if (etat.treedbparamcorrcooc != nullptr && !v1.code.empty() && !v2.code.empty() &&
+      g.stores.isOpen(kDbParamCorrCooc)) {
+    cle.assign(v1.code).append(v2.code);
+    if (std::optional<store::Ref> ref = etat.treedbparamcorrcooc->search(cle))
+      p0 = g.stores.get(kDbParamCorrCooc).read<cellcooc>(*ref).moinslogp0;
+  }
+  return (p0 + *cog) + *posi;
+}
+
 struct Paire {
   std::uint32_t cle;
   std::uint32_t ordre;
@@ -161,7 +202,14 @@ bool extraire(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp
   thread_local std::vector<char> pris1, pris2;
   ids1.lire(tokens1);
   ids2.lire(tokens2);
+  thread_local std::vector<VuePCP> vues1, vues2;
+  thread_local std::string cleCooc;
   const bool cognat = mode == "cognat";
+  const bool pcp = mode == "PCP";
+  if (pcp) {
+    lireVues(g, etat, etat.treedbparamcorr1, tokens1, vues1);
+    lireVues(g, etat, etat.treedbparamcorr2, tokens2, vues2);
+  }
   if (cognat) {
     formes1.resize(tokens1.size());
     formes2.resize(tokens2.size());
@@ -178,6 +226,7 @@ bool extraire(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp
   for (std::uint32_t a = 0; a < tokens1.size(); ++a) {
     for (std::uint32_t b = 0; b < tokens2.size(); ++b) {
       const double s = cognat ? cognatCM(p, formes1[a], formes2[b]).value_or(0.0)
+                       : pcp  ? scorePCP(g, etat, vues1[a], a + 1, len1, vues2[b], b + 1, len2, cleCooc)
                               : valeurindice(g, p, etat, mode, tokens1[a], a + 1, len1, tokens2[b], b + 1, len2);
       const Paire paire{cleScore(s), ordre++, s, a, b};
       (paire.cle > zero ? hauts : paire.cle < zero ? bas : paires).push_back(paire);
