@@ -356,8 +356,11 @@ void teststoplist(EtatFondation& g, std::string_view chain) {
   if (!ref) return;
   const std::string fichier = s.read<std::string>(*ref);
   if (platform::fileExists(fichier)) return;
-  const std::string remplacant =
-      lireChampSession(g, "RepertoireBrivel") + "param/" + platform::namePart(fichier);
+  // The name comes from a file: only a plain file name may be put in the
+  // program's param folder, never the folder itself or one above it.
+  const std::string nom = platform::namePart(fichier);
+  if (nom.empty() || nom == "." || nom == "..") return;
+  const std::string remplacant = lireChampSession(g, "RepertoireBrivel") + "param/" + nom;
   (void)createIfNotExist(g, remplacant);
   s.replace(*ref, remplacant);
 }

@@ -261,5 +261,25 @@ TEST_F(CorrespTest, ListesDeMotsVides) {
   ASSERT_TRUE(fermerDbParamCorr(g, etat, "pc.dat"));
 }
 
+TEST_F(CorrespTest, StopListSansNomDeFichierNestPasDeplacee) {
+  // A stored stop-list name whose file part is a folder ("", "..") is left
+  // as it is: nothing is created at the param folder or above it.
+  const std::string rep = g.session.value("RepertoireBrivel");
+  struct Cas {
+    const char* nom;
+  };
+  for (const Cas& c : {Cas{"absent/"}, Cas{"absent/.."}, Cas{"absent\\."}}) {
+    fs::remove("pc.dat");
+    fs::remove("pc.cooc.dat");
+    ASSERT_TRUE(creerDbParamCorr(g, "pc.dat", c.nom, "stop.fr.txt", "orth")) << c.nom;
+    ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "pc.dat")) << c.nom;
+    store::Store& pc = g.stores.get(kDbParamCorr);
+    EXPECT_EQ(pc.read<std::string>(*pc.first("stoplist1")), c.nom);
+    EXPECT_EQ(pc.read<std::string>(*pc.first("stoplist2")), rep + "param/stop.fr.txt");
+    EXPECT_TRUE(fs::is_directory(rep + "param"));
+    ASSERT_TRUE(fermerDbParamCorr(g, etat, "pc.dat"));
+  }
+}
+
 }  // namespace
 }  // namespace brivel
