@@ -51,7 +51,7 @@ using ImportLiens = std::function<bool(EtatFondation& g, const Textes& textes, s
 struct CorpusAppris {
   std::string file1, format1, file2, format2;
   std::string alignFile, alignFormat;
-  int pos1 = 0, pos2 = 1;
+  int pos1 = 1, pos2 = 2;  // the parts of an xtargets value that text 1 and text 2 take
   std::int32_t increment = 1;
 };
 

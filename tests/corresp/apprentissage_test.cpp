@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "import/importation.h"
 #include "support_corresp.h"
 
 namespace brivel {
@@ -55,6 +56,24 @@ class Apprentissage : public test::CorrespTest {
     store::Ref r = pc.insertEnd("", cellocc{n, code});
     (cote == 1 ? etat.treedbparamcorr1 : etat.treedbparamcorr2)->insert(cle, r);
     (cote == 1 ? etat.treedbparamcorrcode1 : etat.treedbparamcorrcode2)->insert(code, r);
+  }
+  // A segment store on file with its number and id indexes, a segment per
+  // list of forms, ids s1, s2, ...
+  void segments(const std::string& fichier, const std::vector<std::vector<std::string>>& phrases) {
+    store::Store& s = g.stores.create("seg", fichier, store::Place::in_file);
+    store::Index& nums = s.createIndex("index1", 8, 2);
+    store::Index& ids = s.createIndex("index2", 40, 2);
+    std::uint32_t k = 0;
+    for (const auto& formes : phrases) {
+      cellsegment seg;
+      seg.num = ++k;
+      seg.id = std::string("s").append(std::to_string(k));
+      for (const std::string& f : formes) seg.tokens.push_back(Token{{"orth", f}});
+      store::Ref r = s.insertEnd("", seg);
+      nums.insert(num_key(seg.num, 8), r);
+      ids.insert(seg.id, r);
+    }
+    g.stores.close("seg");
   }
   struct Instantane {
     std::vector<std::uint32_t> compteurs;
@@ -221,22 +240,6 @@ TEST_F(Apprentissage, CorpusDeLignes) {
 
 TEST_F(Apprentissage, FormeDesStores) {
   // Two segment stores and a link store on file, as a run leaves them.
-  auto segments = [&](const std::string& fichier, const std::vector<std::vector<std::string>>& phrases) {
-    store::Store& s = g.stores.create("seg", fichier, store::Place::in_file);
-    store::Index& nums = s.createIndex("index1", 8, 2);
-    store::Index& ids = s.createIndex("index2", 40, 2);
-    std::uint32_t k = 0;
-    for (const auto& formes : phrases) {
-      cellsegment seg;
-      seg.num = ++k;
-      seg.id = std::string("s").append(std::to_string(k));
-      for (const std::string& f : formes) seg.tokens.push_back(Token{{"orth", f}});
-      store::Ref r = s.insertEnd("", seg);
-      nums.insert(num_key(seg.num, 8), r);
-      ids.insert(seg.id, r);
-    }
-    g.stores.close("seg");
-  };
   segments("t1.seg.dat", {{"cat"}, {"dog"}, {"bird"}});
   segments("t2.seg.dat", {{"chat"}, {"chien"}, {"oiseau"}});
   {
@@ -288,6 +291,34 @@ TEST_F(Apprentissage, FormeDesStores) {
   d.alignFormat = "dat";
   d.file1 = "absent.txt";
   EXPECT_FALSE(calcCoocTrad(g, etat, d));
+}
+
+TEST_F(Apprentissage, FormeDesStoresAvecUnFichierCesAlign) {
+  segments("t1.seg.dat", {{"cat"}, {"dog"}});
+  segments("t2.seg.dat", {{"chat"}, {"chien"}});
+  test::ecrireFichier("liens.ces",
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cesAlign version=\"1.0\">\n<linkList>\n"
+                      "<linkGrp targType=\"s\">\n<link xtargets=\"s1;s1\"/>\n<link xtargets=\"s2;s2\"/>\n"
+                      "</linkGrp>\n</linkList>\n</cesAlign>\n");
+  const ImportLiens importer = [](EtatFondation& fg, const Textes& textes, std::string_view ces,
+                                  std::string_view fichierStore, int pos1, int pos2) {
+    return importerAlignement(fg, textes, ces, fichierStore, "Al", pos1, pos2, 0).has_value();
+  };
+  CorpusAppris c;
+  c.file1 = "t1.seg.dat";
+  c.format1 = "dat";
+  c.file2 = "t2.seg.dat";
+  c.format2 = "dat";
+  c.alignFile = "liens.ces";
+  c.alignFormat = "ces";
+  ASSERT_TRUE(calcCoocTrad(g, etat, c, importer)) << journalDuLog();
+  EXPECT_EQ(etat.nbbin, 2u);
+  EXPECT_TRUE(cooc("dog", "chien"));
+  EXPECT_FALSE(cooc("dog", "chat"));
+  // The imported links were a work store under the run prefix, removed.
+  EXPECT_FALSE(std::filesystem::exists(*g.path + "_align.dat"));
+  // Without an importer a cesAlign file gives nothing to learn.
+  EXPECT_FALSE(calcCoocTrad(g, etat, c));
 }
 
 TEST_F(Apprentissage, SansStoresOuvertsRienNestAppris) {
