@@ -71,9 +71,9 @@ void write_error(std::string_view cle, Ref ref) {
 }
 
 // The occurrences of one side, or none when the couple cannot be learnt.
-std::optional<std::vector<Occurrence>> planifierCote(EtatFondation& g, EtatCorresp& etat, int cote, std::int32_t increment,
-                                                     const listetoken& gardes, std::optional<std::string>& compteur,
-                                                     Deltas& d) {
+std::optional<std::vector<Occurrence>> planifierCote(EtatFondation& g, EtatCorresp& etat, int cote,
+                                                     std::int32_t increment, const listetoken& gardes,
+                                                     std::optional<std::string>& compteur, Deltas& d) {
   store::Store& pc = g.stores.get(kDbParamCorr);
   store::Index& cles = *(cote == 1 ? etat.treedbparamcorr1 : etat.treedbparamcorr2);
   const listechaine& attrs = *etat.listetagcleindex;
@@ -106,8 +106,8 @@ std::optional<std::vector<Occurrence>> planifierCote(EtatFondation& g, EtatCorre
 }
 
 std::optional<std::vector<Cooc>> planifierPaires(EtatFondation& g, EtatCorresp& etat, std::int32_t increment,
-                                                 const std::vector<Occurrence>& c1,
-                                                 const std::vector<Occurrence>& c2, Deltas& d) {
+                                                 const std::vector<Occurrence>& c1, const std::vector<Occurrence>& c2,
+                                                 Deltas& d) {
   store::Store& cs = g.stores.get(kDbParamCorrCooc);
   store::Index& index = *etat.treedbparamcorrcooc;
   std::vector<Cooc> out;
@@ -139,8 +139,7 @@ std::optional<std::vector<Cooc>> planifierPaires(EtatFondation& g, EtatCorresp& 
         out.push_back({ActionCooc::creer, cle, std::nullopt, 1});
       }
       d.nbcomp += increment;
-      const double dist =
-          std::fabs(static_cast<double>(2 * (p1 - p2)) / static_cast<double>(l1 + l2));
+      const double dist = std::fabs(static_cast<double>(2 * (p1 - p2)) / static_cast<double>(l1 + l2));
       (dist >= kSeuilPosition ? d.nbpos1 : d.nbpos2) += increment;
       d.cog[casCognat(o1.mot, o2.mot) & 3u] += increment;
     }
@@ -150,12 +149,18 @@ std::optional<std::vector<Cooc>> planifierPaires(EtatFondation& g, EtatCorresp& 
 
 bool compteursDansLesBornes(EtatCorresp& etat, const Deltas& d, std::int32_t increment) {
   const std::pair<const std::optional<std::uint32_t>*, std::int64_t> cas[] = {
-      {&compteurParamCorr(etat, "nbbin"), increment}, {&compteurParamCorr(etat, "nbtok1"), d.nbtok[0]},
-      {&compteurParamCorr(etat, "nbtok2"), d.nbtok[1]}, {&compteurParamCorr(etat, "nbcar1"), d.nbcar[0]},
-      {&compteurParamCorr(etat, "nbcar2"), d.nbcar[1]}, {&etat.nbcomp, d.nbcomp},
-      {&etat.nbpos1, d.nbpos1}, {&etat.nbpos2, d.nbpos2},
-      {&etat.nbcog0, d.cog[0]}, {&etat.nbcog1, d.cog[1]},
-      {&etat.nbcog2, d.cog[2]}, {&etat.nbtrans, d.cog[3]}};
+      {&compteurParamCorr(etat, "nbbin"), increment},
+      {&compteurParamCorr(etat, "nbtok1"), d.nbtok[0]},
+      {&compteurParamCorr(etat, "nbtok2"), d.nbtok[1]},
+      {&compteurParamCorr(etat, "nbcar1"), d.nbcar[0]},
+      {&compteurParamCorr(etat, "nbcar2"), d.nbcar[1]},
+      {&etat.nbcomp, d.nbcomp},
+      {&etat.nbpos1, d.nbpos1},
+      {&etat.nbpos2, d.nbpos2},
+      {&etat.nbcog0, d.cog[0]},
+      {&etat.nbcog1, d.cog[1]},
+      {&etat.nbcog2, d.cog[2]},
+      {&etat.nbtrans, d.cog[3]}};
   for (const auto& [compteur, delta] : cas)
     if (!dansLesBornes(compteur->value_or(0), delta)) return false;
   return true;
@@ -173,8 +178,10 @@ void appliquerCote(EtatFondation& g, EtatCorresp& etat, int cote, const std::vec
     const Ref r = pc.insertEnd("", cellocc{1, o.code});
     codes.insert(o.code, r);
     cles.insert(o.cle, r);
-    if (cote == 1) nextcode1(g, etat);
-    else nextcode2(g, etat);
+    if (cote == 1)
+      nextcode1(g, etat);
+    else
+      nextcode2(g, etat);
   }
 }
 
@@ -202,7 +209,8 @@ listetoken eliminedoublon(const listechaine& attrs, const listetoken& tokens) {
   return out;
 }
 
-bool apprendreCouple(EtatFondation& g, EtatCorresp& etat, std::int32_t increment, const listetoken& tokens1, const listetoken& tokens2) {
+bool apprendreCouple(EtatFondation& g, EtatCorresp& etat, std::int32_t increment, const listetoken& tokens1,
+                     const listetoken& tokens2) {
   if (!handlesPrets(g, etat) || increment == 0) return false;
   const listechaine& attrs = *etat.listetagcleindex;
   const listetoken gardes1 = eliminedoublon(attrs, elimineStopList(etat.treedbstoplist1, tokens1));
@@ -223,12 +231,16 @@ bool apprendreCouple(EtatFondation& g, EtatCorresp& etat, std::int32_t increment
   store::Index& index = *etat.treedbparamcorrcooc;
   for (const Cooc& c : *paires) {
     switch (c.action) {
-      case ActionCooc::maj: cs.replace(*c.ref, cellcooc{c.compte, -1.0}); break;
+      case ActionCooc::maj:
+        cs.replace(*c.ref, cellcooc{c.compte, -1.0});
+        break;
       case ActionCooc::elaguer:
         if (cs.contains(*c.ref)) cs.erase(cs.chainOf(*c.ref), *c.ref);
         (void)index.erase(c.cle, *c.ref);
         break;
-      case ActionCooc::creer: index.insert(c.cle, cs.insertEnd("", cellcooc{1, -1.0})); break;
+      case ActionCooc::creer:
+        index.insert(c.cle, cs.insertEnd("", cellcooc{1, -1.0}));
+        break;
     }
   }
   deplacer(compteurParamCorr(etat, "nbtok1"), d.nbtok[0]);
@@ -255,13 +267,15 @@ listetoken ligne_listetoken(EtatEntree& etat, std::string_view ligne) {
 
 void marquerP0Perime(EtatFondation& g) {
   store::Store& pc = g.stores.get(kDbParamCorr);
-  if (std::optional<Ref> r = pc.first("calcp0")) pc.replace(*r, std::uint32_t{0});
-  else pc.insertEnd("calcp0", std::uint32_t{0});
+  if (std::optional<Ref> r = pc.first("calcp0"))
+    pc.replace(*r, std::uint32_t{0});
+  else
+    pc.insertEnd("calcp0", std::uint32_t{0});
 }
 
-std::uint32_t apprendreLiens(EtatFondation& g, EtatCorresp& etat, std::int32_t increment, std::string_view selLiens, std::string_view entete,
-                             std::string_view selSegment1, store::Index& nums1, std::string_view selSegment2,
-                             store::Index& nums2) {
+std::uint32_t apprendreLiens(EtatFondation& g, EtatCorresp& etat, std::int32_t increment, std::string_view selLiens,
+                             std::string_view entete, std::string_view selSegment1, store::Index& nums1,
+                             std::string_view selSegment2, store::Index& nums2) {
   store::Store& liens = g.stores.get(selLiens);
   const store::Store& seg1 = g.stores.get(selSegment1);
   const store::Store& seg2 = g.stores.get(selSegment2);
@@ -271,8 +285,7 @@ std::uint32_t apprendreLiens(EtatFondation& g, EtatCorresp& etat, std::int32_t i
   for (std::optional<Ref> r = liens.first(""); r; r = liens.next(*r)) {
     const cellal al = liens.read<cellal>(*r);
     writeLog(g, std::string(entete) + "\nCouple " + std::to_string(appris) + "/" + total +
-                    " - Traitement des segments : [" + listeNum_str(al.segs1) + "] - [" + listeNum_str(al.segs2) +
-                    "]");
+                    " - Traitement des segments : [" + listeNum_str(al.segs1) + "] - [" + listeNum_str(al.segs2) + "]");
     std::optional<TokensDeps> t1 = listeNumSeg_ListeTokDepFusionnee(seg1, nums1, al.segs1);
     std::optional<TokensDeps> t2 = listeNumSeg_ListeTokDepFusionnee(seg2, nums2, al.segs2);
     if (!t1 || !t2 || !apprendreCouple(g, etat, increment, t1->tokens, t2->tokens)) break;
@@ -345,11 +358,11 @@ void fermersegal(EtatFondation& g, const CoteAppris& c) {
   if (!c.travail.empty()) std::filesystem::remove(c.travail, ec);
 }
 
-std::uint32_t apprendreStores(EtatFondation& g, EtatCorresp& etat, const CorpusAppris& corpus, const ImportLiens& importer) {
+std::uint32_t apprendreStores(EtatFondation& g, EtatCorresp& etat, const CorpusAppris& corpus,
+                              const ImportLiens& importer) {
   // The pass works under selectors of its own and under the run prefix: it
   // refuses to run over stores a caller holds open.
-  if (!g.path || g.stores.isOpen(kDbSegment1) || g.stores.isOpen(kDbSegment2) || g.stores.isOpen(kDbAlign))
-    return 0;
+  if (!g.path || g.stores.isOpen(kDbSegment1) || g.stores.isOpen(kDbSegment2) || g.stores.isOpen(kDbAlign)) return 0;
   std::string message = "\nLecture de " + std::string(platform::namePart(corpus.file1));
   writeLog(g, message);
   CoteAppris c1{std::string(kDbSegment1), {}, nullptr, nullptr};
@@ -369,8 +382,10 @@ std::uint32_t apprendreStores(EtatFondation& g, EtatCorresp& etat, const CorpusA
         Textes textes = nouveauxTextes();
         textes[0].treesegid = c1.ids;
         textes[1].treesegid = c2.ids;
-        if (!importer(g, textes, corpus.alignFile, travailLiens, corpus.pos1, corpus.pos2)) nomLiens.clear();
-        else nomLiens = travailLiens;
+        if (!importer(g, textes, corpus.alignFile, travailLiens, corpus.pos1, corpus.pos2))
+          nomLiens.clear();
+        else
+          nomLiens = travailLiens;
       } else if (corpus.alignFormat != "dat") {
         nomLiens.clear();
       }
@@ -382,8 +397,9 @@ std::uint32_t apprendreStores(EtatFondation& g, EtatCorresp& etat, const CorpusA
           writeLog(g, "Impossible d'ouvrir " + nomLiens);
         }
       }
-      if (liens) appris = apprendreLiens(g, etat, corpus.increment, kDbAlign, message, c1.selecteur, *c1.nums,
-                                         c2.selecteur, *c2.nums);
+      if (liens)
+        appris = apprendreLiens(g, etat, corpus.increment, kDbAlign, message, c1.selecteur, *c1.nums, c2.selecteur,
+                                *c2.nums);
     }
   }
   if (liens) g.stores.close(kDbAlign);

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "corresp/etat_corresp.h"
 #include "document/etat_entree.h"
 #include "document/texte.h"
-#include "corresp/etat_corresp.h"
 #include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
@@ -34,8 +34,8 @@ listetoken eliminedoublon(const listechaine& attrs, const listetoken& tokens);
 
 // Learns one couple: stop words out, repeats out, occurrences, pairs and
 // counters, nbbin. Fails, changing nothing, when a check fails.
-[[nodiscard]] bool apprendreCouple(EtatFondation& g, EtatCorresp& etat, std::int32_t increment, const listetoken& tokens1,
-                                   const listetoken& tokens2);
+[[nodiscard]] bool apprendreCouple(EtatFondation& g, EtatCorresp& etat, std::int32_t increment,
+                                   const listetoken& tokens1, const listetoken& tokens2);
 
 // A line of a line-pair corpus as learnt: its sentences' strings in order,
 // spacing strings included, each a token ["orth", S], cut by the sentence
@@ -61,7 +61,8 @@ struct CorpusAppris {
 // "dat" link store or a "ces" file through importer). The documents and
 // links of the store form are worked under the run prefix. Succeeds when at
 // least one couple was learnt; chain "calcp0" is then 0.
-[[nodiscard]] bool calcCoocTrad(EtatFondation& g, EtatCorresp& etat, const CorpusAppris& corpus, const ImportLiens& importer = {});
+[[nodiscard]] bool calcCoocTrad(EtatFondation& g, EtatCorresp& etat, const CorpusAppris& corpus,
+                                const ImportLiens& importer = {});
 
 // Learns the links of a link store open under `selLiens` (every record of
 // its main chain a couple), the segments read from the two segment stores

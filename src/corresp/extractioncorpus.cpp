@@ -142,8 +142,7 @@ void extractFullCorresp(EtatFondation& g, const ParametresAlignement& p, EtatCor
   db_ferme(g, kDbCorresp);
 }
 
-bool lanceExtractCorresp(EtatFondation& g, const ParametresAlignement& p, EtatCorresp& etat,
-                                       const Textes& textes) {
+bool lanceExtractCorresp(EtatFondation& g, const ParametresAlignement& p, EtatCorresp& etat, const Textes& textes) {
   if (!g.stores.isOpen(kDbParamCorr)) return false;
   const store::Store& pc = g.stores.get(kDbParamCorr);
   if (!pc.first("stoplist1") || !pc.first("stoplist2")) return false;

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "corresp/extraction.h"
 #include "config/parametres.h"
 #include "corresp/etat_corresp.h"
+#include "corresp/extraction.h"
 #include "document/texte.h"
 #include "foundation/etat.h"
 #include "foundation/listtypes.h"

@@ -33,7 +33,7 @@ struct SeuilsFiltrage {
   bool pasdefiltrage = false;             // the absolute threshold 0.0 only
   std::optional<double> indicemin;        // threshold = indicemin x moyenneindice
   std::optional<double> moyenneindice;
-  std::optional<double> rapportdiff;  // margin ratio
+  std::optional<double> rapportdiff;             // margin ratio
   std::optional<double> freqminfiltragecorresp;  // lowest count of both types (inclusive)
   std::optional<double> freqmaxfiltragecorresp;  // count both types stay below
 };

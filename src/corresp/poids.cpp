@@ -10,8 +10,10 @@ double poidsClasse(std::uint32_t count, std::uint32_t nbcomp) {
 }
 
 bool assertsParam(EtatCorresp& etat) {
-  if (!etat.nbcomp || !etat.nbpos1 || !etat.nbpos2 || !etat.nbcog0 || !etat.nbcog1 || !etat.nbcog2 || !etat.nbtrans) return false;
-  if (*etat.nbcog0 == 0 || *etat.nbcog1 == 0 || *etat.nbcog2 == 0 || *etat.nbtrans == 0 || *etat.nbcomp == 0) return false;
+  if (!etat.nbcomp || !etat.nbpos1 || !etat.nbpos2 || !etat.nbcog0 || !etat.nbcog1 || !etat.nbcog2 || !etat.nbtrans)
+    return false;
+  if (*etat.nbcog0 == 0 || *etat.nbcog1 == 0 || *etat.nbcog2 == 0 || *etat.nbtrans == 0 || *etat.nbcomp == 0)
+    return false;
   const std::uint32_t n = *etat.nbcomp;
   const std::uint32_t classes[4] = {*etat.nbcog0, *etat.nbcog1, *etat.nbcog2, *etat.nbtrans};
   for (std::size_t c = 0; c < 4; ++c)

@@ -16,31 +16,33 @@ namespace {
 constexpr std::string_view kDbLiensAppris = "dbalign";
 constexpr std::string_view kCleIndexAppris = "orth";
 
-bool poidsDemandes(const Globals& g) { return g.transitionsfixes.value_or(1) == 0 && g.indicelex.value_or(0) == 2; }
+bool poidsDemandes(const Run& g) { return g.transitionsfixes.value_or(1) == 0 && g.indicelex.value_or(0) == 2; }
 
 // The shipped stop list of a text's language, or none when there is none.
-std::string stopListeDe(Globals& g, const Texte& t) {
+std::string stopListeDe(Run& g, const Texte& t) {
   const std::string f = lireChampSession(g, "RepertoireBrivel") + "param/stoplist" + t.suffixe + ".txt";
   return platform::fileExists(f) ? f : std::string();
 }
 
-void fermerSansEnregistrer(Globals& g, const std::string& fichier) {
+void fermerSansEnregistrer(Run& g, const std::string& fichier) {
   retractsParam(g.corresp);
   fermerStopList(g, g.corresp);
   g.corresp.modifdbparamcorr = false;
   (void)fermerDbParamCorr(g, g.corresp, fichier);
 }
 
-IssuePipeline ouvrirPoidsLexicaux(Globals& g, const Reglages& r) {
+IssuePipeline ouvrirPoidsLexicaux(Run& g, const Reglages& r) {
   if (!poidsDemandes(g)) return reussite();
   const std::optional<std::string> fichier = fichierParamCorr(g, r);
   if (!fichier || !platform::fileExists(*fichier)) {
-    writeLog(g, "Aucun fichier de parametres pour les correspondances lexicales : les paires de phrases ne sont "
-                "pas ponderees par leurs correspondances.");
+    writeLog(g,
+             "Aucun fichier de parametres pour les correspondances lexicales : les paires de phrases ne sont "
+             "pas ponderees par leurs correspondances.");
     return reussite();
   }
   writeLog(g, "Ouverture des fichiers de parametres pour les correspondances lexicales.");
-  if (!ouvrirDbParamCorr(g, g.corresp, *fichier)) return arret("the correspondence parameters of " + *fichier + " could not be opened");
+  if (!ouvrirDbParamCorr(g, g.corresp, *fichier))
+    return arret("the correspondence parameters of " + *fichier + " could not be opened");
   if (!creerStopList(g, g.corresp) || !assertsParam(g.corresp)) {
     writeLog(g, "Les parametres de " + *fichier + " ne donnent pas de poids : il faut au prealable apprendre.");
     fermerSansEnregistrer(g, *fichier);
@@ -48,27 +50,30 @@ IssuePipeline ouvrirPoidsLexicaux(Globals& g, const Reglages& r) {
   return reussite();
 }
 
-IssuePipeline fermerPoidsLexicaux(Globals& g, const Reglages& r) {
+IssuePipeline fermerPoidsLexicaux(Run& g, const Reglages& r) {
   if (!g.stores.isOpen(kDbParamCorr)) return reussite();
   if (const std::optional<std::string> fichier = fichierParamCorr(g, r)) fermerSansEnregistrer(g, *fichier);
   return reussite();
 }
 
-IssuePipeline apprendre(Globals& g, const Reglages& r) {
+IssuePipeline apprendre(Run& g, const Reglages& r) {
   const std::optional<std::string> fichier = fichierParamCorr(g, r);
   if (!fichier) return arret("learning needs a correspondence parameter file: give -corresp_file FILE");
   if (!platform::fileExists(*fichier) &&
       !creerDbParamCorr(g, *fichier, stopListeDe(g, g.textes[0]), stopListeDe(g, g.textes[1]), kCleIndexAppris))
     return arret("the correspondence parameter file " + *fichier + " could not be created");
   writeLog(g, "Ouverture des fichiers de parametres pour les correspondances lexicales.");
-  if (!ouvrirDbParamCorr(g, g.corresp, *fichier)) return arret("the correspondence parameters of " + *fichier + " could not be opened");
+  if (!ouvrirDbParamCorr(g, g.corresp, *fichier))
+    return arret("the correspondence parameters of " + *fichier + " could not be opened");
   if (!creerStopList(g, g.corresp)) {
     (void)fermerDbParamCorr(g, g.corresp, *fichier);
     return arret("the stop lists of " + *fichier + " could not be read");
   }
   std::uint32_t appris = 0;
-  if (r.learn == "yes" && g.treesegnum1 && g.treesegnum2 && ouvreInFile(g, kFichierAlignement, kDbLiensAppris)) {
-    appris += apprendreLiens(g, g.corresp, 1, kDbLiensAppris, "", kDbSegment1, *g.treesegnum1, kDbSegment2, *g.treesegnum2);
+  if (r.learn == "yes" && g.textes[0].treesegnum && g.textes[1].treesegnum &&
+      ouvreInFile(g, kFichierAlignement, kDbLiensAppris)) {
+    appris += apprendreLiens(g, g.corresp, 1, kDbLiensAppris, "", kDbSegment1, *g.textes[0].treesegnum, kDbSegment2,
+                             *g.textes[1].treesegnum);
     db_ferme(g, kDbLiensAppris);
     if (appris > 0) marquerP0Perime(g);
   }
@@ -86,13 +91,14 @@ IssuePipeline apprendre(Globals& g, const Reglages& r) {
     return arret("the P0 values of " + *fichier + " could not be computed");
   }
   (void)lanceExtractCorresp(g, g, g.corresp, g.textes);
-  if (!enregistrerDbParamCorr(g, g.corresp, *fichier)) return arret("the correspondence parameters could not be saved in " + *fichier);
+  if (!enregistrerDbParamCorr(g, g.corresp, *fichier))
+    return arret("the correspondence parameters could not be saved in " + *fichier);
   return reussite();
 }
 
 }  // namespace
 
-std::optional<std::string> fichierParamCorr(const Globals& run, const Reglages& r) {
+std::optional<std::string> fichierParamCorr(const Run& run, const Reglages& r) {
   if (!r.correspFile.empty()) return r.correspFile;
   if (run.paramcorr && !run.paramcorr->empty()) return *run.paramcorr;
   return std::nullopt;

@@ -19,7 +19,7 @@
 
 #include "driver/etapes.h"
 #include "driver/options.h"
-#include "foundation/globals.h"
+#include "driver/run.h"
 
 namespace brivel {
 
@@ -29,7 +29,7 @@ inline constexpr std::string_view kEtapeApprentissage = "apprentissage";
 
 // The correspondence parameter file of the run: -corresp_file, else the
 // alignment parameter ParamCorr; none when neither names one.
-std::optional<std::string> fichierParamCorr(const Globals& run, const Reglages& r);
+std::optional<std::string> fichierParamCorr(const Run& run, const Reglages& r);
 
 // Inserts the steps the settings ask for into the steps of a run.
 void ajouterEtapesCorrespondances(Etapes& etapes, const Reglages& r);

@@ -37,8 +37,8 @@ class ExtractionCorpus : public test::CorrespTest {
     pc.replace(*pc.first("calcp0"), v);
   }
   void segments(int cote, const std::vector<std::vector<std::string>>& phrases) {
-    store::Store& s = g.stores.create(cote == 1 ? kDbSegment1 : kDbSegment2, "seg" + std::to_string(cote),
-                                      store::Place::in_ems);
+    store::Store& s =
+        g.stores.create(cote == 1 ? kDbSegment1 : kDbSegment2, "seg" + std::to_string(cote), store::Place::in_ems);
     store::Index& nums = s.createIndex("index1", 8, 2);
     textes[static_cast<std::size_t>(cote - 1)].treesegnum = &nums;
     std::uint32_t k = 0;

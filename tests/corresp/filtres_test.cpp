@@ -16,11 +16,7 @@ TEST(Filtres, PartRelative) {
     std::vector<int> liste, attendu;
   };
   const std::vector<Cas> cas = {
-      {0.5, dix(), {5, 6, 7, 8, 9, 10}},
-      {0.0, dix(), {10}},
-      {1.0, dix(), dix()},
-      {3.0, dix(), dix()},
-      {0.5, {}, {}},
+      {0.5, dix(), {5, 6, 7, 8, 9, 10}}, {0.0, dix(), {10}}, {1.0, dix(), dix()}, {3.0, dix(), dix()}, {0.5, {}, {}},
       {std::nullopt, dix(), dix()},
   };
   for (const Cas& c : cas) {
@@ -43,11 +39,11 @@ std::vector<std::uint32_t> gardes(const std::vector<CorrespType>& l) {
 TEST(Filtres, SeuilAbsoluEtMarge) {
   // v1 against T = 2; the margins v2 > 2 v3 and v4 > 2 v5.
   const std::vector<CandidatCorresp> c = {
-      cand(1, 1, 2.0, 5, 2, 5, 2),    // v1 = T: kept by the absolute filter
-      cand(2, 2, 1.99, 5, 2, 5, 2),   // below T
-      cand(3, 3, 9.0, 4, 2, 5, 2),    // v2 = RD x v3: dropped by the margin
-      cand(4, 4, 9.0, 5, 2, 4, 2),    // v4 = RD x v5
-      cand(5, 5, -1.0, 5, 2, 5, 2),   // negative score
+      cand(1, 1, 2.0, 5, 2, 5, 2),   // v1 = T: kept by the absolute filter
+      cand(2, 2, 1.99, 5, 2, 5, 2),  // below T
+      cand(3, 3, 9.0, 4, 2, 5, 2),   // v2 = RD x v3: dropped by the margin
+      cand(4, 4, 9.0, 5, 2, 4, 2),   // v4 = RD x v5
+      cand(5, 5, -1.0, 5, 2, 5, 2),  // negative score
   };
   EXPECT_EQ(gardes(filrageabs(2.0, c)), (std::vector<std::uint32_t>{1, 3, 4}));
   EXPECT_EQ(gardes(filragediff(2.0, c)), (std::vector<std::uint32_t>{1, 2, 5}));

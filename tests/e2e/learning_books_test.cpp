@@ -37,7 +37,8 @@ Liens liensAvecPaires(const std::string& texte) {
     if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
     // The pair list of a link: [] or ["form1, form2",...].
     const bool vide = ligne == "[]";
-    const bool liste = ligne.size() > 4 && ligne.compare(0, 2, "[\"") == 0 && ligne.compare(ligne.size() - 2, 2, "\"]") == 0;
+    const bool liste =
+        ligne.size() > 4 && ligne.compare(0, 2, "[\"") == 0 && ligne.compare(ligne.size() - 2, 2, "\"]") == 0;
     if (vide || liste) ++l.tous;
     if (liste) {
       ++l.avecPaire;
@@ -58,8 +59,8 @@ TEST(ApprentissageLivres, SwannApprendEtListeSesPaires) {
   const fs::path src = booksDir();
   ScratchDir dir;
   for (const char* f : {"swann.en.xml", "swann.fr.xml"}) fs::copy_file(src / f, f);
-  const RunResult r = runBrivel({"swann.en.xml", "swann.fr.xml", "-learn", "yes", "-corresp_file", "pc.en.fr.dat",
-                                 "-export_format", "txt_corr"});
+  const RunResult r = runBrivel(
+      {"swann.en.xml", "swann.fr.xml", "-learn", "yes", "-corresp_file", "pc.en.fr.dat", "-export_format", "txt_corr"});
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_TRUE(fs::exists("pc.en.fr.dat"));
   ASSERT_TRUE(fs::exists("pc.en.fr.cooc.dat"));
@@ -85,8 +86,8 @@ TEST(ApprentissageLivres, SwannApprendEtListeSesPaires) {
   // that the correspondence weight is missing, and it exports every sentence.
   const std::string outil = shellQuote((binaryDir() / "brivel-param").string());
   ASSERT_EQ(std::system((outil + " v.dat --transitions-fixes 0 --set IndiceLex=2").c_str()), 0);
-  const RunResult v = runBrivel({"swann.en.xml", "swann.fr.xml", "-paramfile", "v.dat", "-corresp_file",
-                                 "pc.en.fr.dat", "-export_file", "v.cesalign"});
+  const RunResult v = runBrivel({"swann.en.xml", "swann.fr.xml", "-paramfile", "v.dat", "-corresp_file", "pc.en.fr.dat",
+                                 "-export_file", "v.cesalign"});
   ASSERT_EQ(v.status, 0) << v.out;
   const std::string vlog = readFile("brivel.log");
   EXPECT_EQ(vlog.find("Aucun fichier de parametres pour les correspondances"), std::string::npos);
