@@ -29,6 +29,9 @@ TEST(Usage, NewOptionsFollowTheNineteen) {
             "          -export_documents DOCUMENT_FORMAT (cesana|txs|cesana2|txt: the segmented texts beside the "
             "export)\n"
             "          -yes (yes|no) (yes answers yes to every question of the run)\n"
+            "          -learn (yes|no) (learn word correspondences from the alignment)\n"
+            "          -corresp_file CORRESPONDENCE_PARAMETER_FILE\n"
+            "          -learn_corpus LINE_PAIRS_FILE\n"
             "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)\n"
             "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per "
             "pair)\n");
