@@ -22,6 +22,7 @@
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
 #include "support/log.h"
+#include "support/parametres.h"
 #include "support/scratch.h"
 
 namespace brivel::test {
@@ -45,20 +46,6 @@ inline std::string contenuFichier(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-inline void parametresMoteur(ParametresAlignement& p) {
-  p.rapportlongueurscar = 1.18;
-  p.variancerapportlongueurscar = 4.0;
-  p.largeurdiag = std::vector<double>{3, 1, 0.1};
-  p.seuillargeur = std::vector<double>{3, 10};
-  p.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
-  p.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
-  p.longueurencar = 1;
-  p.decalageancrage = 3;
-  p.pasdesiterations = 5;
-  p.amplitudemaximum = 900;
-  p.transitionsfixes = 1;
-}
-
 class AlignementTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +54,7 @@ class AlignementTest : public ::testing::Test {
     std::filesystem::create_directories("temp");
     g.path = "temp/1-2-3-4";
     ASSERT_TRUE(cree(g, fichierStats, selStats, Place::in_file));
-    parametresMoteur(p);
+    parametresIntegres(p);
   }
   void TearDown() override {
     db_ferme(g, selStats);
