@@ -69,7 +69,8 @@ class KeyTree {
   // bytes and length read big-endian, then the insertion number.
   void composite(std::vector<Word>& out, std::string_view key, std::uint64_t seq) const {
     unsigned char b[kMaxKeyWords * 8] = {};
-    std::memcpy(b, key.data(), key.size());
+    // An empty key may come as a view without storage: copying from it is undefined.
+    if (!key.empty()) std::memcpy(b, key.data(), key.size());
     b[keyLength_] = static_cast<unsigned char>(key.size());
     out.resize(width_);
     for (std::size_t w = 0; w < keyWords_; ++w) {
