@@ -88,7 +88,7 @@ TEST(Parametres, ShippedStoreLoadsTheBuiltInValuesButItsWidestInterval) {
 
 TEST(Parametres, ShippedStoreHoldsTheTwentyTwoChains) {
   store::StoreSystem ss;
-  store::Store& s = ss.open("m", magasinLivre().string(), Place::in_file);
+  store::Store& s = ss.openReadOnly("m", magasinLivre().string(), Place::in_file);
   auto chaines = s.chainNames();
   ss.close("m");
   EXPECT_EQ(chaines.size(), 22u);

@@ -88,7 +88,7 @@ TEST(SourceParam, ShippedStoresHoldTheirSources) {
     ConfigFixture f;
     ASSERT_TRUE(chargerParametres(f.g, f.p, magasin.string())) << magasin;
     store::StoreSystem ss;
-    const store::Store& s = ss.open("m", magasin.string(), store::Place::in_file);
+    const store::Store& s = ss.openReadOnly("m", magasin.string(), store::Place::in_file);
     for (const ChangementParam& c : *lus) {
       SCOPED_TRACE(c.cle);
       switch (c.type) {
