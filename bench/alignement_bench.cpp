@@ -13,6 +13,7 @@
 #include "foundation/keys.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/parametres.h"
 
 namespace {
 
@@ -35,17 +36,7 @@ struct Livre {
     std::filesystem::current_path(dossier);
     openLog(g);
     g.path = "temp/1-2-3-4";
-    p.rapportlongueurscar = 1.18;
-    p.variancerapportlongueurscar = 4.0;
-    p.largeurdiag = std::vector<double>{3, 1, 0.1};
-    p.seuillargeur = std::vector<double>{3, 10};
-    p.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
-    p.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
-    p.longueurencar = 1;
-    p.decalageancrage = 3;
-    p.pasdesiterations = 5;
-    p.amplitudemaximum = 900;
-    p.transitionsfixes = 1;
+    test::parametresIntegres(p);
     std::mt19937 gen(7);
     std::uniform_int_distribution<std::uint32_t> car(10, 250);
     std::vector<std::uint32_t> t1(n), t2;

@@ -10,6 +10,7 @@
 #include "document/stores.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/parametres.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ struct Run {
     dossier = std::filesystem::temp_directory_path() / ("brivel-bench-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dossier);
     openLog(g, (dossier / "brivel.log").string());
-    p.rapportlongueurscar = 1.18;
-    p.variancerapportlongueurscar = 4.0;
-    p.largeurdiag = std::vector<double>{3, 1, 0.1};
-    p.seuillargeur = std::vector<double>{3, 10};
-    p.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
-    p.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
-    p.longueurencar = 1;
+    test::parametresIntegres(p);
     if (!creerRepNormale(g) || !db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems)) std::abort();
     etat.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
     etat.debut = Debut{0, 0, "preal"};

@@ -14,6 +14,7 @@
 #include "document/stores.h"
 #include "foundation/log.h"
 #include "foundation/wrappers.h"
+#include "support/parametres.h"
 
 namespace {
 
@@ -46,15 +47,7 @@ struct Run {
     openLog(g, (dossier / "brivel.log").string());
     g.path = dossier.string() + "/";
     // The built-in values and the default store's widest interval.
-    p.rapportlongueurscar = 1.18;
-    p.variancerapportlongueurscar = 4.0;
-    p.largeurdiag = std::vector<double>{3, 1, 0.1};
-    p.seuillargeur = std::vector<double>{3, 10};
-    p.pt = std::vector<double>{0.883, 0.0442, 0.0442, 0.0049, 0.0049, 0.01, 0.0044, 0.0044};
-    p.coeffdistaligne = std::vector<double>{1, 0.5, 0.5};
-    p.longueurencar = 1;
-    p.transitionsfixes = 1;
-    p.pasdesiterations = 5;
+    test::parametresIntegres(p);
     p.amplitudemaximum = 60000;
     if (!creerRepNormale(g) || !db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems)) std::abort();
     etat.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
