@@ -11,22 +11,10 @@
 #include <vector>
 
 #include "foundation/etat.h"
+#include "foundation/listtypes.h"
 #include "foundation/store.h"
 
 namespace brivel {
-
-// A kept correspondence: the references of two token-type records (text 1,
-// text 2).
-struct CorrespType {
-  store::Ref ref1, ref2;
-  friend bool operator==(const CorrespType&, const CorrespType&) = default;
-};
-// A candidate: the two references and five measures. v1 is tested against
-// the absolute threshold, v2 against v3 and v4 against v5 for the margin.
-struct CandidatCorresp {
-  store::Ref ref1, ref2;
-  double v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0;
-};
 
 struct SeuilsFiltrage {
   std::optional<double> rapportfiltrage;  // share of a list kept
@@ -50,16 +38,16 @@ std::vector<T> filtrageRelatif(const SeuilsFiltrage& s, const std::vector<T>& li
   return std::vector<T>(liste.begin() + static_cast<std::ptrdiff_t>(k), liste.end());
 }
 
-std::vector<CorrespType> filrageabs(double t, const std::vector<CandidatCorresp>& candidats);
-std::vector<CorrespType> filragediff(double rd, const std::vector<CandidatCorresp>& candidats);
+cellcorresp filrageabs(double t, const cellcorresp2& candidats);
+cellcorresp filragediff(double rd, const cellcorresp2& candidats);
 // Reads the occurrence counts of the two token types in dbtoken1/dbtoken2.
-std::vector<CorrespType> filrageabsetdiff(EtatFondation& g, double freqMin, double freqMax, double rd, double t,
-                                          const std::vector<CandidatCorresp>& candidats);
-std::vector<CorrespType> listecorresp2_listecorresp(const std::vector<CandidatCorresp>& candidats);
+cellcorresp filrageabsetdiff(EtatFondation& g, double freqMin, double freqMax, double rd, double t,
+                                          const cellcorresp2& candidats);
+cellcorresp listecorresp2_listecorresp(const cellcorresp2& candidats);
 
 // The filter that the thresholds set choose: pasdefiltrage first, then all
 // five thresholds, then the absolute one, then the margin, else none.
-std::vector<CorrespType> filrageAbsDiff(EtatFondation& g, const SeuilsFiltrage& s,
-                                        const std::vector<CandidatCorresp>& candidats);
+cellcorresp filrageAbsDiff(EtatFondation& g, const SeuilsFiltrage& s,
+                                        const cellcorresp2& candidats);
 
 }  // namespace brivel

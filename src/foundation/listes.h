@@ -4,7 +4,9 @@
 // changes its input, each returns a new list. The operations exist once as
 // templates over the element type and under the names callers use, with the
 // element type in the name: LC strings, LE integers, LR record references,
-// LLR lists of references, LKR key-reference pairs, LToken tokens.
+// LLR lists of references, LKR key-reference pairs, LToken tokens, LCorr
+// scored correspondences, LChar one-byte characters, CellCorresp and
+// CellCorresp2 kept and candidate correspondences.
 //
 // Operations that may find nothing return std::optional (nullopt = fails);
 // membership tests return bool. Indexes count from 0.
@@ -39,6 +41,9 @@ inline listeref unifieLR(const listeref& a, const listeref& b) { return unifie(a
 inline listelister unifieLLR(const listelister& a, const listelister& b) { return unifie(a, b); }
 inline listekr unifieLKR(const listekr& a, const listekr& b) { return unifie(a, b); }
 inline listetoken unifieLToken(const listetoken& a, const listetoken& b) { return unifie(a, b); }
+inline listecorr unifieLCorr(const listecorr& a, const listecorr& b) { return unifie(a, b); }
+inline cellcorresp unifieCellCorresp(const cellcorresp& a, const cellcorresp& b) { return unifie(a, b); }
+inline cellcorresp2 unifieCellCorresp2(const cellcorresp2& a, const cellcorresp2& b) { return unifie(a, b); }
 
 // ---------------------------------------------------------------------------
 // Membership
@@ -52,6 +57,7 @@ template <class T>
 }
 [[nodiscard]] inline bool membreLE(std::uint32_t x, const listeentier& l) { return membre(x, l); }
 [[nodiscard]] inline bool membreLR(store::Ref x, const listeref& l) { return membre(x, l); }
+[[nodiscard]] inline bool membreLChar(char x, const listechar& l) { return membre(x, l); }
 
 [[nodiscard]] inline bool non_appartientC(std::string_view x, const listechaine& l) {
   return !membreLC(x, l);
@@ -105,6 +111,14 @@ inline listeref supprListeRef(const listeref& xs, const listeref& l) {
 }
 inline listeref residu(const listeref& xs, const listeref& l) { return supprListeRef(xs, l); }
 
+// Without the first pair that has x on either side.
+inline cellcorresp supprRefCorr(store::Ref x, const cellcorresp& l) {
+  cellcorresp out = l;
+  auto it = std::find_if(out.begin(), out.end(), [x](const co& c) { return c.ref1 == x || c.ref2 == x; });
+  if (it != out.end()) out.erase(it);
+  return out;
+}
+
 // Without the element at index i; fails when i is out of range.
 template <class T>
 [[nodiscard]] std::optional<std::vector<T>> supprIemeElt(std::int64_t i, const std::vector<T>& l) {
@@ -152,6 +166,20 @@ inline std::uint32_t longueurLR(const listeref& l) { return longueur(l); }
 [[nodiscard]] inline bool longueurLR(const listeref& l, std::uint32_t n) { return longueur(l, n); }
 inline std::uint32_t longueurLLR(const listelister& l) { return longueur(l); }
 [[nodiscard]] inline bool longueurLLR(const listelister& l, std::uint32_t n) {
+  return longueur(l, n);
+}
+inline std::uint32_t longueurLCorr(const listecorr& l) { return longueur(l); }
+[[nodiscard]] inline bool longueurLCorr(const listecorr& l, std::uint32_t n) { return longueur(l, n); }
+// The candidates of the correspondence filters.
+inline std::uint32_t longueurLCorr2(const cellcorresp2& l) { return longueur(l); }
+[[nodiscard]] inline bool longueurLCorr2(const cellcorresp2& l, std::uint32_t n) { return longueur(l, n); }
+// The lists of members that listeMembres1/2 give, whatever their type.
+template <class T>
+std::uint32_t longueurLM(const std::vector<T>& l) {
+  return longueur(l);
+}
+template <class T>
+[[nodiscard]] bool longueurLM(const std::vector<T>& l, std::uint32_t n) {
   return longueur(l, n);
 }
 
@@ -309,5 +337,40 @@ std::string listeChaine_message(const listechaine& l);
 std::string listeNum_str(const listeentier& l);
 // Each real in the general format with six significant digits.
 listechaine listeNombres_listeChaine(const listereel& l);
+
+namespace detail {
+template <class P>
+auto premierMembre(const P& p) {
+  const auto& [a, b] = p;
+  return a;
+}
+template <class P>
+auto secondMembre(const P& p) {
+  const auto& [a, b] = p;
+  return b;
+}
+}  // namespace detail
+
+// The first (the second) field of each element of a list of two-field
+// pairs (co, kr, std::pair), in order.
+template <class P>
+auto listeMembres1(const std::vector<P>& l) {
+  std::vector<decltype(detail::premierMembre(std::declval<const P&>()))> out;
+  out.reserve(l.size());
+  for (const P& p : l) out.push_back(detail::premierMembre(p));
+  return out;
+}
+template <class P>
+auto listeMembres2(const std::vector<P>& l) {
+  std::vector<decltype(detail::secondMembre(std::declval<const P&>()))> out;
+  out.reserve(l.size());
+  for (const P& p : l) out.push_back(detail::secondMembre(p));
+  return out;
+}
+
+// The references of text 1 and those of text 2 of the pairs, in order.
+inline std::pair<listeref, listeref> listeCo_listeRef1listeRef2(const cellcorresp& l) {
+  return {listeMembres1(l), listeMembres2(l)};
+}
 
 }  // namespace brivel

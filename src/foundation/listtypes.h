@@ -33,4 +33,35 @@ struct kr {
 };
 using listekr = std::vector<kr>;
 
+// A scored correspondence: its score, the kind of unit it links and the
+// record it designates.
+struct corr {
+  double reel = 0;
+  std::string symbole;
+  store::Ref ref;
+  friend bool operator==(const corr&, const corr&) = default;
+};
+using listecorr = std::vector<corr>;
+
+// One-byte characters.
+using listechar = std::vector<char>;
+
+// A kept correspondence: the references of two records, one of each text
+// (token types, in the correspondence filters).
+struct co {
+  store::Ref ref1, ref2;
+  friend bool operator==(const co&, const co&) = default;
+};
+using cellcorresp = std::vector<co>;
+
+// A candidate correspondence: the two references and five measures. The
+// filters test v1 against an absolute threshold, v2 against v3 and v4
+// against v5 for the margin over rival candidates.
+struct co2 {
+  store::Ref ref1, ref2;
+  double v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0;
+  friend bool operator==(const co2&, const co2&) = default;
+};
+using cellcorresp2 = std::vector<co2>;
+
 }  // namespace brivel

@@ -25,6 +25,14 @@ TEST(Lists, AppendKeepsOrder) {
   EXPECT_EQ(unifieLKR({{"k", Ref{1}}}, {{"j", Ref{2}}}), (listekr{{"k", Ref{1}}, {"j", Ref{2}}}));
   const Token a{{"orth", "a"}}, b{{"orth", "b"}};
   EXPECT_EQ(unifieLToken({a}, {b, a}), (listetoken{a, b, a}));
+  const corr c1{0.5, "mot", Ref{1}}, c2{-1.0, "", Ref{2}};
+  EXPECT_EQ(unifieLCorr({c1}, {c2, c1}), (listecorr{c1, c2, c1}));
+  EXPECT_EQ(unifieCellCorresp({{Ref{1}, Ref{2}}}, {{Ref{3}, Ref{4}}}),
+            (cellcorresp{{Ref{1}, Ref{2}}, {Ref{3}, Ref{4}}}));
+  const co2 k1{Ref{1}, Ref{2}, 1, 2, 3, 4, 5}, k2{Ref{3}, Ref{4}, 0, 0, 0, 0, 0.5};
+  EXPECT_EQ(unifieCellCorresp2({k1}, {k2}), (cellcorresp2{k1, k2}));
+  EXPECT_EQ(unifieCellCorresp2({}, {}), cellcorresp2{});
+  EXPECT_EQ(unifie(listechar{'a'}, listechar{'\0', '\xC3'}), (listechar{'a', '\0', '\xC3'}));
 }
 
 TEST(Lists, MembershipIsCaseSignificant) {
@@ -43,6 +51,10 @@ TEST(Lists, MembershipIsCaseSignificant) {
   const Token t{{"orth", "a"}, {"esp", " "}}, u{{"orth", "a"}, {"esp", ""}};
   EXPECT_TRUE(membre(t, listetoken{u, t}));
   EXPECT_FALSE(membre(t, listetoken{u}));
+  EXPECT_TRUE(membreLChar('a', {'A', 'a'}));
+  EXPECT_FALSE(membreLChar('b', {'A', 'a'}));
+  EXPECT_FALSE(membreLChar('a', {}));
+  EXPECT_TRUE(membreLChar('\xA4', {'\xC2', '\xA4'}));
 }
 
 TEST(Lists, DeletionFamilies) {
@@ -60,6 +72,21 @@ TEST(Lists, DeletionFamilies) {
   EXPECT_EQ(supprLE(9, {2, 1}), (listeentier{2, 1}));
   EXPECT_EQ(supprLR(Ref{9}, refs({2, 1})), refs({2, 1}));
   EXPECT_EQ(supprListeRef(refs({9}), {}), listeref{});
+
+  // A pair goes when the reference is on either of its sides; only the first.
+  const co p12{Ref{1}, Ref{2}}, p23{Ref{2}, Ref{3}}, p31{Ref{3}, Ref{1}};
+  struct Case {
+    std::uint64_t x;
+    cellcorresp in, out;
+  };
+  const std::vector<Case> cases = {
+      {1, {p12, p23, p31}, {p23, p31}},
+      {2, {p12, p23, p31}, {p23, p31}},
+      {3, {p12, p23, p31}, {p12, p31}},  // second side of p23 before first side of p31
+      {4, {p12, p23}, {p12, p23}},
+      {1, {}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(supprRefCorr(Ref{c.x}, c.in), c.out) << c.x << "/" << c.in.size();
 }
 
 TEST(Lists, IndexFromZero) {
@@ -82,6 +109,14 @@ TEST(Lists, LengthComputingAndChecking) {
   EXPECT_EQ(longueurLE({1, 2, 3}), 3u);
   EXPECT_EQ(longueurLR(refs({1})), 1u);
   EXPECT_TRUE(longueurLLR({{}, {}}, 2));
+  EXPECT_EQ(longueurLCorr({{1.0, "a", Ref{1}}, {2.0, "b", Ref{2}}}), 2u);
+  EXPECT_TRUE(longueurLCorr({}, 0));
+  EXPECT_FALSE(longueurLCorr({{1.0, "a", Ref{1}}}, 0));
+  EXPECT_EQ(longueurLCorr2({co2{}, co2{}, co2{}}), 3u);
+  EXPECT_TRUE(longueurLCorr2({co2{}}, 1));
+  EXPECT_EQ(longueurLM(listeref(4)), 4u);
+  EXPECT_TRUE(longueurLM(listechaine{}, 0));
+  EXPECT_FALSE(longueurLM(listechaine{"x"}, 2));
   EXPECT_EQ(nbCouples(listeentier{}), 0);
   EXPECT_EQ(nbCouples(listeentier(65537, 1)), 1);  // modulo 65536
 }
@@ -187,4 +222,22 @@ TEST(Lists, Conversions) {
   EXPECT_EQ(listeNum_str({4294967295u, 0}), "4294967295,0");
   EXPECT_EQ(listeNombres_listeChaine({1.0, 0.5, 1.0 / 3, 1234567.0, -2.0}),
             (listechaine{"1", "0.5", "0.333333", "1.23457e+06", "-2"}));
+}
+
+TEST(Lists, MembersOfPairs) {
+  const cellcorresp paires = {{Ref{1}, Ref{2}}, {Ref{3}, Ref{4}}, {Ref{1}, Ref{5}}};
+  const auto [premiers, seconds] = listeCo_listeRef1listeRef2(paires);
+  EXPECT_EQ(premiers, refs({1, 3, 1}));
+  EXPECT_EQ(seconds, refs({2, 4, 5}));
+  EXPECT_EQ(listeMembres1(paires), refs({1, 3, 1}));
+  EXPECT_EQ(listeMembres2(paires), refs({2, 4, 5}));
+  const auto vides = listeCo_listeRef1listeRef2({});
+  EXPECT_TRUE(vides.first.empty() && vides.second.empty());
+  // Any two-field pair: the fields keep their own types.
+  const listekr cles = {{"k", Ref{7}}, {"j", Ref{8}}};
+  EXPECT_EQ(listeMembres1(cles), (listechaine{"k", "j"}));
+  EXPECT_EQ(listeMembres2(cles), refs({7, 8}));
+  const std::vector<std::pair<std::uint32_t, std::string>> nombres = {{1, "un"}, {2, "deux"}};
+  EXPECT_EQ(listeMembres1(nombres), (listeentier{1, 2}));
+  EXPECT_EQ(listeMembres2(nombres), (listechaine{"un", "deux"}));
 }

@@ -26,19 +26,19 @@ TEST(Filtres, PartRelative) {
   }
 }
 
-CandidatCorresp cand(std::uint32_t r1, std::uint32_t r2, double v1, double v2, double v3, double v4, double v5) {
+co2 cand(std::uint32_t r1, std::uint32_t r2, double v1, double v2, double v3, double v4, double v5) {
   return {store::Ref{r1}, store::Ref{r2}, v1, v2, v3, v4, v5};
 }
 
-std::vector<std::uint32_t> gardes(const std::vector<CorrespType>& l) {
+std::vector<std::uint32_t> gardes(const cellcorresp& l) {
   std::vector<std::uint32_t> out;
-  for (const CorrespType& c : l) out.push_back(c.ref1.id);
+  for (const co& c : l) out.push_back(c.ref1.id);
   return out;
 }
 
 TEST(Filtres, SeuilAbsoluEtMarge) {
   // v1 against T = 2; the margins v2 > 2 v3 and v4 > 2 v5.
-  const std::vector<CandidatCorresp> c = {
+  const cellcorresp2 c = {
       cand(1, 1, 2.0, 5, 2, 5, 2),   // v1 = T: kept by the absolute filter
       cand(2, 2, 1.99, 5, 2, 5, 2),  // below T
       cand(3, 3, 9.0, 4, 2, 5, 2),   // v2 = RD x v3: dropped by the margin
@@ -58,11 +58,11 @@ TEST_F(CorrespTest, ChoixDuFiltreEtFrequences) {
   const store::Ref a1 = type(t1, 2), a2 = type(t2, 4);  // both inside
   const store::Ref b1 = type(t1, 5), b2 = type(t2, 3);  // side 1 at FreqMax
   const store::Ref c1 = type(t1, 3), c2 = type(t2, 1);  // side 2 below FreqMin
-  const std::vector<CandidatCorresp> c = {
+  const cellcorresp2 c = {
       {a1, a2, 1.0, 5, 1, 5, 1}, {b1, b2, 1.0, 5, 1, 5, 1}, {c1, c2, 1.0, 5, 1, 5, 1}, {a1, a2, 0.4, 5, 1, 5, 1}};
-  auto premiers = [](const std::vector<CorrespType>& l) {
+  auto premiers = [](const cellcorresp& l) {
     std::vector<store::Ref> out;
-    for (const CorrespType& x : l) out.push_back(x.ref1);
+    for (const co& x : l) out.push_back(x.ref1);
     return out;
   };
   SeuilsFiltrage s;
