@@ -2,6 +2,7 @@
 
 #include "align/alignement.h"
 #include "config/session.h"
+#include "corresp/paramcorr.h"
 #include "driver/operations.h"
 #include "driver/sources.h"
 #include "export/sorties.h"
@@ -19,6 +20,15 @@ std::vector<std::string> exportsDuRun(const Reglages& r) {
   return {r.exportFile};
 }
 
+bool apprend(const Reglages& r) { return r.learn == "yes" || !r.learnCorpus.empty(); }
+
+// The two files of the correspondence store of -corresp_file (one named by
+// the alignment parameters is known only once they are read).
+std::vector<std::string> fichiersCorrespondances(const Reglages& r) {
+  if (r.correspFile.empty()) return {};
+  return {r.correspFile, nomFichierCooc(r.correspFile)};
+}
+
 }  // namespace
 
 std::vector<FichierDuRun> fichiersLus(const Reglages& r) {
@@ -31,6 +41,10 @@ std::vector<FichierDuRun> fichiersLus(const Reglages& r) {
     }
   if (!r.anchorPointsFile.empty()) lus.push_back({r.anchorPointsFile, "the anchor file"});
   if (!r.referenceFile.empty()) lus.push_back({r.referenceFile, "the reference alignment"});
+  if (!r.learnCorpus.empty()) lus.push_back({r.learnCorpus, "the corpus of line pairs"});
+  // Read for its weights unless the run learns, which rewrites it.
+  if (!apprend(r))
+    for (const std::string& f : fichiersCorrespondances(r)) lus.push_back({f, "the correspondence store"});
   lus.push_back({r.paramFile, "the parameter store"});
   lus.push_back({std::string(fichierDefault), "the defaults store"});
   lus.push_back({std::string(kLogFileName), "the log"});
@@ -55,6 +69,8 @@ std::vector<FichierDuRun> fichiersEcrits(const Reglages& r, const std::string& s
         ecrits.push_back({*copie, "the saved store"});
   // Appended to, which spoils a text or an export just as well.
   if (!r.aprioriCount.empty()) ecrits.push_back({r.aprioriCount, "the a-priori count file"});
+  if (apprend(r))
+    for (const std::string& f : fichiersCorrespondances(r)) ecrits.push_back({f, "the correspondence store"});
   return ecrits;
 }
 

@@ -23,11 +23,15 @@ struct FichierDuRun {
 
 // The files the run reads: every file its two names match, the token store
 // beside a saved segment store given as a text, the anchor file, the
-// parameter store, default.dat and brivel.log.
+// reference, the corpus of -learn_corpus, the correspondence store of
+// -corresp_file when the run does not learn, the parameter store,
+// default.dat and brivel.log.
 std::vector<FichierDuRun> fichiersLus(const Reglages& r);
 // The files the run writes for its user: each export, the two side files
-// of a txt12 export, and the -save_dat copies of the two texts (suffixes:
-// the texts' own, as the pipeline gives them).
+// of a txt12 export, the files of the operations (fichiersDesOperations),
+// the -save_dat copies of the two texts (suffixes: the texts' own, as the
+// pipeline gives them), the a-priori count file, and the two files of the
+// correspondence store of -corresp_file when the run learns.
 std::vector<FichierDuRun> fichiersEcrits(const Reglages& r, const std::string& suffixe1, const std::string& suffixe2);
 
 // The line that refuses the run (without "brivel: "), or nothing: the

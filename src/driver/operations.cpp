@@ -18,6 +18,7 @@
 #include "export/segments.h"
 #include "export/sorties.h"
 #include "foundation/cellal.h"
+#include "foundation/cellindco.h"
 #include "foundation/log.h"
 #include "foundation/platform.h"
 #include "foundation/tools.h"
@@ -100,6 +101,13 @@ Etapes etapesDemandees(Etapes etapes, const Reglages& r) {
     const bool insere = etapes.insererApres(dernierExport, etape(kEtapeDocuments, kGroupeExport, exporterDocuments));
     assert(insere && "a run ends with its export");
     (void)insere;
+    dernierExport = kEtapeDocuments;
+  }
+  if (!r.exportLinks.empty()) {
+    const bool insere =
+        etapes.insererApres(dernierExport, etape(kEtapeLiensDesMots, kGroupeExport, exporterLiensDesMots));
+    assert(insere && "a run ends with its export");
+    (void)insere;
   }
   if (!r.referenceFile.empty()) etapes.ajouter(etape(kEtapeEvaluation, kGroupeEvaluation, evaluer));
   return etapes;
@@ -154,6 +162,7 @@ std::vector<std::pair<std::string, std::string>> documentsSegmentes(const Reglag
 std::vector<FichierDuRun> fichiersDesOperations(const Reglages& r, const std::string& suffixe1,
                                                 const std::string& suffixe2) {
   std::vector<FichierDuRun> v;
+  if (!r.exportLinks.empty()) v.push_back({r.exportLinks, "the token-link file"});
   if (r.exportParDocument)
     for (const std::string& e : exportsParDocument(r)) {
       v.push_back({e, "the export file"});
@@ -232,6 +241,44 @@ IssuePipeline exporterDocuments(Run& g, const Reglages& r) {
   ecran.flush();
   if (!manquants.empty())
     return echecApresExport(g, "the segmented document " + manquants.front() + " was not written");
+  return reussite();
+}
+
+IssuePipeline exporterLiensDesMots(Run& g, const Reglages& r) {
+  const std::string nonEcrit = "the token links were not written to " + r.exportLinks;
+  // The exporter walks the store open as the alignment, which the exports
+  // have closed.
+  db_ferme(g, kDbAlignement);
+  if (!ouvreInFile(g, kFichierCorresp, kDbAlignement))
+    return echecApresExport(g, nonEcrit + ": the learning extracted no word correspondence");
+  // The learning pairs the sentinel segments around the text too: their
+  // correspondences, first and last, name no token and are left out.
+  const store::Store& s = g.stores.get(kDbAlignement);
+  const auto nommeUnToken = [](const cellindco& c) {
+    for (const listechaine* ids : {&c.ids1, &c.ids2})
+      for (const std::string& id : *ids)
+        if (!id.empty()) return true;
+    return false;
+  };
+  std::optional<store::Ref> premier, dernier;
+  std::size_t liens = 0, avant = 0;
+  for (std::optional<store::Ref> ref = s.first(""); ref; ref = s.next(*ref)) {
+    if (premier) ++avant;
+    if (!nommeUnToken(s.read<cellindco>(*ref))) continue;
+    if (!premier) premier = ref;
+    dernier = ref;
+    liens = avant + 1;
+  }
+  if (!premier || !dernier) {
+    db_ferme(g, kDbAlignement);
+    return echecApresExport(g, nonEcrit + ": the learning found no word correspondence in the alignment");
+  }
+  const bool ecrit = exporterCorrespondances(g, r.exportLinks, "cesalign", r.exportEncoding, *premier, *dernier);
+  db_ferme(g, kDbAlignement);
+  if (!ecrit || !platform::fileExists(r.exportLinks)) return echecApresExport(g, nonEcrit);
+  platform::TextWriter& ecran = g.io.screen();
+  ecran.line("Token links written to " + r.exportLinks + " (" + std::to_string(liens) + " links)");
+  ecran.flush();
   return reussite();
 }
 

@@ -13,6 +13,9 @@
 //   documents    after the export, with -export_documents: the segmented
 //                texts beside the export (per document when the alignment
 //                is exported per document or per pair)
+//   liens des mots   after the exports, with -export_links: the word
+//                correspondences that the learning found in the run's
+//                alignment, as a cesAlign file of token links
 //   evaluation   after "export": the run's alignment scored against the
 //                reference of -reference_file, in precision and recall
 //   cognats      after "ancrages": the a-priori anchor count appended to the
@@ -38,6 +41,7 @@ namespace brivel {
 inline constexpr std::string_view kEtapeLectureMemoire = "lecture de la memoire";
 inline constexpr std::string_view kEtapeExportParDocument = "export par document";
 inline constexpr std::string_view kEtapeDocuments = "documents";
+inline constexpr std::string_view kEtapeLiensDesMots = "liens des mots";
 inline constexpr std::string_view kEtapeEvaluation = "evaluation";
 inline constexpr std::string_view kEtapeCognats = "cognats";
 inline constexpr std::string_view kGroupeEvaluation = "evaluation";
@@ -91,6 +95,12 @@ std::vector<FichierDuRun> fichiersDesOperations(const Reglages& r, const std::st
 [[nodiscard]] IssuePipeline exporterParDocument(Run& g, const Reglages& r);
 // The step "documents". Fails unless every segmented document was written.
 [[nodiscard]] IssuePipeline exporterDocuments(Run& g, const Reglages& r);
+// The step "liens des mots": the correspondence store that the learning
+// extracted under the run prefix ("_corresp.dat"), one link per
+// correspondence in the order of the alignment, written to the file of
+// -export_links in the export's encoding. Fails when the learning left no
+// correspondence or the file was not written.
+[[nodiscard]] IssuePipeline exporterLiensDesMots(Run& g, const Reglages& r);
 
 // brivel -merge OUTPUT_FOLDER FILE...: the cesAlign alignments FILE..., each
 // named NAME.LANG1-LANG2.EXT, merged by transitive closure into one cesAlign

@@ -164,6 +164,7 @@ constexpr DefinitionOption kOptions[] = {
     {"-learn", SorteValeur::ouiNon, {}},
     {"-corresp_file", SorteValeur::texte, {}},
     {"-learn_corpus", SorteValeur::texte, {}},
+    {"-export_links", SorteValeur::fichierEcrit, {}},
 };
 
 constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
@@ -211,7 +212,7 @@ std::optional<std::string> refusValeur(const DefinitionOption& o, std::string_vi
       std::error_code ec;
       if (!v.empty() && !finitParSeparateur(v) && !std::filesystem::is_directory(std::string(v), ec))
         return std::nullopt;
-      return dit + " is not a file name (a file is appended to, not a folder)";
+      return dit + " is not a file name (a file the run writes, not a folder)";
     }
     case SorteValeur::codageExport: {
       const std::optional<std::string> c = normalizecodage(v);
@@ -304,6 +305,13 @@ std::optional<std::string> refusLigneCommande(const std::vector<std::string>& to
       return "-cognate_prealign yes has no use with a translation memory: its links are the alignment";
     if (!lireparam("", "-apriori_count", options).empty())
       return "-apriori_count has no use with a translation memory: its links are the alignment";
+    // The learning reads the words of the two texts read as documents, which a
+    // memory's stores do not hold: it would be passed over in silence.
+    for (const char* o : {"-learn_corpus", "-export_links"})
+      if (!lireparam("", o, options).empty())
+        return std::string(o) + " has no use with a translation memory: the learning reads documents";
+    if (lireparam("no", "-learn", options) == "yes")
+      return "-learn yes has no use with a translation memory: the learning reads documents";
     return refusCombinaisons(options);
   }
   // A format taken from a file's extension must be one that is read: a file
@@ -328,6 +336,12 @@ std::optional<std::string> refusCombinaisons(const std::vector<std::string>& opt
     return "-anchor_points_file needs -anchor_points_format dat or ces";
   if (lireparam("", "-reference_file", options).empty() && !lireparam("", "-reference_format", options).empty())
     return "-reference_format needs -reference_file";
+  // The token links are the correspondences that the learning extracts from
+  // the run's alignment: without it there is nothing to write.
+  if (!lireparam("", "-export_links", options).empty() && lireparam("no", "-learn", options) != "yes" &&
+      lireparam("", "-learn_corpus", options).empty())
+    return "-export_links needs -learn yes or -learn_corpus FILE: its token links are the word correspondences "
+           "learnt from the run's alignment";
   return std::nullopt;
 }
 
@@ -458,6 +472,7 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   r.learn = opt("-learn", "no");
   r.correspFile = opt("-corresp_file", "");
   r.learnCorpus = opt("-learn_corpus", "");
+  r.exportLinks = opt("-export_links", "");
 
   r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
 
@@ -540,6 +555,7 @@ void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
   if (r.exportParDocument) out.line("Export per document : yes");
   if (!r.exportDocuments.empty()) out.line("Segmented documents : " + r.exportDocuments);
   if (r.ouiATout) out.line("Questions : answered yes");
+  if (!r.exportLinks.empty()) out.line("Token links : " + r.exportLinks + "   format : cesalign");
 }
 
 void ecrireUsage(platform::TextWriter& out) {
@@ -574,6 +590,7 @@ void ecrireUsage(platform::TextWriter& out) {
       "          -learn (yes|no) (learn word correspondences from the alignment)",
       "          -corresp_file CORRESPONDENCE_PARAMETER_FILE",
       "          -learn_corpus LINE_PAIRS_FILE",
+      "          -export_links TOKEN_LINKS_FILE (the word correspondences learnt, as cesAlign token links)",
       "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)",
       "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per pair)",
   };

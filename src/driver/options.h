@@ -191,6 +191,9 @@ struct Reglages {
   std::string learn;
   std::string correspFile;
   std::string learnCorpus;
+  // -export_links: the cesAlign file of the token links, the word
+  // correspondences the learning found in the run's alignment ("" for none).
+  std::string exportLinks;
   // container, segmentation element, id attribute, internal segmentation,
   // token element.
   std::vector<std::string> listeXml;

@@ -181,11 +181,11 @@ TEST(RefusLigneCommande, Table) {
       {{"a.en.txt", "a.fr.txt", "-cognate_prealign", "yes", "-apriori_count", "counts.txt"}, nullptr},
       {{"a.en.txt", "a.fr.txt", "-cognate_prealign", "oui"}, "-cognate_prealign oui is not one of yes|no"},
       {{"a.en.txt", "a.fr.txt", "-apriori_count", ""},
-       "-apriori_count  is not a file name (a file is appended to, not a folder)"},
+       "-apriori_count  is not a file name (a file the run writes, not a folder)"},
       {{"a.en.txt", "a.fr.txt", "-apriori_count", "counts/"},
-       "-apriori_count counts/ is not a file name (a file is appended to, not a folder)"},
+       "-apriori_count counts/ is not a file name (a file the run writes, not a folder)"},
       {{"a.en.txt", "a.fr.txt", "-apriori_count", "."},
-       "-apriori_count . is not a file name (a file is appended to, not a folder)"},
+       "-apriori_count . is not a file name (a file the run writes, not a folder)"},
       {{"m.tmx", "en-fr", "-cognate_prealign", "yes"},
        "-cognate_prealign yes has no use with a translation memory: its links are the alignment"},
       {{"m.tmx", "en-fr", "-apriori_count", "counts.txt"},
@@ -232,7 +232,7 @@ TEST(OptionsLigneCommande, TheOptionsInTheirOrder) {
                           "-internal_segmentation", "-export_format", "-export_file", "-export_encoding",
                           "-save_dat", "-reference_file", "-reference_format", "-cognate_prealign",
                           "-apriori_count", "-export_per_document", "-export_documents", "-yes", "-learn", "-corresp_file",
-                          "-learn_corpus"}));
+                          "-learn_corpus", "-export_links"}));
   EXPECT_EQ(definitionOption("-export_format")->valeurs, kFormatsExport);
   EXPECT_EQ(definitionOption("export_format"), nullptr);
 }

@@ -32,6 +32,7 @@ TEST(Usage, NewOptionsFollowTheNineteen) {
             "          -learn (yes|no) (learn word correspondences from the alignment)\n"
             "          -corresp_file CORRESPONDENCE_PARAMETER_FILE\n"
             "          -learn_corpus LINE_PAIRS_FILE\n"
+            "          -export_links TOKEN_LINKS_FILE (the word correspondences learnt, as cesAlign token links)\n"
             "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)\n"
             "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per "
             "pair)\n");
@@ -56,6 +57,7 @@ TEST(Echo, OptionLinesOnlyWhenGiven) {
       {[](Reglages& r) { r.exportParDocument = true; }, "Export per document : yes\n"},
       {[](Reglages& r) { r.exportDocuments = "txs"; }, "Segmented documents : txs\n"},
       {[](Reglages& r) { r.ouiATout = true; }, "Questions : answered yes\n"},
+      {[](Reglages& r) { r.exportLinks = "l.tok.ces"; }, "Token links : l.tok.ces   format : cesalign\n"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.ligne);
