@@ -37,13 +37,21 @@ std::optional<std::uint32_t> position(EtatFondation& g, std::string_view db, sto
   return positionCumulee(g.stores.get(db), *r);
 }
 
-// A pair of the walk: its position, its record and its key.
+// A pair of the walk: its position, its record, its key, and what the walk
+// reads of its record (decoded once: the walk only deletes records).
 struct Binome {
   std::uint32_t p1 = 0, p2 = 0;
   store::Ref ref;
   std::string key;
+  std::size_t nbSegs1 = 0;   // fields of SegsI: 2 for a candidate and its count
+  std::uint32_t compte = 0;  // the count, for a candidate
 };
 
+// The walk goes along "index1" with its cursor. Each step asks for the pair
+// after the first entry of the current pair's key, as a search by that key
+// would find it: under a repeated key that is not the current pair's own
+// successor, so the cursor is moved only where it is known to give the same
+// entry, and a search settles the other cases.
 class Filtre {
  public:
   Filtre(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
@@ -60,23 +68,18 @@ class Filtre {
       writeLog(g_, "0 binomes traites - ");
       return 0;
     }
-    const std::string k0 = al1_.current()->first;
-    const cellal a0 = s_.read<cellal>(*r0);
-    if (a0.segs1.empty() || a0.segs2.empty()) return 0;
-    auto p1 = positionSegment(g_, textes_, etat_, 0, a0.segs1[0]);
-    auto p2 = positionSegment(g_, textes_, etat_, 1, a0.segs2[0]);
-    if (!p1 || !p2) return 0;
+    auto b0 = binomeDe(*r0, al1_.current()->first, s_.read<cellal>(*r0));
+    if (!b0) return 0;
     compte_ = 0;
     prev1_ = prev2_ = 0;
-    curr_ = {*p1, *p2, *r0, k0};
+    curr_ = std::move(*b0);
     for (;;) {
       const Binome c = curr_;
-      const cellal a = s_.read<cellal>(c.ref);
-      if (a.segs1.size() != 2) break;
-      const auto n = nextbinome(c.key);
+      if (c.nbSegs1 != 2) break;
+      const auto n = nextbinome(c);
       if (!n) break;
       ligneFichierLog(g_, Ligne() << "Filtrage de : " << c.p1 << " " << c.p2 << " " << n->p1 << " " << n->p2);
-      if (!filtrebinome(c, a.segs1[1], *n)) break;
+      if (!filtrebinome(c, c.compte, *n)) break;
       // The last pair comes back as its own next pair: the walk is over. (Two
       // pairs may share a position when a segment is empty, so the record
       // tells, not the position.)
@@ -86,32 +89,48 @@ class Filtre {
   }
 
  private:
-  // The next acceptable pair after key, deleting the unacceptable ones met;
-  // at the end of the index the last pair itself.
-  std::optional<Binome> nextbinome(const std::string& key) {
+  // Puts the cursor on the first entry of b's key; false when the key has
+  // none. The cursor usually sits on b already, and b is that first entry
+  // unless the entry before it has the same key.
+  [[nodiscard]] bool surPremiere(const Binome& b) {
+    const auto cur = al1_.current();
+    if (cur && cur->second == b.ref && cur->first == b.key) {
+      if (!al1_.previous()) return true;  // b opens the index
+      const auto avant = al1_.current();
+      if (avant && avant->first != b.key) return al1_.next().has_value();
+    }
+    return al1_.search(b.key).has_value();
+  }
+
+  // The next acceptable pair after the first entry of b's key, deleting the
+  // unacceptable ones met; at the end of the index the last pair itself.
+  std::optional<Binome> nextbinome(const Binome& b) {
+    if (!surPremiere(b)) return std::nullopt;
+    std::optional<store::Ref> nr = al1_.next();
     for (;;) {
-      if (!al1_.search(key)) return std::nullopt;
-      auto nr = al1_.next();
       if (!nr) {
         auto last = al1_.last();
         if (!last) return std::nullopt;
-        return binomeDe(*last, al1_.current()->first);
+        return binomeDe(*last, al1_.current()->first, s_.read<cellal>(*last));
       }
-      const std::string nkey = al1_.current()->first;
-      const cellal a = s_.read<cellal>(*nr);
+      std::string nkey = al1_.current()->first;
+      cellal a = s_.read<cellal>(*nr);
       if (a.segs1.size() == 2 && !a.segs2.empty() && a.status != kStatutConflit && nok(minCount_, a.segs1[1]))
-        return binomeDe(*nr, nkey);
+        return binomeDe(*nr, std::move(nkey), a);
+      // Deleting the entry under the cursor moves it onto the one after,
+      // which now follows the first entry of b's key.
       supprimer(nkey, *nr);
+      const auto suivante = al1_.current();
+      nr = suivante ? std::optional<store::Ref>(suivante->second) : std::nullopt;
     }
   }
 
-  std::optional<Binome> binomeDe(store::Ref ref, std::string key) {
-    const cellal a = s_.read<cellal>(ref);
+  std::optional<Binome> binomeDe(store::Ref ref, std::string key, const cellal& a) {
     if (a.segs1.empty() || a.segs2.empty()) return std::nullopt;
     auto p1 = positionSegment(g_, textes_, etat_, 0, a.segs1[0]);
     auto p2 = positionSegment(g_, textes_, etat_, 1, a.segs2[0]);
     if (!p1 || !p2) return std::nullopt;
-    return Binome{*p1, *p2, ref, std::move(key)};
+    return Binome{*p1, *p2, ref, std::move(key), a.segs1.size(), a.segs1.size() == 2 ? a.segs1[1] : 0};
   }
 
   void supprimer(const std::string& key, store::Ref ref) {
@@ -158,15 +177,14 @@ class Filtre {
       return true;
     }
     if (c.p2 > n.p2) {
-      const auto n2 = nextbinome(n.key);
+      const auto n2 = nextbinome(n);
       if (!n2) return false;
       if (c.p2 > n2->p2) {
         writeLogLC(g_, {"1.3 : suppression de I,", std::to_string(c.p2)});
         laisser(c, n);
         return true;
       }
-      const cellal an = s_.read<cellal>(n.ref);
-      if (an.segs1.size() == 2 && an.segs1[1] == 0) {
+      if (n.nbSegs1 == 2 && n.compte == 0) {
         writeLogLC(g_, {"1.4 : suppression de I,", std::to_string(c.p2)});
         laisser(c, n);
         return true;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
 #include "bitexte.h"
 
 namespace brivel::test {
@@ -179,6 +183,217 @@ TEST_F(Filtre, PairsAtTheSamePositionDoNotEndTheWalk) {
   ancre(5, 5, 2);
   EXPECT_EQ(filtreprealign(g, textes, p, etat, 2), 5u);
   EXPECT_EQ(ij(), (IJ{{0, 0}, {2, 2}, {3, 3}, {5, 5}, {6, 6}}));
+}
+
+// The walk as a search by key at every step describes it, on a copy of
+// "index1" in its order: the pair after the first entry of the current
+// pair's key, deleting the unacceptable ones met. What the filter keeps, its
+// count and its log lines must be these, whatever the duplicate keys and
+// deletions on the way.
+class Modele {
+ public:
+  struct Entree {
+    std::string key;
+    store::Ref ref;
+    cellal a;
+  };
+  Modele(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, const EtatAncrage& etat,
+         std::uint8_t minCount)
+      : g_(g), textes_(textes), p_(p), etat_(etat), minCount_(minCount) {
+    store::Store& s = g.stores.get(kDbAncrage);
+    for (auto r = etat.treeal1->first(); r; r = etat.treeal1->next())
+      entrees.push_back({etat.treeal1->current()->first, *r, s.read<cellal>(*r)});
+  }
+
+  std::uint32_t run() {
+    if (entrees.empty()) {
+      journal += "0 binomes traites - \n";
+      return 0;
+    }
+    auto b0 = binome(entrees.front());
+    if (!b0) return 0;
+    curr_ = *b0;
+    for (;;) {
+      const B c = curr_;
+      if (trouver(c.ref).a.segs1.size() != 2) break;
+      const auto n = suivant(c.key);
+      if (!n) break;
+      ligne("Filtrage de : %u %u %u %u", c.p1, c.p2, n->p1, n->p2);
+      if (!decider(c, trouver(c.ref).a.segs1[1], *n)) break;
+      if (n->ref == c.ref) break;
+    }
+    return compte_;
+  }
+
+  std::vector<Entree> entrees;
+  std::string journal;
+
+ private:
+  struct B {
+    std::uint32_t p1, p2;
+    store::Ref ref;
+    std::string key;
+  };
+  template <class... A>
+  void ligne(const char* format, A... a) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, format, a...);
+    journal += buf;
+    journal += "\n";
+  }
+  Entree& trouver(store::Ref ref) {
+    auto it = std::find_if(entrees.begin(), entrees.end(), [&](const Entree& e) { return e.ref == ref; });
+    EXPECT_NE(it, entrees.end());
+    return *it;
+  }
+  std::optional<B> binome(const Entree& e) {
+    if (e.a.segs1.empty() || e.a.segs2.empty()) return std::nullopt;
+    auto p1 = positionSegment(g_, textes_, etat_, 0, e.a.segs1[0]);
+    auto p2 = positionSegment(g_, textes_, etat_, 1, e.a.segs2[0]);
+    if (!p1 || !p2) return std::nullopt;
+    return B{*p1, *p2, e.ref, e.key};
+  }
+  std::optional<B> suivant(const std::string& key) {
+    for (;;) {
+      auto it = std::find_if(entrees.begin(), entrees.end(), [&](const Entree& e) { return e.key == key; });
+      if (it == entrees.end()) return std::nullopt;
+      if (++it == entrees.end()) return binome(entrees.back());
+      const cellal& a = it->a;
+      if (a.segs1.size() == 2 && !a.segs2.empty() && a.status != kStatutConflit && nok(minCount_, a.segs1[1]))
+        return binome(*it);
+      entrees.erase(it);
+    }
+  }
+  void oter(store::Ref ref) {
+    entrees.erase(std::find_if(entrees.begin(), entrees.end(), [&](const Entree& e) { return e.ref == ref; }));
+  }
+  bool decider(const B& c, std::uint32_t count, const B& n) {
+    if (count == 0) return garder(c, n);
+    const double r = etat_.maxcoord1.value_or(0) == 0
+                         ? 0.0
+                         : static_cast<double>(*etat_.maxcoord2) * (double(c.p1) - double(prev1_)) /
+                               static_cast<double>(*etat_.maxcoord1);
+    const double d = double(c.p2) - double(prev2_);
+    const double dmin = std::min(r, d), dmax = std::max(r, d);
+    if (dmin > 0 && !select(p_, dmax / dmin, dmin)) {
+      ligne("1.1 : suppression de %u-%u  Dmax : %g  Dmin : %g", c.p1, c.p2, dmax, dmin);
+      return laisser(c, n);
+    }
+    if (c.p2 <= prev2_) {
+      ligne("1.2 : suppression de I,%u", c.p2);
+      return laisser(c, n);
+    }
+    if (c.p2 > n.p2) {
+      const auto n2 = suivant(n.key);
+      if (!n2) return false;
+      if (c.p2 > n2->p2) {
+        ligne("1.3 : suppression de I,%u", c.p2);
+        return laisser(c, n);
+      }
+      const cellal& an = trouver(n.ref).a;
+      if (an.segs1.size() == 2 && an.segs1[1] == 0) {
+        ligne("1.4 : suppression de I,%u", c.p2);
+        return laisser(c, n);
+      }
+      ligne("2 : suppression de In,%u", n.p2);
+      oter(n.ref);
+      if (n2->ref == n.ref) return false;
+      curr_ = *n2;
+      prev1_ = c.p1;
+      prev2_ = c.p2;
+      return true;
+    }
+    return garder(c, n);
+  }
+  bool garder(const B& c, const B& n) {
+    ++compte_;
+    prev1_ = c.p1;
+    prev2_ = c.p2;
+    curr_ = n;
+    return true;
+  }
+  bool laisser(const B& c, const B& n) {
+    curr_ = n;
+    oter(c.ref);
+    return true;
+  }
+
+  EtatFondation& g_;
+  const Textes& textes_;
+  const ParametresAlignement& p_;
+  const EtatAncrage& etat_;
+  std::uint8_t minCount_;
+  std::uint32_t compte_ = 0, prev1_ = 0, prev2_ = 0;
+  B curr_{};
+};
+
+// Random stores of candidates: empty segments (pairs at one position),
+// repeated keys (two or three entries for one text-1 segment), conflicts,
+// rare and protected candidates, out-of-order pairs, spacing thresholds
+// that bite or not, both minimum counts. Each draw has a fixture of its own.
+class Tirage : public Filtre {
+ public:
+  void TestBody() override {}
+  struct Bilan {
+    bool doublon = false, suppression = false;
+  };
+  Bilan comparer(unsigned graine) {
+    SetUp();
+    Bilan bilan;
+    std::mt19937 alea(graine);
+    auto tirage = [&](std::uint32_t n) { return static_cast<std::uint32_t>(alea() % n); };
+    const std::uint32_t n = 10 + tirage(40);
+    for (int cote = 1; cote <= 2; ++cote) {
+      std::vector<std::uint32_t> pos;
+      std::uint32_t x = 0;
+      for (std::uint32_t k = 0; k < n; ++k) pos.push_back(x += tirage(4) == 0 ? 0 : 1 + tirage(15));
+      texte(cote, pos, x + 10);
+    }
+    extraction();
+    if (graine % 2) p.deviation = std::vector<double>{100, 100, 100, 100, 100};
+    bouts();
+    for (std::uint32_t k = 0, m = n / 2 + tirage(n); k < m; ++k) {
+      const std::uint32_t i = 1 + tirage(n);
+      const std::uint32_t j = tirage(3) == 0 ? 1 + tirage(n) : std::min(n, i + tirage(3));
+      const std::uint32_t c = tirage(6) == 0 ? 0 : 1 + tirage(3);
+      const char* statut = tirage(8) == 0 ? "conflit" : "ok";
+      for (std::uint32_t fois = tirage(5) == 0 ? 2 + tirage(2) : 1; fois > 0; --fois) {
+        ancre(i, std::min(n, j + fois - 1), c, statut);
+        bilan.doublon = bilan.doublon || fois > 1;
+      }
+    }
+    const std::uint8_t minCount = graine % 3 == 0 ? 1 : 2;
+    Modele modele(g, textes, p, etat, minCount);
+    const std::size_t avant = modele.entrees.size();
+    const std::uint32_t attendu = modele.run();
+    const std::string debut = journal();
+    const auto compte = filtreprealign(g, textes, p, etat, minCount);
+    EXPECT_EQ(compte, std::optional<std::uint32_t>(attendu));
+    std::vector<std::pair<std::string, std::uint64_t>> restent, prevus;
+    for (auto r = etat.treeal1->first(); r; r = etat.treeal1->next())
+      restent.emplace_back(etat.treeal1->current()->first, r->id);
+    for (const auto& e : modele.entrees) prevus.emplace_back(e.key, e.ref.id);
+    EXPECT_EQ(restent, prevus);
+    const std::string log = journal();
+    EXPECT_EQ(log.substr(std::min(debut.size(), log.size())), modele.journal);
+    bilan.suppression = prevus.size() < avant;
+    TearDown();
+    return bilan;
+  }
+};
+
+TEST(FiltreCurseur, TheCursorWalkMatchesTheSearchByKeyOnRandomStores) {
+  int doublons = 0, suppressions = 0;
+  for (unsigned graine = 1; graine <= 300; ++graine) {
+    SCOPED_TRACE("graine " + std::to_string(graine));
+    Tirage t;
+    const Tirage::Bilan b = t.comparer(graine);
+    doublons += b.doublon;
+    suppressions += b.suppression;
+  }
+  // The draws did reach what the walk must get right.
+  EXPECT_GT(doublons, 50);
+  EXPECT_GT(suppressions, 100);
 }
 
 }  // namespace
