@@ -47,6 +47,7 @@ struct Occurrence {
   std::string cle;
   std::optional<Ref> ref;  // none: a new key
   std::string code;
+  std::string cleStockee;    // as its record holds it
   std::uint32_t compte = 0;  // after the couple
   std::string_view mot;      // "pivot", else "orth"
 };
@@ -84,12 +85,12 @@ std::optional<std::vector<Occurrence>> planifierCote(EtatFondation& g, EtatCorre
     Occurrence o;
     o.cle = token_cle(attrs, t);
     o.mot = tag_valeur2(t, "pivot", "orth");
-    o.ref = cles.search(o.cle);
-    if (o.ref) {
-      const cellocc occ = pc.read<cellocc>(*o.ref);
-      if (!dansLesBornes(occ.count, increment)) return std::nullopt;
-      o.code = occ.code;
-      o.compte = static_cast<std::uint32_t>(static_cast<std::int64_t>(occ.count) + increment);
+    if (std::optional<OccTrouvee> trouvee = chercheOcc(pc, cles, o.cle)) {
+      if (!dansLesBornes(trouvee->occ.count, increment)) return std::nullopt;
+      o.ref = trouvee->ref;
+      o.code = std::move(trouvee->occ.code);
+      o.cleStockee = std::move(trouvee->occ.cle);
+      o.compte = static_cast<std::uint32_t>(static_cast<std::int64_t>(trouvee->occ.count) + increment);
     } else {
       // Only a positive step brings a key in, and only while the language
       // has codes left.
@@ -172,10 +173,10 @@ void appliquerCote(EtatFondation& g, EtatCorresp& etat, int cote, const std::vec
   store::Index& codes = *(cote == 1 ? etat.treedbparamcorrcode1 : etat.treedbparamcorrcode2);
   for (const Occurrence& o : occs) {
     if (o.ref) {
-      pc.replace(*o.ref, cellocc{o.compte, o.code});
+      pc.replace(*o.ref, cellocc{o.compte, o.code, o.cleStockee});
       continue;
     }
-    const Ref r = pc.insertEnd("", cellocc{1, o.code});
+    const Ref r = pc.insertEnd("", nouvelleOcc(cles, 1, o.code, o.cle));
     codes.insert(o.code, r);
     cles.insert(o.cle, r);
     if (cote == 1)

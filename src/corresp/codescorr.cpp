@@ -86,13 +86,37 @@ std::optional<std::string> codeSuivant(std::string_view code) {
   return std::nullopt;
 }
 
+std::optional<OccTrouvee> chercheOcc(const store::Store& pc, store::Index& keyTree, std::string_view key) {
+  std::optional<store::Ref> ref = keyTree.search(key);
+  if (!ref) return std::nullopt;
+  const auto longueur = static_cast<std::size_t>(keyTree.keyLength());
+  if (key.size() < longueur) return OccTrouvee{*ref, pc.read<cellocc>(*ref)};
+  // Every entry of the cut key, in insertion order, until one is this key.
+  const std::string_view coupe = key.substr(0, longueur);
+  for (bool premier = true; ref; ref = keyTree.next(), premier = false) {
+    if (!premier) {
+      const std::optional<std::pair<std::string, store::Ref>> entree = keyTree.current();
+      if (!entree || entree->first != coupe) break;
+    }
+    cellocc occ = pc.read<cellocc>(*ref);
+    if (occ.cle.empty() || occ.cle == key) return OccTrouvee{*ref, std::move(occ)};
+  }
+  return std::nullopt;
+}
+
+cellocc nouvelleOcc(const store::Index& keyTree, std::uint32_t count, std::string code, std::string_view key) {
+  cellocc occ{count, std::move(code), {}};
+  if (key.size() >= static_cast<std::size_t>(keyTree.keyLength())) occ.cle = key;
+  return occ;
+}
+
 std::optional<std::string> token_code(EtatFondation& g, const EtatCorresp& etat, store::Index& keyTree,
                                       const Token& token) {
   static const listechaine vide;
   const std::string key = token_cle(etat.listetagcleindex ? *etat.listetagcleindex : vide, token);
-  std::optional<store::Ref> ref = keyTree.search(key);
-  if (!ref) return std::nullopt;
-  return g.stores.get(kDbParamCorr).read<cellocc>(*ref).code;
+  std::optional<OccTrouvee> trouvee = chercheOcc(g.stores.get(kDbParamCorr), keyTree, key);
+  if (!trouvee) return std::nullopt;
+  return std::move(trouvee->occ.code);
 }
 
 std::optional<Token> majcodeaaatoken(EtatFondation& g, std::string_view code, const Token& token) {
@@ -111,13 +135,13 @@ std::optional<listetoken> majcodeaaalistetoken(EtatFondation& g, EtatCorresp& et
   for (const Token& t : tokens) {
     const std::string key = token_cle(attrs, t);
     std::string code;
-    if (std::optional<store::Ref> ref = keyTree.search(key)) {
-      code = pc.read<cellocc>(*ref).code;
+    if (std::optional<OccTrouvee> trouvee = chercheOcc(pc, keyTree, key)) {
+      code = std::move(trouvee->occ.code);
     } else {
       std::optional<std::string> nouveau = donnerCode(g, etat, side);
       if (!nouveau) return std::nullopt;
       code = std::move(*nouveau);
-      store::Ref r = pc.insertEnd("", cellocc{0, code});
+      store::Ref r = pc.insertEnd("", nouvelleOcc(keyTree, 0, code, key));
       keyTree.insert(key, r);
       codeTree.insert(code, r);
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "corresp/etat_corresp.h"
+#include "corresp/paramcorr.h"
 #include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "foundation/store.h"
@@ -37,6 +38,20 @@ void nextcode1(EtatFondation& g, EtatCorresp& etat);
 void nextcode2(EtatFondation& g, EtatCorresp& etat);
 // The code following code, nullopt after 0xFF 0xFF 0xFF.
 [[nodiscard]] std::optional<std::string> codeSuivant(std::string_view code);
+
+// The occurrence record of key in keyTree, a key index of the parameter
+// store pc. The index cuts a key at its key length, so for a key that long
+// an entry counts only when its record holds that key whole, or holds no
+// key (a record written before keys were kept whole, which stands for every
+// key of its entry).
+struct OccTrouvee {
+  store::Ref ref;
+  cellocc occ;
+};
+[[nodiscard]] std::optional<OccTrouvee> chercheOcc(const store::Store& pc, store::Index& keyTree, std::string_view key);
+// The record of a new key in keyTree: the key kept whole when the index may
+// cut it.
+cellocc nouvelleOcc(const store::Index& keyTree, std::uint32_t count, std::string code, std::string_view key);
 
 // The code of the key of token (over `listetagcleindex`) in keyTree of the
 // parameter store.

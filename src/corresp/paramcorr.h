@@ -6,8 +6,9 @@
 // corpus-wide extraction fills from the two stop-list files.
 //
 // Parameter store (selector `dbparamcorr`, file = the parameter ParamCorr):
-//   main chain: cellocc occ(Count, Code), one per token key and side;
-//   indexes "index1"/"index2" (token key -> occ, 20 bytes) and
+//   main chain: cellocc occ(Count, Code[, Key]), one per token key and side;
+//   indexes "index1"/"index2" (token key -> occ, 41 bytes; a store written
+//   before keys were kept whole has 20) and
 //   "indexcode1"/"indexcode2" (three-byte code -> the same occ);
 //   one-record chains: the twelve counters "nbbin" ... "nbcomp", "calcp0",
 //   "stoplist1", "stoplist2", "listefichiers", "cleindex", "codeaaa1",
@@ -33,9 +34,39 @@ namespace brivel {
 struct cellocc {
   std::uint32_t count = 0;
   std::string code;  // three bytes, not UTF-8
+  // The whole token key when the key index may have cut it (a key as long as
+  // the index's key length or longer), so that keys sharing their first
+  // bytes keep records of their own; empty for a shorter key. A record
+  // written before keys were kept whole has none: it stands for every key
+  // its index entry covers, as it always did.
+  std::string cle;
   friend bool operator==(const cellocc&, const cellocc&) = default;
 };
-BRIVEL_RECORD(cellocc, "occ", count, code)
+
+}  // namespace brivel
+
+// occ(Count, Code), or occ(Count, Code, Key) for a key the index may cut.
+template <>
+struct brivel::store::RecordCodec<brivel::cellocc> {
+  static constexpr std::string_view name = "occ";
+  static void write(TermWriter& w, const cellocc& v) {
+    w.beginCompound(name, v.cle.empty() ? 2 : 3);
+    w.u32(v.count);
+    w.str(v.code);
+    if (!v.cle.empty()) w.str(v.cle);
+  }
+  static cellocc read(TermReader& r) {
+    const std::uint32_t arity = r.beginCompound(name);
+    if (arity != 2 && arity != 3) throw StoreError("record read as another type: occ/" + std::to_string(arity));
+    cellocc v;
+    v.count = r.u32();
+    v.code = r.str();
+    if (arity == 3) v.cle = r.str();
+    return v;
+  }
+};
+
+namespace brivel {
 
 struct cellcooc {
   std::uint32_t count = 0;
@@ -53,7 +84,7 @@ inline constexpr std::string_view kIndexCle2 = "index2";
 inline constexpr std::string_view kIndexCode1 = "indexcode1";
 inline constexpr std::string_view kIndexCode2 = "indexcode2";
 inline constexpr std::string_view kIndexCooc = "indexcooc";
-inline constexpr int kCleParamCorr = 20;
+inline constexpr int kCleParamCorr = 41;
 inline constexpr int kCodeParamCorr = 3;
 inline constexpr int kCleCooc = 6;
 inline constexpr int kNoeudParamCorr = 4;

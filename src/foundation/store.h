@@ -142,6 +142,9 @@ class TermReader {
   std::uint32_t beginList();
   // Checks the compound's name and arity; throws StoreError when they differ.
   void beginCompound(std::string_view name, std::uint32_t arity);
+  // Checks the compound's name only and gives its arity, for a record that
+  // has been given a field since files were written without it.
+  std::uint32_t beginCompound(std::string_view name);
   // A whole list of numbers or references (packed or not).
   void array(std::vector<std::uint8_t>& out);
   void array(std::vector<std::uint16_t>& out);
@@ -158,6 +161,8 @@ class TermReader {
   void arrayOf(std::uint8_t tag, std::vector<T>& out);
   std::uint8_t tagByte();
   std::uint32_t varint();
+  // A compound's name and arity.
+  std::pair<std::string_view, std::uint32_t> compoundHeader();
   void need(std::size_t n) const;
   [[noreturn]] void mismatch(const char* what) const;
 

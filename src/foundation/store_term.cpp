@@ -488,17 +488,28 @@ std::uint32_t TermReader::beginList() {
   mismatch("list");
 }
 
-void TermReader::beginCompound(std::string_view name, std::uint32_t arity) {
+std::pair<std::string_view, std::uint32_t> TermReader::compoundHeader() {
   if (packedLeft_ > 0 || tagByte() != term::tag_compound) mismatch("compound");
   std::uint32_t n = varint();
   need(n);
   std::string_view got = in_.substr(pos_, n);
   pos_ += n;
-  std::uint32_t a = varint();
+  return {got, varint()};
+}
+
+void TermReader::beginCompound(std::string_view name, std::uint32_t arity) {
+  const auto [got, a] = compoundHeader();
   if (got != name || a != arity) {
     throw StoreError("record read as another type: expected " + std::string(name) + "/" +
                      std::to_string(arity) + ", found " + std::string(got) + "/" + std::to_string(a));
   }
+}
+
+std::uint32_t TermReader::beginCompound(std::string_view name) {
+  const auto [got, a] = compoundHeader();
+  if (got != name)
+    throw StoreError("record read as another type: expected " + std::string(name) + ", found " + std::string(got));
+  return a;
 }
 
 template <class T>

@@ -35,9 +35,9 @@ class Apprentissage : public test::CorrespTest {
     return out;
   }
   std::optional<cellocc> occ(int cote, const std::string& cle) {
-    auto r = (cote == 1 ? etat.treedbparamcorr1 : etat.treedbparamcorr2)->search(cle);
+    auto r = chercheOcc(g.stores.get(kDbParamCorr), *(cote == 1 ? etat.treedbparamcorr1 : etat.treedbparamcorr2), cle);
     if (!r) return std::nullopt;
-    return g.stores.get(kDbParamCorr).read<cellocc>(*r);
+    return r->occ;
   }
   std::optional<cellcooc> cooc(const std::string& m1, const std::string& m2) {
     auto o1 = occ(1, m1), o2 = occ(2, m2);
@@ -53,7 +53,7 @@ class Apprentissage : public test::CorrespTest {
     std::optional<std::string>& compteur = cote == 1 ? etat.codeaaa1 : etat.codeaaa2;
     const std::string code = *compteur;
     compteur = codeSuivant(code);
-    store::Ref r = pc.insertEnd("", cellocc{n, code});
+    store::Ref r = pc.insertEnd("", cellocc{n, code, {}});
     (cote == 1 ? etat.treedbparamcorr1 : etat.treedbparamcorr2)->insert(cle, r);
     (cote == 1 ? etat.treedbparamcorrcode1 : etat.treedbparamcorrcode2)->insert(code, r);
   }
@@ -192,6 +192,98 @@ TEST_F(Apprentissage, CouplesVidesOuDeMotsVides) {
   EXPECT_EQ(occ(2, "chat")->count, 1u);
   EXPECT_EQ(nbPaires(), 0u);
   EXPECT_EQ(etat.nbcomp.value_or(0), 0u);
+}
+
+// Keys "base#ctag" of one word as noun and as verb share their first bytes:
+// past the 20 that key indexes held, and past the 41 they hold now.
+TEST_F(Apprentissage, ClesLonguesGardeesEntieres) {
+  etat.listetagcleindex = listechaine{"base", "ctag"};
+  const auto tok = [](const std::string& base, const std::string& ctag) {
+    return Token{{"orth", base}, {"base", base}, {"ctag", ctag}};
+  };
+  const std::string mot = "internationalisation";                          // 20 bytes
+  const std::string long_ = "anticonstitutionnellement-internationalisation";  // 46 bytes
+  const listetoken a = {tok(mot, "NOUN"), tok(long_, "ADJ")};
+  const listetoken b = {tok(mot, "VERB"), tok(long_, "ADV")};
+  const listetoken c2 = {tok("mondialisation", "NOUN")};
+  ASSERT_TRUE(apprendreCouple(g, etat, 1, a, c2));
+  ASSERT_TRUE(apprendreCouple(g, etat, 1, b, c2));
+  const std::vector<std::string> cles = {mot + "#NOUN", long_ + "#ADJ", mot + "#VERB", long_ + "#ADV"};
+  std::vector<std::string> codes;
+  for (const std::string& cle : cles) {
+    ASSERT_TRUE(occ(1, cle)) << cle;
+    EXPECT_EQ(occ(1, cle)->count, 1u) << cle;
+    codes.push_back(occ(1, cle)->code);
+  }
+  EXPECT_EQ(codes, (std::vector<std::string>{"$$$", "$$%", "$$&", "$$'"}));
+  // A key the index cuts is kept whole in its record; a shorter one is not.
+  EXPECT_EQ(occ(1, long_ + "#ADJ")->cle, long_ + "#ADJ");
+  EXPECT_EQ(occ(1, mot + "#NOUN")->cle, "");
+  EXPECT_EQ(nbPaires(), 4u);
+  EXPECT_FALSE(occ(1, long_ + "#NOUN"));
+
+  // Taking one couple back leaves the other's keys alone.
+  ASSERT_TRUE(apprendreCouple(g, etat, -1, b, c2));
+  EXPECT_EQ(occ(1, long_ + "#ADV")->count, 0u);
+  EXPECT_EQ(occ(1, long_ + "#ADJ")->count, 1u);
+  // A long key never learnt cannot be taken back through its neighbour.
+  EXPECT_FALSE(apprendreCouple(g, etat, -1, {tok(long_, "NOUN")}, c2));
+
+  // Saved and opened again, the whole keys still part them; re-coding gives
+  // each token its own code and adds no record.
+  ASSERT_TRUE(enregistrerDbParamCorr(g, etat, "pc.dat"));
+  ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "pc.dat"));
+  etat.listetagcleindex = listechaine{"base", "ctag"};
+  const std::size_t records = g.stores.get(kDbParamCorr).chainSize("");
+  auto recodes = majcodeaaalistetoken(g, etat, 1, *etat.treedbparamcorr1, *etat.treedbparamcorrcode1,
+                                      *etat.listetagcleindex, {a[0], a[1], b[0], b[1]});
+  ASSERT_TRUE(recodes);
+  for (std::size_t k = 0; k < codes.size(); ++k) EXPECT_EQ(tag_valeur((*recodes)[k], "aaa"), codes[k]) << k;
+  EXPECT_EQ(g.stores.get(kDbParamCorr).chainSize(""), records);
+  EXPECT_EQ(token_code(g, etat, *etat.treedbparamcorr1, b[1]), "$$'");
+}
+
+// A store written before keys were kept whole (key indexes of 20 bytes,
+// records without their key) still opens; its records keep standing for
+// every key they cover, and keys it learns from now on are kept whole.
+TEST_F(Apprentissage, MagasinAncienAClesCoupees) {
+  fermerStopList(g, etat);
+  g.io.setKeyboardText("n\n");
+  ASSERT_TRUE(fermerDbParamCorr(g, etat, "pc.dat"));
+  ASSERT_TRUE(creerDbParamCorr(g, "ancien.dat", "stop1.txt", "stop2.txt", "base ctag"));
+  {
+    store::Store& s = g.stores.open("ancien", "ancien.dat", store::Place::in_file);
+    for (std::string_view index : {kIndexCle1, kIndexCle2}) {
+      s.deleteIndex(index);
+      (void)s.createIndex(index, 20, kNoeudParamCorr);
+    }
+    const store::Ref r = s.insertEnd("", cellocc{3, "$$$", {}});
+    s.openIndex(kIndexCle1).insert("internationalisation#NOUN", r);
+    s.openIndex(kIndexCode1).insert("$$$", r);
+    s.replace(*s.first("codeaaa1"), std::vector<std::string>{"$", "$", "%"});
+    g.stores.close("ancien");
+  }
+  ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "ancien.dat"));
+  ASSERT_TRUE(creerStopList(g, etat));
+  EXPECT_EQ(etat.treedbparamcorr1->keyLength(), 20);
+  const auto tok = [](const std::string& base, const std::string& ctag) {
+    return Token{{"orth", base}, {"base", base}, {"ctag", ctag}};
+  };
+  ASSERT_TRUE(apprendreCouple(g, etat, 1, {tok("internationalisation", "VERB")}, {tok("mondial", "ADJ")}));
+  EXPECT_EQ(occ(1, "internationalisation#VERB")->count, 4u);  // the old record, as before
+  EXPECT_EQ(occ(1, "internationalisation#VERB")->code, "$$$");
+  ASSERT_TRUE(apprendreCouple(g, etat, 1, {tok("anticonstitutionnel", "ADJ"), tok("anticonstitutionnel", "NOUN")},
+                              {tok("mondial", "ADJ")}));
+  EXPECT_EQ(occ(1, "anticonstitutionnel#ADJ")->code, "$$%");
+  EXPECT_EQ(occ(1, "anticonstitutionnel#NOUN")->code, "$$&");
+  EXPECT_EQ(occ(1, "anticonstitutionnel#NOUN")->count, 1u);
+  fermerStopList(g, etat);
+  ASSERT_TRUE(enregistrerDbParamCorr(g, etat, "ancien.dat"));
+  ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "ancien.dat"));
+  EXPECT_EQ(occ(1, "anticonstitutionnel#NOUN")->code, "$$&");
+  EXPECT_EQ(occ(1, "internationalisation#ADJ")->code, "$$$");
+  g.io.setKeyboardText("n\n");
+  ASSERT_TRUE(fermerDbParamCorr(g, etat, "ancien.dat"));
 }
 
 TEST(Doublons, GardesALeurDerniereOccurrence) {

@@ -114,7 +114,7 @@ TEST_F(CodesStore, NouvellesClesRecoiventLesCodesDansLOrdre) {
   EXPECT_EQ(pc.chainSize(""), 3u);
   auto ref = etat.treedbparamcorrcode1->search("$$%");
   ASSERT_TRUE(ref);
-  EXPECT_EQ(pc.read<cellocc>(*ref), (cellocc{0, "$$%"}));
+  EXPECT_EQ(pc.read<cellocc>(*ref), (cellocc{0, "$$%", {}}));
   EXPECT_EQ(token_code(g, etat, *etat.treedbparamcorr1, Token{{"orth", "chat"}}), "$$%");
   EXPECT_FALSE(token_code(g, etat, *etat.treedbparamcorr1, Token{{"orth", "chien"}}));
   EXPECT_FALSE(token_code(g, etat, *etat.treedbparamcorr2, Token{{"orth", "chat"}}));

@@ -56,7 +56,7 @@ TEST_F(CorrespTest, PassageP0SurLaTable) {
   store::Store& pc = g.stores.get(kDbParamCorr);
   store::Store& cooc = g.stores.get(kDbParamCorrCooc);
   auto occ = [&](int cote, const std::string& code, std::uint32_t n) {
-    store::Ref r = pc.insertEnd("", cellocc{n, code});
+    store::Ref r = pc.insertEnd("", cellocc{n, code, {}});
     (cote == 1 ? etat.treedbparamcorrcode1 : etat.treedbparamcorrcode2)->insert(code, r);
   };
   occ(1, "$$$", 3);

@@ -38,7 +38,7 @@ TEST_F(CorrespTest, OuvertureApresCreation) {
   EXPECT_EQ(etat.listenouveauxfichiers, listechaine{});
   ASSERT_TRUE(etat.treedbparamcorr1 && etat.treedbparamcorr2 && etat.treedbparamcorrcode1 &&
               etat.treedbparamcorrcode2 && etat.treedbparamcorrcooc);
-  EXPECT_EQ(etat.treedbparamcorr1->keyLength(), 20);
+  EXPECT_EQ(etat.treedbparamcorr1->keyLength(), 41);
   EXPECT_EQ(etat.treedbparamcorrcode2->keyLength(), 3);
   store::Store& pc = g.stores.get(kDbParamCorr);
   EXPECT_EQ(pc.place(), store::Place::in_ems);
