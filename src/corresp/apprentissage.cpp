@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "cognates/dcognat.h"
 #include "corresp/codescorr.h"
 #include "corresp/extraction.h"
+#include "corresp/p0.h"
 #include "corresp/paramcorr.h"
 #include "document/cotes.h"
 #include "document/formes.h"
@@ -29,15 +29,6 @@ namespace {
 using store::Ref;
 
 constexpr std::string_view kDbAlign = "dbalign";
-constexpr std::uint64_t kMaxCompte = std::numeric_limits<std::uint32_t>::max();
-
-// A counter moved by delta stays a 32-bit count: no step may take it below
-// 0 or past its width.
-bool dansLesBornes(std::uint64_t valeur, std::int64_t delta) {
-  const std::int64_t v = static_cast<std::int64_t>(valeur) + delta;
-  return v >= 0 && static_cast<std::uint64_t>(v) <= kMaxCompte;
-}
-
 void deplacer(std::optional<std::uint32_t>& compteur, std::int64_t delta) {
   compteur = static_cast<std::uint32_t>(static_cast<std::int64_t>(compteur.value_or(0)) + delta);
 }
@@ -86,7 +77,7 @@ std::optional<std::vector<Occurrence>> planifierCote(EtatFondation& g, EtatCorre
     o.cle = token_cle(attrs, t);
     o.mot = tag_valeur2(t, "pivot", "orth");
     if (std::optional<OccTrouvee> trouvee = chercheOcc(pc, cles, o.cle)) {
-      if (!dansLesBornes(trouvee->occ.count, increment)) return std::nullopt;
+      if (!compteDeplacable(trouvee->occ.count, increment)) return std::nullopt;
       o.ref = trouvee->ref;
       o.code = std::move(trouvee->occ.code);
       o.cleStockee = std::move(trouvee->occ.cle);
@@ -130,7 +121,7 @@ std::optional<std::vector<Cooc>> planifierPaires(EtatFondation& g, EtatCorresp& 
           write_error(cle, *ref);
         }
         if (rec && std::uint64_t{1000} * rec->count > somme) {
-          if (!dansLesBornes(rec->count, increment)) return std::nullopt;
+          if (!compteDeplacable(rec->count, increment)) return std::nullopt;
           out.push_back({ActionCooc::maj, cle, ref,
                          static_cast<std::uint32_t>(static_cast<std::int64_t>(rec->count) + increment)});
         } else {
@@ -163,7 +154,7 @@ bool compteursDansLesBornes(EtatCorresp& etat, const Deltas& d, std::int32_t inc
       {&etat.nbcog2, d.cog[2]},
       {&etat.nbtrans, d.cog[3]}};
   for (const auto& [compteur, delta] : cas)
-    if (!dansLesBornes(compteur->value_or(0), delta)) return false;
+    if (!compteDeplacable(compteur->value_or(0), delta)) return false;
   return true;
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 #include "cognates/dcognat.h"
+#include "corresp/extraction.h"
 #include "corresp/paramcorr.h"
 #include "foundation/log.h"
 
@@ -12,39 +15,68 @@ namespace brivel {
 
 namespace {
 
-// Counters move by the signed step in unsigned arithmetic: -1 takes back
-// what +1 added.
-void ajouter(std::optional<std::uint32_t>& compteur, std::int32_t increment) {
-  compteur = compteur.value_or(0) + static_cast<std::uint32_t>(increment);
+std::optional<std::uint32_t>& compteurPosition(EtatCorresp& etat, double d) {
+  return d >= kSeuilPosition ? etat.nbpos1 : etat.nbpos2;
+}
+
+std::optional<std::uint32_t>* compteurCognat(EtatCorresp& etat, std::uint32_t cognateClass) {
+  switch (cognateClass) {
+    case 3: return &etat.nbtrans;
+    case 2: return &etat.nbcog2;
+    case 1: return &etat.nbcog1;
+    case 0: return &etat.nbcog0;
+    default: return nullptr;
+  }
+}
+
+bool deplacable(const std::optional<std::uint32_t>& compteur, std::int32_t increment) {
+  return compteDeplacable(compteur.value_or(0), increment);
+}
+
+// Only after deplacable said yes.
+void deplacer(std::optional<std::uint32_t>& compteur, std::int32_t increment) {
+  compteur = static_cast<std::uint32_t>(static_cast<std::int64_t>(compteur.value_or(0)) + increment);
 }
 
 }  // namespace
 
-void majnbpos(EtatCorresp& etat, double d, std::int32_t increment) {
-  if (d >= 0.2) ajouter(etat.nbpos1, increment);
-  else ajouter(etat.nbpos2, increment);
+bool compteDeplacable(std::uint64_t valeur, std::int64_t delta) {
+  if (valeur > std::numeric_limits<std::uint32_t>::max()) return false;
+  const std::int64_t v = static_cast<std::int64_t>(valeur) + delta;
+  return v >= 0 && v <= std::int64_t{std::numeric_limits<std::uint32_t>::max()};
+}
+
+bool majnbpos(EtatCorresp& etat, double d, std::int32_t increment) {
+  std::optional<std::uint32_t>& compteur = compteurPosition(etat, d);
+  if (!deplacable(compteur, increment)) return false;
+  deplacer(compteur, increment);
+  return true;
 }
 
 bool majnbcog(EtatCorresp& etat, std::uint32_t cognateClass, std::int32_t increment) {
-  switch (cognateClass) {
-    case 3: ajouter(etat.nbtrans, increment); return true;
-    case 2: ajouter(etat.nbcog2, increment); return true;
-    case 1: ajouter(etat.nbcog1, increment); return true;
-    case 0: ajouter(etat.nbcog0, increment); return true;
-    default: return false;
-  }
+  std::optional<std::uint32_t>* compteur = compteurCognat(etat, cognateClass);
+  if (!compteur || !deplacable(*compteur, increment)) return false;
+  deplacer(*compteur, increment);
+  return true;
 }
 
-void majnbcomp(EtatCorresp& etat, std::string_view word1, std::string_view word2, std::uint32_t l1, std::uint32_t pos1,
+bool majnbcomp(EtatCorresp& etat, std::string_view word1, std::string_view word2, std::uint32_t l1, std::uint32_t pos1,
                std::uint32_t l2, std::uint32_t pos2, std::int32_t increment) {
-  ajouter(etat.nbcomp, increment);
   const std::int64_t ecart = 2 * (static_cast<std::int64_t>(pos1) - static_cast<std::int64_t>(pos2));
   const std::int64_t somme = static_cast<std::int64_t>(l1) + static_cast<std::int64_t>(l2);
   // A pair always comes from two non-empty sides; an empty sum would be a
   // caller's fault, counted as far rather than dividing by zero.
   const double d = somme == 0 ? 1.0 : std::fabs(static_cast<double>(ecart) / static_cast<double>(somme));
-  majnbpos(etat, d, increment);
-  (void)majnbcog(etat, casCognat(word1, word2), increment);
+  std::optional<std::uint32_t>& position = compteurPosition(etat, d);
+  std::optional<std::uint32_t>* cognat = compteurCognat(etat, casCognat(word1, word2));
+  // The pair is counted in all three counters or in none.
+  if (!cognat || !deplacable(etat.nbcomp, increment) || !deplacable(position, increment) ||
+      !deplacable(*cognat, increment))
+    return false;
+  deplacer(etat.nbcomp, increment);
+  deplacer(position, increment);
+  deplacer(*cognat, increment);
+  return true;
 }
 
 double logarithme(double x) { return x > 0 ? std::log10(x) : -1e-100; }

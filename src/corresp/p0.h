@@ -13,12 +13,18 @@
 
 namespace brivel {
 
+// Whether a learnt count moved by delta stays a 32-bit count: never below 0,
+// never past its width.
+[[nodiscard]] bool compteDeplacable(std::uint64_t valeur, std::int64_t delta);
+
 // Counts one pair of kept tokens (positions from 0 among L1 and L2 kept
 // tokens) by relative distance and cognate class of its forms; increment is
-// the signed step of the learning pass (+1 learns, -1 takes back).
-void majnbcomp(EtatCorresp& etat, std::string_view word1, std::string_view word2, std::uint32_t l1, std::uint32_t pos1,
-               std::uint32_t l2, std::uint32_t pos2, std::int32_t increment);
-void majnbpos(EtatCorresp& etat, double d, std::int32_t increment);
+// the signed step of the learning pass (+1 learns, -1 takes back). Fails,
+// changing no counter, when one of the three would leave 32 bits.
+[[nodiscard]] bool majnbcomp(EtatCorresp& etat, std::string_view word1, std::string_view word2, std::uint32_t l1,
+                             std::uint32_t pos1, std::uint32_t l2, std::uint32_t pos2, std::int32_t increment);
+// The same for one counter; majnbcog also fails for a class outside 0..3.
+[[nodiscard]] bool majnbpos(EtatCorresp& etat, double d, std::int32_t increment);
 [[nodiscard]] bool majnbcog(EtatCorresp& etat, std::uint32_t cognateClass, std::int32_t increment);
 
 // Recomputes the MinusLogP0 of every co-occurrence record; sets

@@ -32,10 +32,10 @@ TEST(P0, ValeursConnues) {
 }
 
 TEST_F(CorrespTest, CompteursDePaires) {
-  majnbcomp(etat, "nation", "nation", 5, 1, 5, 0, 1);  // D = 2/10 = 0.2 exactly: far
-  majnbcomp(etat, "nation", "nacion", 4, 2, 6, 2, 1);  // D = 0: close; 5/6: class 1
-  majnbcomp(etat, "internationale", "international", 3, 0, 3, 2, 1);
-  majnbcomp(etat, "chat", "dog", 3, 0, 3, 0, 1);
+  EXPECT_TRUE(majnbcomp(etat, "nation", "nation", 5, 1, 5, 0, 1));  // D = 2/10 = 0.2 exactly: far
+  EXPECT_TRUE(majnbcomp(etat, "nation", "nacion", 4, 2, 6, 2, 1));  // D = 0: close; 5/6: class 1
+  EXPECT_TRUE(majnbcomp(etat, "internationale", "international", 3, 0, 3, 2, 1));
+  EXPECT_TRUE(majnbcomp(etat, "chat", "dog", 3, 0, 3, 0, 1));
   EXPECT_EQ(etat.nbcomp, 4u);
   EXPECT_EQ(etat.nbpos1, 2u);
   EXPECT_EQ(etat.nbpos2, 2u);
@@ -43,10 +43,49 @@ TEST_F(CorrespTest, CompteursDePaires) {
   EXPECT_EQ(etat.nbcog1, 1u);
   EXPECT_EQ(etat.nbcog2, 1u);
   EXPECT_EQ(etat.nbcog0, 1u);
-  majnbcomp(etat, "chat", "dog", 3, 0, 3, 0, -1);
+  EXPECT_TRUE(majnbcomp(etat, "chat", "dog", 3, 0, 3, 0, -1));
   EXPECT_EQ(etat.nbcomp, 3u);
   EXPECT_EQ(etat.nbcog0, 0u);
   EXPECT_FALSE(majnbcog(etat, 4, 1));
+}
+
+// A pair counter at an edge of 32 bits refuses the pair: none of the three
+// counters it would move (nbcomp, near nbpos2, class 0 nbcog0) moves.
+TEST(CompteursDePaires, NiSousZeroNiAuDelaDe32Bits) {
+  using Compteur = std::optional<std::uint32_t> EtatCorresp::*;
+  struct Cas {
+    const char* nom;
+    Compteur compteur;
+    std::uint32_t valeur;
+    std::int32_t increment;
+  };
+  const std::uint32_t max = UINT32_MAX;
+  const std::vector<Cas> cas = {
+      {"nbcomp sous 0", &EtatCorresp::nbcomp, 0, -1},
+      {"nbpos2 sous 0", &EtatCorresp::nbpos2, 0, -1},
+      {"nbcog0 sous 0", &EtatCorresp::nbcog0, 1, -2},
+      {"nbcomp au-dela", &EtatCorresp::nbcomp, max, 1},
+      {"nbpos2 au-dela", &EtatCorresp::nbpos2, max - 1, 2},
+      {"nbcog0 au-dela", &EtatCorresp::nbcog0, max, 1},
+  };
+  for (const Cas& c : cas) {
+    EtatCorresp e;
+    e.nbcomp = e.nbpos2 = e.nbcog0 = 5u;
+    e.*c.compteur = c.valeur;
+    const EtatCorresp avant = e;
+    EXPECT_FALSE(majnbcomp(e, "chat", "dog", 3, 0, 3, 0, c.increment)) << c.nom;
+    EXPECT_EQ(e.nbcomp, avant.nbcomp) << c.nom;
+    EXPECT_EQ(e.nbpos2, avant.nbpos2) << c.nom;
+    EXPECT_EQ(e.nbcog0, avant.nbcog0) << c.nom;
+  }
+  // Up to the edge the step is taken; past it, one counter alone refuses too.
+  EtatCorresp e;
+  e.nbcomp = e.nbpos2 = e.nbcog0 = max - 1;
+  EXPECT_TRUE(majnbcomp(e, "chat", "dog", 3, 0, 3, 0, 1));
+  EXPECT_EQ(e.nbcomp, max);
+  EXPECT_FALSE(majnbpos(e, 0.0, 1));
+  EXPECT_FALSE(majnbcog(e, 0, 1));
+  EXPECT_EQ(e.nbcog0, max);
 }
 
 TEST_F(CorrespTest, PassageP0SurLaTable) {
