@@ -342,19 +342,17 @@ bool StoreSystem::remove(std::string_view name, Place place) {
 
 void StoreSystem::copy(std::string_view selector, std::string_view newName, Place place) {
   Impl::Open& o = impl_->get(selector);
-  std::string payload = o.store->data().serialize();
   if (place == Place::in_file) {
     const std::string key = fileKey(newName);
     if (impl_->busy.count(key)) throw StoreError("store " + std::string(newName) + " is open");
     impl_->kept.erase(key);
-    detail::writePayload(std::string(newName), payload, detail::kStateClean, impl_->durability(key));
-    payload = std::string();
+    detail::writeFile(std::string(newName), o.store->data(), detail::kStateClean, impl_->durability(key));
     if (o.keep) impl_->keepWritten(std::string(newName), o.store->shared(), detail::kStateClean);
   } else {
     if (impl_->busy.count(Impl::imageKey(newName))) {
       throw StoreError("store image " + std::string(newName) + " is open");
     }
-    impl_->images[std::string(newName)] = StoreData::deserialize(payload);
+    impl_->images[std::string(newName)] = StoreData::deserialize(o.store->data().serialize());
   }
 }
 

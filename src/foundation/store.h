@@ -359,11 +359,15 @@ class Store {
   // costs no allocation once the buffer has grown to the records' size.
   template <class T>
   Ref insertEnd(std::string_view chain, const T& rec) {
-    return insertBytes(chain, encodeScratch(rec), /*atFront=*/false);
+    const Ref r = insertBytes(chain, encodeScratch(rec), /*atFront=*/false);
+    trimScratch();
+    return r;
   }
   template <class T>
   Ref insertFront(std::string_view chain, const T& rec) {
-    return insertBytes(chain, encodeScratch(rec), /*atFront=*/true);
+    const Ref r = insertBytes(chain, encodeScratch(rec), /*atFront=*/true);
+    trimScratch();
+    return r;
   }
   template <class T>
   T read(Ref ref) const {
@@ -376,6 +380,7 @@ class Store {
   void replace(Ref ref, const T& rec) {
     encodeScratch(rec);
     replaceBytes(ref, scratch_.bytes());
+    trimScratch();
   }
 
   virtual std::optional<Ref> first(std::string_view chain) const = 0;
@@ -425,6 +430,13 @@ class Store {
     RecordCodec<T>::write(scratch_, rec);
     return scratch_.bytes();
   }
+  // The buffer is kept for records of usual sizes only: one huge record (a
+  // whole text on one line) would otherwise hold its size in memory for as
+  // long as the store is open, beside the record itself.
+  void trimScratch() {
+    if (scratch_.bytes().capacity() > kScratchKept) std::string().swap(scratch_.bytes());
+  }
+  static constexpr std::size_t kScratchKept = std::size_t{1} << 20;
   TermWriter scratch_;
 };
 

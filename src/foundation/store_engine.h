@@ -4,6 +4,7 @@
 // the dump tool: the in-memory store data, and the file format.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -94,8 +95,11 @@ class StoreData {
   std::vector<std::string> indexNames() const;
   void compact();
 
-  // File image (see store_file.cpp).
+  // File image (see store_file.cpp). serializeTo gives the same bytes in
+  // pieces, in order (records of some size as views of their slots), so that
+  // a large store is written without a second copy of it in memory.
   std::string serialize() const;
+  void serializeTo(const std::function<void(std::string_view)>& out) const;
   static std::unique_ptr<StoreData> deserialize(std::string_view payload);
 
   // Makes the store as a load of its file would give it: the free slots
@@ -169,8 +173,6 @@ enum class Durability { durable, work };
 // Writes the store to path; gives the size written.
 std::size_t writeFile(const std::string& path, const StoreData& data, std::uint32_t state,
                       Durability durability = Durability::durable);
-std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state,
-                         Durability durability = Durability::durable);
 // Writes a store file straight from its content (see FileContent).
 std::size_t writeContent(const std::string& path, const FileContent& content, std::uint32_t state,
                          Durability durability = Durability::durable);

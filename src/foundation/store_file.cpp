@@ -156,6 +156,41 @@ std::uint64_t checksum(std::string_view bytes) {
   return sumEnd(h);
 }
 
+namespace {
+
+// Gathers the small fields of a payload and hands them on in large pieces;
+// bytes of some size go on as they are, uncopied.
+class Pieces {
+ public:
+  explicit Pieces(const std::function<void(std::string_view)>& out) : out_(out) {}
+  std::string& buf() { return buf_; }
+  void bytes(std::string_view b) {
+    if (b.size() < kDirect) {
+      buf_.append(b);
+      more();
+      return;
+    }
+    drain();
+    out_(b);
+  }
+  void more() {
+    if (buf_.size() >= kPiece) drain();
+  }
+  void drain() {
+    if (buf_.empty()) return;
+    out_(buf_);
+    buf_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  static constexpr std::size_t kDirect = std::size_t{1} << 16;
+  const std::function<void(std::string_view)>& out_;
+  std::string buf_;
+};
+
+}  // namespace
+
 // Payload layout (little-endian):
 //   u32 slot count N (slot 0 unused), then for slots 1..N-1:
 //     u32 generation, u8 live; a live slot: u32 size and the record bytes
@@ -163,8 +198,9 @@ std::uint64_t checksum(std::string_view bytes) {
 //     count, and the slot numbers in chain order (u32 each)
 //   u32 index count, then per index: name, u8 key length, u8 node size,
 //     u64 entry count, and the entries in order: u8 key size, key, u64 ref
-std::string StoreData::serialize() const {
-  std::string out;
+void StoreData::serializeTo(const std::function<void(std::string_view)>& to) const {
+  Pieces w(to);
+  std::string& out = w.buf();
   put<std::uint32_t>(out, slotCount_);
   for (std::uint32_t s = 1; s < slotCount_; ++s) {
     const Slot& sl = slot(s);
@@ -173,14 +209,17 @@ std::string StoreData::serialize() const {
     put<std::uint8_t>(out, isLive ? 1 : 0);
     if (isLive) {
       put<std::uint32_t>(out, static_cast<std::uint32_t>(sl.bytes().size()));
-      out.append(sl.bytes());
+      w.bytes(sl.bytes());
     }
   }
   put<std::uint32_t>(out, static_cast<std::uint32_t>(chains_.size()));
   for (const Chain& c : chains_) {
     putStr(out, c.name);
     put<std::uint64_t>(out, c.count);
-    for (std::uint32_t s = c.head; s; s = slot(s).next) put<std::uint32_t>(out, s);
+    for (std::uint32_t s = c.head; s; s = slot(s).next) {
+      put<std::uint32_t>(out, s);
+      w.more();
+    }
   }
   put<std::uint32_t>(out, static_cast<std::uint32_t>(indexes_.size()));
   for (const auto& [name, idx] : indexes_) {
@@ -192,8 +231,15 @@ std::string StoreData::serialize() const {
       put<std::uint8_t>(out, static_cast<std::uint8_t>(key.size()));
       out.append(key);
       put<std::uint64_t>(out, ref.id);
+      w.more();
     });
   }
+  w.drain();
+}
+
+std::string StoreData::serialize() const {
+  std::string out;
+  serializeTo([&](std::string_view b) { out.append(b); });
   return out;
 }
 
@@ -322,17 +368,28 @@ LoadedFile loadFile(const std::string& path, bool acceptInvalid) {
 }
 
 std::size_t writeFile(const std::string& path, const StoreData& data, std::uint32_t state, Durability durability) {
-  return writePayload(path, data.serialize(), state, durability);
-}
-
-std::size_t writePayload(const std::string& path, const std::string& payload, std::uint32_t state,
-                         Durability durability) {
-  const std::string h = header(state, payload.size(), checksum(payload));
+  // The payload is walked twice, for its length (which its header and
+  // checksum begin with) and to write it, rather than held whole: a store
+  // of a long text would otherwise be in memory twice.
+  std::uint64_t length = 0;
+  data.serializeTo([&](std::string_view b) { length += b.size(); });
   writeReplacing(path, durability, [&](std::FILE* fp) {
-    return std::fwrite(h.data(), 1, h.size(), fp) == h.size() &&
-           std::fwrite(payload.data(), 1, payload.size(), fp) == payload.size();
+    std::string h = header(state, length, 0);
+    if (std::fwrite(h.data(), 1, h.size(), fp) != h.size()) return false;
+    RunningChecksum sum(length);
+    std::uint64_t written = 0;
+    bool ok = true;
+    data.serializeTo([&](std::string_view b) {
+      sum.add(b);
+      ok = ok && std::fwrite(b.data(), 1, b.size(), fp) == b.size();
+      written += b.size();
+    });
+    if (written != length) throw StoreError("store changed while written: " + path);
+    if (!ok) return false;
+    h = header(state, length, sum.end());
+    return std::fseek(fp, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), fp) == h.size();
   });
-  return h.size() + payload.size();
+  return kHeaderSize + length;
 }
 
 std::size_t writeContent(const std::string& path, const FileContent& content, std::uint32_t state,

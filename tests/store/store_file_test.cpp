@@ -70,6 +70,42 @@ std::string sampleFile(const std::string& path) {
   return readAll(path);
 }
 
+// A store file is written in pieces rather than from its image held whole:
+// small fields and records gathered, large records passed on as they are,
+// the checksum taken across the pieces. Whatever the mix, the file is the
+// header and image of the store, and loads back as it.
+TEST(StoreFile, ALargeStoreIsWrittenInPiecesAsItsImage) {
+  test::ScratchDir dir;
+  detail::StoreData d;
+  detail::IndexImpl& ix = d.createIndex("num", 8, 4);
+  const std::string grand(300000, 'g');
+  std::vector<Ref> refs;
+  // More than a piece of small records and of index entries, a record
+  // passed on by itself between gathered ones, two chains, a deleted record.
+  for (std::uint32_t n = 0; n < 40000; ++n) {
+    const std::string texte = n == 20000 ? grand : "mot" + std::to_string(n);
+    refs.push_back(d.insert(n % 5 ? "" : "autre", Store::encode(texte), false));
+    ix.insert(std::to_string(10000000 + n / 3), refs.back());
+  }
+  d.erase("", refs[7]);
+  for (const auto durabilite : {detail::Durability::work, detail::Durability::durable}) {
+    const std::size_t taille = detail::writeFile("a.dat", d, detail::kStateClean, durabilite);
+    const std::string fichier = readAll("a.dat");
+    EXPECT_EQ(taille, fichier.size());
+    EXPECT_TRUE(fichier == withHeader(d.serialize()));
+  }
+  StoreSystem sys;
+  Store& s = sys.openReadOnly("db", "a.dat", Place::in_file);
+  EXPECT_EQ(s.chainSize(""), 31999u);
+  EXPECT_EQ(s.chainSize("autre"), 8000u);
+  EXPECT_FALSE(s.contains(refs[7]));
+  EXPECT_EQ(s.read<std::string>(refs[20000]), grand);
+  EXPECT_EQ(s.read<std::string>(refs[39999]), "mot39999");
+  Index& lu = s.openIndex("num");
+  EXPECT_EQ(lu.size(), 40000u);
+  EXPECT_EQ(lu.search("10006666"), refs[19998]);
+}
+
 TEST(StoreDamage, ForeignEmptyAndTruncatedFilesRaiseTheStoreError) {
   test::ScratchDir dir;
   const std::string good = sampleFile("good.dat");
