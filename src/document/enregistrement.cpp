@@ -297,11 +297,14 @@ std::optional<celltoken> typeEnCours(const EtatEntree& etat, store::Ref ref) {
 
 namespace {
 
-// A sentence cut from text: Length counts its spacings and forms.
-void enregistrerPhrase(EtatFondation& g, EtatEntree& etat, std::string id, const listechaine& phrase) {
+// A sentence cut from text: Length counts its spacings and forms, which are
+// let go once its tokens hold them, before its record is written (a whole
+// text on one line would otherwise be in memory once more while it is).
+void enregistrerPhrase(EtatFondation& g, EtatEntree& etat, std::string id, listechaine& phrase) {
   std::uint32_t num = ++compteur(etat.nbseg);
   auto length = static_cast<std::uint32_t>(phrase.size());
   std::optional<TokensEtPos> tp = listeforme_listetoken(etat, phrase, 0);
+  listechaine().swap(phrase);
   exiger(tp.has_value(), "a sentence is an even list of spacings and forms, read with the occurrence counter set");
   listeref refs = majdbtoken(g, etat, tp->tokens, num);
   majdbsegment(g, etat, num, std::move(id), std::move(tp->tokens), tp->pos, length, std::move(refs), {});
@@ -328,8 +331,8 @@ bool estSeparateur(const EtatEntree& etat, const Token& t) {
 
 }  // namespace
 
-void enregistrerlisteseg(EtatFondation& g, EtatEntree& etat, const std::vector<listechaine>& phrases) {
-  for (const listechaine& phrase : phrases) {
+void enregistrerlisteseg(EtatFondation& g, EtatEntree& etat, std::vector<listechaine> phrases) {
+  for (listechaine& phrase : phrases) {
     if (phrase.empty()) continue;
     ++compteur(etat.nbs);
     enregistrerPhrase(g, etat, calcidseg(etat, ""), phrase);
@@ -356,9 +359,9 @@ void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, listetoken tokens
 }
 
 void enregistrerlisteseginterne(EtatFondation& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
-                                const std::vector<listechaine>& phrases) {
+                                std::vector<listechaine> phrases) {
   std::uint32_t k = premier;
-  for (const listechaine& phrase : phrases) {
+  for (listechaine& phrase : phrases) {
     if (phrase.empty()) continue;
     enregistrerPhrase(g, etat, idPiece(idBase, k), phrase);
     ++k;

@@ -85,7 +85,7 @@ void completerDbToken(EtatFondation& g, EtatEntree& etat, std::uint32_t nbTok, s
 // --- Segments ------------------------------------------------------------------
 
 // Records every non-empty sentence of a block of plain text (ids "s" + nbs).
-void enregistrerlisteseg(EtatFondation& g, EtatEntree& etat, const std::vector<listechaine>& phrases);
+void enregistrerlisteseg(EtatFondation& g, EtatEntree& etat, std::vector<listechaine> phrases);
 
 // Records one tagged segment, given by its tokens or (tokens empty) its raw
 // text; with internal segmentation and no dependencies it is first cut into
@@ -96,7 +96,7 @@ void enregistrerlistetoken(EtatFondation& g, EtatEntree& etat, listetoken tokens
 // The sentences cut from the raw text of one tagged segment, ids
 // idBase + "-" + k from k = premier (empty sentences spend no number).
 void enregistrerlisteseginterne(EtatFondation& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
-                                const std::vector<listechaine>& phrases);
+                                std::vector<listechaine> phrases);
 // The same for the pieces cut from a token list.
 void enregistrerlistelistetoken(EtatFondation& g, EtatEntree& etat, std::string_view idBase, std::uint32_t premier,
                                 const std::vector<listetoken>& pieces);

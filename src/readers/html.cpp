@@ -324,7 +324,7 @@ void enregistrertexte(EtatFondation& g, EtatLecture& etat, const std::string& ch
           if (!seg[i - 1].empty()) t.append("esp", seg[i - 1]);
           suivreBalise(*etat.pilebalisesouvertes, t, nullptr);
         }
-    enregistrerlisteseg(g, etat, segments);
+    enregistrerlisteseg(g, etat, std::move(segments));
     etat.baliseinterne.clear();
     return;
   }
