@@ -185,6 +185,32 @@ std::size_t Token::size() const {
   return n;
 }
 
+void Token::writeTerm(store::TermWriter& w) const {
+  std::string& out = w.bytes();
+  const std::size_t debut = out.size();
+  // The list's header, of one byte of count below 128 items.
+  out += static_cast<char>(store::term::tag_list);
+  out += '\0';
+  std::size_t n = 0;
+  for (const char *p = buf_.data(), *fin = p + buf_.size(); p != fin; ++n) {
+    std::string_view implicitAttr;
+    std::size_t a = getItemHeader(p, implicitAttr);
+    w.beginList(static_cast<std::uint32_t>(a));
+    if (!implicitAttr.empty()) {
+      w.str(implicitAttr);
+      --a;
+    }
+    for (std::size_t k = 0; k < a; ++k) w.str(getString(p));
+  }
+  if (n < 0x80) {
+    out[debut + 1] = static_cast<char>(n);
+    return;
+  }
+  store::TermWriter entete;
+  entete.beginList(static_cast<std::uint32_t>(n));
+  out.replace(debut, 2, entete.bytes());
+}
+
 std::vector<std::vector<std::string>> Token::items() const {
   std::vector<std::vector<std::string>> out;
   for (Item it : *this) out.push_back(it.strings());

@@ -100,6 +100,11 @@ class Token {
   // Bytes of the encoded form (for measuring).
   std::size_t encodedSize() const { return buf_.size(); }
 
+  // Writes the token as a store record: a list of its items, each a list of
+  // its strings. One walk of the buffer, the item count set once known:
+  // every token of every segment record is written so.
+  void writeTerm(store::TermWriter& w) const;
+
  private:
   friend std::optional<Token> majTag_valeur(const Token&, std::string_view, std::string_view);
   std::string buf_;
@@ -143,19 +148,7 @@ namespace store {
 template <>
 struct RecordCodec<Token> {
   static constexpr std::string_view name = "token";
-  static void write(TermWriter& w, const Token& t) {
-    w.beginList(static_cast<std::uint32_t>(t.size()));
-    for (Token::Item it : t) {
-      w.beginList(static_cast<std::uint32_t>(it.arity()));
-      if (it.isPair()) {
-        const auto [attr, value] = it.pair();
-        w.str(attr);
-        w.str(value);
-      } else {
-        for (std::size_t i = 0; i < it.arity(); ++i) w.str(it[i]);
-      }
-    }
-  }
+  static void write(TermWriter& w, const Token& t) { t.writeTerm(w); }
   // The strings are taken as views of the record's bytes, which the token
   // copies: no string of its own per item.
   static Token read(TermReader& r) {

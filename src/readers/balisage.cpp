@@ -16,6 +16,14 @@ namespace {
 
 bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// The piece without the blanks round it (those trim takes off), as a view.
+std::string_view sansBlancsAutour(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n && blanc(s[i])) ++i;
+  while (n > i && blanc(s[n - 1])) --n;
+  return s.substr(i, n - i);
+}
+
 void ajouterUtf8(std::string& out, std::uint32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -194,12 +202,15 @@ bool blank(std::string_view t) {
 
 void cumulerTexte(EtatEntree& etat, std::string_view piece) {
   if (piece.empty()) return;
-  const std::string t = trim(piece);
+  const std::string_view t = sansBlancsAutour(piece);
   if (!etat.text) {
     if (t.empty()) return;
     // White space before the text is kept as one blank, for the tokens made
     // of text between token elements (prendreTexte drops it otherwise).
-    etat.text = blanc(piece.front()) ? " " + t : t;
+    std::string& s = etat.text.emplace();
+    s.reserve(t.size() + 2);
+    if (blanc(piece.front())) s += ' ';
+    s += t;
   } else {
     std::string& s = *etat.text;
     if (!t.empty() && blanc(piece.front()) && !s.empty() && s.back() != ' ') s += ' ';

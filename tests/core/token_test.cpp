@@ -195,4 +195,18 @@ TEST(Token, StoresAndReadsBackAsAListOfStringLists) {
   EXPECT_NE(store::termToText(db.encoded(db.insertEnd("one", toks[2]))).find("<p>"),
             std::string::npos);
   stores.close("dbtest");
+
+  // The record of a token is that of its items as lists of strings, also
+  // past the one-byte count of 127 items and for strings of 128 bytes on.
+  Token long_;
+  for (int k = 0; k < 300; ++k) {
+    const std::string attr = k % 3 ? std::string("id") : std::to_string(k);
+    long_.append(attr, std::string(static_cast<std::size_t>(k), 'v'));
+    if (k == 127 || k == 128) {
+      for (const Token& t : {long_, odd, toks[1], Token{}}) {
+        EXPECT_EQ(store::Store::encode(t), store::Store::encode(t.items())) << toText(t);
+      }
+    }
+  }
+  EXPECT_EQ(store::Store::encode(long_), store::Store::encode(long_.items()));
 }
