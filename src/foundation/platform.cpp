@@ -566,6 +566,14 @@ std::string Io::readRest() {
     return out;
   }
   std::FILE* f = input_.empty() ? stdin : find(input_)->f;
+  // A file's rest is sized before it is read (with room for the line end
+  // the reader may add): a long text would otherwise be copied as it grows
+  // and kept in a buffer of up to twice its size.
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+    const long pos = std::ftell(f);
+    if (pos >= 0 && st.st_size > pos) out.reserve(static_cast<std::size_t>(st.st_size - pos) + 1);
+  }
   char buf[1 << 16];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
   return out;

@@ -87,6 +87,21 @@ void skipString(const char*& p) {
   if (!(h & 1)) p += h >> 1;
 }
 
+std::size_t varintSize(std::size_t v) {
+  std::size_t n = 1;
+  for (; v >= 0x80; v >>= 7) ++n;
+  return n;
+}
+
+std::size_t stringSize(std::string_view s) {
+  return commonIndex(s) >= 0 ? 1 : varintSize(2 * s.size()) + s.size();
+}
+
+// The bytes putPair writes.
+std::size_t pairSize(std::string_view a, std::string_view v) {
+  return (commonIndex(a) >= 0 ? 1 : 1 + stringSize(a)) + stringSize(v);
+}
+
 void putPair(std::string& out, std::string_view a, std::string_view v) {
   int c = commonIndex(a);
   if (c >= 0) {
@@ -172,6 +187,11 @@ Token::iterator& Token::iterator::operator++() {
 }
 
 Token::Token(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  // Sized once: a word token with its id is often past the small-string
+  // buffer, and would otherwise grow twice.
+  std::size_t taille = 0;
+  for (const auto& [a, v] : pairs) taille += pairSize(a, v);
+  buf_.reserve(taille);
   for (const auto& [a, v] : pairs) putPair(buf_, a, v);
 }
 

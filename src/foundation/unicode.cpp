@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace brivel {
 
@@ -165,25 +166,65 @@ std::optional<std::string> encoder(std::string_view from, std::string_view to,
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the eight bytes at p are ASCII characters other than NUL: no high
+// bit set, and no byte zero.
+bool huitAscii(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  constexpr std::uint64_t hauts = 0x8080808080808080ull, uns = 0x0101010101010101ull;
+  return (w & hauts) == 0 && ((w - uns) & ~w & hauts) == 0;
+}
+
+// The invalid sequences and NUL characters of a UTF-8 text, counted; runs
+// of plain ASCII are passed over eight bytes at a time.
+TexteDecode compterUtf8(std::string_view in) {
+  TexteDecode d;
+  const std::size_t n = in.size();
+  for (std::size_t i = 0; i < n;) {
+    if (i + 8 <= n && huitAscii(in.data() + i)) {
+      i += 8;
+      continue;
+    }
+    const Byte b = byteAt(in, i);
+    if (b < 0x80) {
+      d.nuls += b == 0;
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t len = decodeAt(in, i, cp);
+    d.invalides += len == 0;
+    i += len == 0 ? 1 : len;
+  }
+  return d;
+}
+
+bool sain(const TexteDecode& d) { return d.invalides == 0 && d.nuls == 0; }
+
+}  // namespace
+
+std::optional<TexteDecode> decoderTexteCede(std::string_view from, std::string&& in) {
+  // A sound UTF-8 text without its mark is the text itself: taken, not copied.
+  if (from == kUTF8 && !std::string_view(in).starts_with(kUtf8Bom)) {
+    TexteDecode d = compterUtf8(in);
+    if (sain(d)) {
+      d.texte = std::move(in);
+      return d;
+    }
+  }
+  return decoderTexte(from, std::string_view(in));
+}
+
 std::optional<TexteDecode> decoderTexte(std::string_view from, std::string_view in) {
   TexteDecode d;
   if (from == kUTF8) {
     in = withoutUtf8Bom(in);
     // Counted first: a sound text, by far the common case, is copied whole.
     const std::size_t n = in.size();
-    for (std::size_t i = 0; i < n;) {
-      const Byte b = byteAt(in, i);
-      if (b < 0x80) {
-        d.nuls += b == 0;
-        ++i;
-        continue;
-      }
-      char32_t cp = 0;
-      const std::size_t len = decodeAt(in, i, cp);
-      d.invalides += len == 0;
-      i += len == 0 ? 1 : len;
-    }
-    if (d.invalides == 0 && d.nuls == 0) {
+    d = compterUtf8(in);
+    if (sain(d)) {
       d.texte.assign(in);
       return d;
     }

@@ -59,6 +59,9 @@ struct TexteDecode {
 };
 // Fails for a name outside the three encodings.
 [[nodiscard]] std::optional<TexteDecode> decoderTexte(std::string_view from, std::string_view in);
+// The same from bytes that are no longer needed: a sound UTF-8 text is moved
+// into the result instead of copied.
+[[nodiscard]] std::optional<TexteDecode> decoderTexteCede(std::string_view from, std::string&& in);
 
 // Charset label written in export headers: "utf-8", "iso-8859-1", "Unicode".
 [[nodiscard]] std::optional<std::string_view> charset(std::string_view name);

@@ -54,7 +54,7 @@ namespace {
 
 // Every CR dropped, a final line end added to a text that lacks one.
 void normaliserFins(std::string& texte) {
-  std::erase(texte, '\r');
+  if (texte.find('\r') != std::string::npos) std::erase(texte, '\r');
   if (!texte.empty() && texte.back() != '\n') texte.push_back('\n');
 }
 
@@ -87,7 +87,7 @@ bool readnchar(EtatFondation& g, EtatLecture& etat, std::size_t need) {
       writeLog(g, "Le fichier " + fichier + " commence par la marque d'ordre des octets de " + codage +
                       " : il est lu en " + codage + ".");
   }
-  std::optional<TexteDecode> d = decoderTexte(codage, octets);
+  std::optional<TexteDecode> d = decoderTexteCede(codage, std::move(octets));
   if (!d) {
     writeLog(g, "Lecture impossible : encodage inconnu \"" + codage + "\"");
     return false;

@@ -33,6 +33,10 @@ TEST(DecoderTexte, ReplacesAndCountsWhatTheEncodingCannotHold) {
       {"UTF-8", "fin\xE2\x82", "fin" + kFFFD + kFFFD, 2, 0},
       {"UTF-8", "a\0b\0"s, "ab", 0, 2},
       {"UTF-8", "\0\xFF"s, kFFFD, 1, 1},
+      // The same faults amid runs of plain ASCII longer than a word.
+      {"UTF-8", "abcdefgh\x80ijklmnopq", "abcdefgh" + kFFFD + "ijklmnopq", 1, 0},
+      {"UTF-8", "abcdefg\0hijklmnopqrstuvw\0"s, "abcdefghijklmnopqrstuvw", 0, 2},
+      {"UTF-8", "ligne \xC3\xA9t\xC3\xA9 longue, sans faute", "ligne \xC3\xA9t\xC3\xA9 longue, sans faute", 0, 0},
       // Every byte is a Latin-1 character; NUL is still no text.
       {"ISO-Latin-1", "\xE9\xFF", "\xC3\xA9\xC3\xBF", 0, 0},
       {"ISO-Latin-1", "a\0b"s, "ab", 0, 1},
@@ -46,11 +50,14 @@ TEST(DecoderTexte, ReplacesAndCountsWhatTheEncodingCannotHold) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.codage + " case " + std::to_string(&c - cas.data()));
-    const auto d = decoderTexte(c.codage, c.octets);
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->texte, c.texte);
-    EXPECT_EQ(d->invalides, c.invalides);
-    EXPECT_EQ(d->nuls, c.nuls);
+    // From a view of the bytes, and from bytes handed over.
+    for (const auto& d :
+         {decoderTexte(c.codage, std::string_view(c.octets)), decoderTexteCede(c.codage, std::string(c.octets))}) {
+      ASSERT_TRUE(d);
+      EXPECT_EQ(d->texte, c.texte);
+      EXPECT_EQ(d->invalides, c.invalides);
+      EXPECT_EQ(d->nuls, c.nuls);
+    }
   }
   EXPECT_FALSE(decoderTexte("latin1", "a"));
 }
