@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,6 +326,26 @@ void copyFileReplacing(std::string_view from, std::string_view to) {
 }
 
 bool processAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH); }
+
+bool isExecutableFile(std::string_view path) {
+  const std::string p(path);
+  struct stat st {};
+  return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+std::optional<long> startProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> strings;
+  strings.reserve(args.size() + 1);
+  strings.push_back(program);
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(strings.size() + 1);
+  for (std::string& a : strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  return static_cast<long>(pid);
+}
 
 std::size_t removeStaleTemporaries(std::string_view target) {
   const std::string prefix = namePart(target) + ".tmp";

@@ -152,6 +152,12 @@ void copyFileReplacing(std::string_view from, std::string_view to);
 
 // Whether a process of that id runs (one of another user counts).
 bool processAlive(long pid);
+// Whether the path names a regular file that this process may execute.
+bool isExecutableFile(std::string_view path);
+// Starts the program at that path with the arguments as its argument
+// vector (no shell reads them, nor looks the program up in PATH) and does
+// not wait for it. The process id, or nothing when it could not be started.
+[[nodiscard]] std::optional<long> startProgram(const std::string& program, const std::vector<std::string>& args);
 // Makes one folder with mkdir(2); an existing folder is left untouched and
 // counts as success.
 [[nodiscard]] bool makeDirectory(std::string_view path);
