@@ -25,6 +25,7 @@
 #include "foundation/wrappers.h"
 #include "import/importation.h"
 #include "import/tmx.h"
+#include "lexicon/lexique.h"
 #include "readers/lecture.h"
 
 namespace brivel {
@@ -96,6 +97,11 @@ Etapes etapesDemandees(Etapes etapes, const Reglages& r) {
     assert(remplace && "a run ends with its export");
     (void)remplace;
     dernierExport = kEtapeExportParDocument;
+  }
+  if (r.lexicon) {
+    const bool insere = etapes.insererApres(dernierExport, etape(kEtapeLexique, kGroupeExport, construireLexique));
+    assert(insere && "a run ends with its export");
+    (void)insere;
   }
   if (!r.exportDocuments.empty()) {
     const bool insere = etapes.insererApres(dernierExport, etape(kEtapeDocuments, kGroupeExport, exporterDocuments));
@@ -172,11 +178,36 @@ std::vector<FichierDuRun> fichiersDesOperations(const Reglages& r, const std::st
         v.push_back({c2, "the side file"});
       }
     }
+  if (r.lexicon)
+    for (const std::string& p : pagesLexique(r)) v.push_back({p, "the lexicon page"});
   for (const auto& [d1, d2] : documentsSegmentes(r, suffixe1, suffixe2)) {
     v.push_back({d1, "the segmented document"});
     v.push_back({d2, "the segmented document"});
   }
   return v;
+}
+
+std::string fichierLexique(const Reglages& r) {
+  const std::string e = !r.exportFile.empty()       ? r.exportFile
+                        : r.exportsParPaire.empty() ? std::string()
+                                                    : r.exportsParPaire.front();
+  return sansExtension(e) + ".lexicon.html";
+}
+
+std::vector<std::string> pagesLexique(const Reglages& r) {
+  const std::string cadres = fichierLexique(r);
+  const std::string base = sansExtension(cadres);
+  return {cadres, base + "_lex.html", base + "_bitext.html"};
+}
+
+IssuePipeline construireLexique(Run& g, const Reglages& r) {
+  DemandeLexique d;
+  d.sortie = fichierLexique(r);
+  d.motifSource = r.lexiconSource;
+  d.motifCible = r.lexiconTarget;
+  if (!creeLexique(g, g.textes, g.exportation, g.lexique, d))
+    return echecApresExport(g, "the lexicon " + d.sortie + " could not be written");
+  return reussite();
 }
 
 IssuePipeline exporterParDocument(Run& g, const Reglages& r) {

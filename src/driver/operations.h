@@ -18,6 +18,10 @@
 //                alignment, as a cesAlign file of token links
 //   evaluation   after "export": the run's alignment scored against the
 //                reference of -reference_file, in precision and recall
+//   lexique      after the export, with -lexicon yes: the bilingual lexicon
+//                of the correspondences the learning extracted, as a frame
+//                page NAME.LANG1-LANG2.lexicon.html beside the export (with
+//                its _lex.html and _bitext.html pages)
 //   cognats      after "ancrages": the a-priori anchor count appended to the
 //                file of -apriori_count, then with -cognate_prealign yes the
 //                cognate-density pre-alignment, which may replace the
@@ -44,6 +48,7 @@ inline constexpr std::string_view kEtapeDocuments = "documents";
 inline constexpr std::string_view kEtapeLiensDesMots = "liens des mots";
 inline constexpr std::string_view kEtapeEvaluation = "evaluation";
 inline constexpr std::string_view kEtapeCognats = "cognats";
+inline constexpr std::string_view kEtapeLexique = "lexique";
 inline constexpr std::string_view kGroupeEvaluation = "evaluation";
 
 // The steps of the run with those its options ask for.
@@ -90,6 +95,14 @@ std::vector<std::pair<std::string, std::string>> documentsSegmentes(const Reglag
 // The files that these operations write, for the checks of the set-up.
 std::vector<FichierDuRun> fichiersDesOperations(const Reglages& r, const std::string& suffixe1,
                                                 const std::string& suffixe2);
+
+// The frame page of the lexicon: the export's name less its extension, then
+// ".lexicon.html" (for several pairs, after the first pair's export); and
+// the three pages it writes.
+std::string fichierLexique(const Reglages& r);
+std::vector<std::string> pagesLexique(const Reglages& r);
+// The step "lexique". Fails when the lexicon could not be written.
+[[nodiscard]] IssuePipeline construireLexique(Run& g, const Reglages& r);
 
 // The step "export par document". Fails unless every document has its file.
 [[nodiscard]] IssuePipeline exporterParDocument(Run& g, const Reglages& r);

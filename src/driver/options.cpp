@@ -165,6 +165,9 @@ constexpr DefinitionOption kOptions[] = {
     {"-corresp_file", SorteValeur::texte, {}},
     {"-learn_corpus", SorteValeur::texte, {}},
     {"-export_links", SorteValeur::fichierEcrit, {}},
+    {"-lexicon", SorteValeur::ouiNon, {}},
+    {"-lexicon_source", SorteValeur::texte, {}},
+    {"-lexicon_target", SorteValeur::texte, {}},
 };
 
 constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
@@ -342,6 +345,11 @@ std::optional<std::string> refusCombinaisons(const std::vector<std::string>& opt
       lireparam("", "-learn_corpus", options).empty())
     return "-export_links needs -learn yes or -learn_corpus FILE: its token links are the word correspondences "
            "learnt from the run's alignment";
+  // So is the lexicon.
+  if (lireparam("", "-lexicon", options) == "yes" && lireparam("no", "-learn", options) != "yes" &&
+      lireparam("", "-learn_corpus", options).empty())
+    return "-lexicon yes needs -learn yes or -learn_corpus FILE: its words are the word correspondences learnt "
+           "from the run's alignment";
   return std::nullopt;
 }
 
@@ -473,6 +481,9 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   r.correspFile = opt("-corresp_file", "");
   r.learnCorpus = opt("-learn_corpus", "");
   r.exportLinks = opt("-export_links", "");
+  r.lexicon = opt("-lexicon", "no") == "yes";
+  r.lexiconSource = opt("-lexicon_source", "<>");
+  r.lexiconTarget = opt("-lexicon_target", "<>");
 
   r.listeXml = {r.containerTag, r.segmentationTag, r.idAttr, r.internalSegmentation, r.tokenizationTag};
 
@@ -556,6 +567,8 @@ void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
   if (!r.exportDocuments.empty()) out.line("Segmented documents : " + r.exportDocuments);
   if (r.ouiATout) out.line("Questions : answered yes");
   if (!r.exportLinks.empty()) out.line("Token links : " + r.exportLinks + "   format : cesalign");
+  if (r.lexicon)
+    out.line("Lexicon : source pattern : " + r.lexiconSource + "   target pattern : " + r.lexiconTarget);
 }
 
 void ecrireUsage(platform::TextWriter& out) {
@@ -591,6 +604,9 @@ void ecrireUsage(platform::TextWriter& out) {
       "          -corresp_file CORRESPONDENCE_PARAMETER_FILE",
       "          -learn_corpus LINE_PAIRS_FILE",
       "          -export_links TOKEN_LINKS_FILE (the word correspondences learnt, as cesAlign token links)",
+      "          -lexicon (yes|no) (a bilingual lexicon of the learnt correspondences beside the export)",
+      "          -lexicon_source TOKEN_PATTERN (the words of FILE1 it lists, default=<> for all)",
+      "          -lexicon_target TOKEN_PATTERN (the words of FILE2 it lists, default=<> for all)",
       "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)",
       "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per pair)",
   };

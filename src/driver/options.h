@@ -194,6 +194,12 @@ struct Reglages {
   // -export_links: the cesAlign file of the token links, the word
   // correspondences the learning found in the run's alignment ("" for none).
   std::string exportLinks;
+  // -lexicon yes: a bilingual lexicon of the learnt correspondences beside
+  // the export; -lexicon_source / -lexicon_target: the token patterns its
+  // words of text 1 / text 2 must match ("<>" for none).
+  bool lexicon = false;
+  std::string lexiconSource;
+  std::string lexiconTarget;
   // container, segmentation element, id attribute, internal segmentation,
   // token element.
   std::vector<std::string> listeXml;

@@ -192,6 +192,15 @@ TEST(RefusLigneCommande, Table) {
        "-apriori_count has no use with a translation memory: its links are the alignment"},
       {{"a.en.txt", "a.fr.txt", "-anchor_points_file", "x.ces"},
        "-anchor_points_file needs -anchor_points_format dat or ces"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes"},
+       "-lexicon yes needs -learn yes or -learn_corpus FILE: its words are the word correspondences learnt from "
+       "the run's alignment"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "no"},
+       "-lexicon yes needs -learn yes or -learn_corpus FILE: its words are the word correspondences learnt from "
+       "the run's alignment"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_source", "<a>|<b>"}, nullptr},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn_corpus", "p.txt"}, nullptr},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "no"}, nullptr},
       {{"a.en.text", "a.fr.txt"},
        "the extension of a.en.text names no format brivel reads: give -format1 (txt|ces|html|dat|ttg|txs|xip|xml|tmx)"},
       {{"a.en.txt", "a.fr.docx"},
@@ -232,7 +241,7 @@ TEST(OptionsLigneCommande, TheOptionsInTheirOrder) {
                           "-internal_segmentation", "-export_format", "-export_file", "-export_encoding",
                           "-save_dat", "-reference_file", "-reference_format", "-cognate_prealign",
                           "-apriori_count", "-export_per_document", "-export_documents", "-yes", "-learn", "-corresp_file",
-                          "-learn_corpus", "-export_links"}));
+                          "-learn_corpus", "-export_links", "-lexicon", "-lexicon_source", "-lexicon_target"}));
   EXPECT_EQ(definitionOption("-export_format")->valeurs, kFormatsExport);
   EXPECT_EQ(definitionOption("export_format"), nullptr);
 }

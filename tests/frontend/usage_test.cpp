@@ -33,6 +33,9 @@ TEST(Usage, NewOptionsFollowTheNineteen) {
             "          -corresp_file CORRESPONDENCE_PARAMETER_FILE\n"
             "          -learn_corpus LINE_PAIRS_FILE\n"
             "          -export_links TOKEN_LINKS_FILE (the word correspondences learnt, as cesAlign token links)\n"
+            "          -lexicon (yes|no) (a bilingual lexicon of the learnt correspondences beside the export)\n"
+            "          -lexicon_source TOKEN_PATTERN (the words of FILE1 it lists, default=<> for all)\n"
+            "          -lexicon_target TOKEN_PATTERN (the words of FILE2 it lists, default=<> for all)\n"
             "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)\n"
             "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per "
             "pair)\n");
@@ -58,6 +61,12 @@ TEST(Echo, OptionLinesOnlyWhenGiven) {
       {[](Reglages& r) { r.exportDocuments = "txs"; }, "Segmented documents : txs\n"},
       {[](Reglages& r) { r.ouiATout = true; }, "Questions : answered yes\n"},
       {[](Reglages& r) { r.exportLinks = "l.tok.ces"; }, "Token links : l.tok.ces   format : cesalign\n"},
+      {[](Reglages& r) {
+         r.lexicon = true;
+         r.lexiconSource = "<N>";
+         r.lexiconTarget = "<>";
+       },
+       "Lexicon : source pattern : <N>   target pattern : <>\n"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.ligne);
