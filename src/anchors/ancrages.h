@@ -29,6 +29,7 @@
 #include "document/texte.h"
 #include "foundation/cellal.h"
 #include "foundation/etat.h"
+#include "foundation/lexiques.h"
 #include "foundation/store.h"
 
 namespace brivel {
@@ -38,7 +39,6 @@ namespace brivel {
 inline constexpr std::string_view kDbAncrageAncien = "dbancrageancien";
 inline constexpr std::string_view kDbTransfuge = "dbtransfuge";
 inline constexpr std::string_view kDbStoplist = "dbstoplist";
-inline constexpr std::string_view kDbLexique = "dblexique";
 
 inline constexpr std::string_view kFichierTransfuge = "_Transfuge.dat";
 inline constexpr std::string_view kFichierLexiqueAncrage = "_LexiqueAncrage.dat";

@@ -88,6 +88,7 @@ int executerBrivel(Run& g, const std::vector<std::string>& tokens) {
     return kExitHelp;
   }
   if (!tokens.empty() && tokens.front() == kCommandeFusion) return executerFusion(g, tokens);
+  if (!tokens.empty() && tokens.front() == kCommandeImportLexique) return executerImportLexique(g, tokens);
   if (std::optional<std::string> refus = refusLigneCommande(tokens)) {
     ecran.flush();
     erreurs().line("brivel: " + *refus);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "cognates/apriori.h"
 #include "cognates/prealignement.h"
@@ -24,6 +26,7 @@
 #include "foundation/tools.h"
 #include "foundation/wrappers.h"
 #include "import/importation.h"
+#include "import/lexique.h"
 #include "import/tmx.h"
 #include "lexicon/lexique.h"
 #include "readers/lecture.h"
@@ -66,6 +69,16 @@ std::string sansExtension(const std::string& f) {
 std::vector<DocumentTexte> documentsDe(Run& g, std::string_view selecteur) {
   if (std::optional<FichiersTexte> f = nomDeFichiers(g, selecteur)) return documentsDeTexte(*f);
   return {};
+}
+
+// A command of its own refused before it writes anything: one line on
+// standard error.
+int refuserCommande(Run& g, const std::string& ligne) {
+  g.io.screen().flush();
+  std::fflush(stdout);
+  std::fprintf(stderr, "brivel: %s\n", ligne.c_str());
+  std::fflush(stderr);
+  return kExitUsage;
 }
 
 Etape etape(std::string_view nom, std::string_view groupe,
@@ -314,13 +327,7 @@ IssuePipeline exporterLiensDesMots(Run& g, const Reglages& r) {
 }
 
 int executerFusion(Run& g, const std::vector<std::string>& tokens) {
-  const auto refus = [&](const std::string& ligne) {
-    g.io.screen().flush();
-    std::fflush(stdout);
-    std::fprintf(stderr, "brivel: %s\n", ligne.c_str());
-    std::fflush(stderr);
-    return kExitUsage;
-  };
+  const auto refus = [&g](const std::string& ligne) { return refuserCommande(g, ligne); };
   if (tokens.size() < 4)
     return refus("-merge needs an output folder and two cesAlign files or more: brivel -merge OUTPUT_FOLDER FILE...");
   std::string dossier = tokens[1];
@@ -377,6 +384,58 @@ int executerFusion(Run& g, const std::vector<std::string>& tokens) {
     std::fflush(stdout);
     std::fprintf(stderr, "brivel: the merge wrote %zu of its %zu files (see %.*s)\n", ecrites, sorties.size(),
                  static_cast<int>(kLogFileName.size()), kLogFileName.data());
+    return kExitFailed;
+  }
+  return kExitExported;
+}
+
+int executerImportLexique(Run& g, const std::vector<std::string>& tokens) {
+  const std::string commande(kCommandeImportLexique);
+  const auto refus = [&g](const std::string& ligne) { return refuserCommande(g, ligne); };
+  if (tokens.size() < 2 || tokens.size() > 3 || tokens[1].empty())
+    return refus(commande + " takes a word list and, after it, the lexicon store to write: brivel " + commande +
+                 " FILE [STORE]");
+  const std::string& source = tokens[1];
+  const std::string cible = tokens.size() > 2 ? tokens[2] : sansExtension(source) + ".dat";
+  std::error_code ec;
+  if (!std::filesystem::exists(source, ec)) return refus(commande + ": " + source + " is not found");
+  if (cible.empty() || platform::isSeparator(cible.back()) || platform::dirExists(cible))
+    return refus(commande + ": " + cible + " is not a file name (the lexicon store is a file)");
+  if (const std::string dossier = platform::folderPart(cible); !dossier.empty() && !platform::dirExists(dossier))
+    return refus(commande + ": the folder " + dossier + " of the lexicon store does not exist");
+  if (platform::sameFile(cible, source))
+    return refus(commande + ": the lexicon store " + cible + " would replace the word list " + source +
+                 " (name the store after it)");
+  for (const std::string_view propre : {kLogFileName, fichierDefault})
+    if (platform::sameFile(cible, propre))
+      return refus(commande + ": the lexicon store " + cible + " would replace brivel's " + std::string(propre));
+
+  openLog(g, kLogFileName, platform::Buffering::full);
+  g.io.selectScreen();
+  // The import's log lines are the user's report: the screen shows them too.
+  assertVerbose(g, "yes");
+  writeLog(g, "Importation de la liste de mots " + source + " dans le lexique " + cible);
+  const std::optional<BilanImportLexique> bilan = importerLexique(g, source, cible);
+  platform::TextWriter& ecran = g.io.screen();
+  if (bilan && !bilan->ligneArret) ecran.line((bilan->copie ? "Lexicon store copied to " : "Lexicon written to ") + cible);
+  ecran.flush();
+  closeLog(g);
+  std::fflush(stdout);
+  if (!bilan) {
+    std::fprintf(stderr, "brivel: the word list %s could not be read (see %.*s); no lexicon store written\n",
+                 source.c_str(), static_cast<int>(kLogFileName.size()), kLogFileName.data());
+    return kExitFailed;
+  }
+  if (bilan->confondues > 0)
+    std::fprintf(stderr,
+                 "brivel: pairs alike in their first %d bytes share one count: %u counted with another pair (see "
+                 "%.*s)\n",
+                 kCleLexiqueMots, bilan->confondues, static_cast<int>(kLogFileName.size()), kLogFileName.data());
+  if (bilan->ligneArret) {
+    std::fprintf(stderr,
+                 "brivel: line %u of %s is not SOURCE<tab>TARGET: the import stopped there, and %s holds the %u "
+                 "pairs before it\n",
+                 *bilan->ligneArret, source.c_str(), cible.c_str(), bilan->paires);
     return kExitFailed;
   }
   return kExitExported;

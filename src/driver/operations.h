@@ -126,6 +126,19 @@ std::vector<std::string> pagesLexique(const Reglages& r);
 inline constexpr std::string_view kCommandeFusion = "-merge";
 int executerFusion(Run& g, const std::vector<std::string>& tokens);
 
+// brivel -import_wordlist FILE [STORE]: the word list FILE, lines SOURCE TAB
+// TARGET, into the word-pair lexicon store STORE (by default FILE with its
+// last extension made ".dat"), which it replaces; a FILE named *.dat is a
+// store already and is copied over STORE as it is. The command line is
+// refused (exit 2, one line, nothing written) without FILE, with more than
+// FILE and STORE, when FILE is not found, or when STORE is no file name,
+// lies in a folder that does not exist, or is FILE, brivel.log or
+// default.dat. Gives exit 0 once STORE holds the whole list; exit 1 when
+// FILE cannot be read (no store is written) or when a line that is not a
+// pair stopped the import (STORE then holds the pairs before it).
+inline constexpr std::string_view kCommandeImportLexique = "-import_wordlist";
+int executerImportLexique(Run& g, const std::vector<std::string>& tokens);
+
 // The line of the screen for the evaluation against `reference`.
 std::string ligneEvaluation(std::string_view reference, const Evaluation& e);
 

@@ -172,6 +172,8 @@ constexpr DefinitionOption kOptions[] = {
 
 constexpr std::string_view kMotsAide[] = {"-h", "-help", "--help"};
 constexpr std::string_view kRenvoi = " (brivel -h lists the options)";
+// The commands that take the place of FILE1 and FILE2, with their arguments.
+constexpr std::string_view kCommandes[] = {"-merge OUTPUT_FOLDER FILE...", "-import_wordlist FILE [STORE]"};
 
 bool estAide(std::string_view t) {
   return std::find(std::begin(kMotsAide), std::end(kMotsAide), t) != std::end(kMotsAide);
@@ -229,6 +231,9 @@ std::optional<std::string> refusValeur(const DefinitionOption& o, std::string_vi
 // The line for a token that names no option, with the right form when it is
 // a known option written with two dashes or with "=".
 std::string refusNom(std::string_view t) {
+  for (std::string_view commande : kCommandes)
+    if (t == commande.substr(0, commande.find(' ')))
+      return std::string(t) + " is a command of its own, in the place of FILE1: brivel " + std::string(commande);
   if (t.empty() || t.front() != '-')
     return "unexpected argument " + std::string(t) + ": options come after FILE1 and FILE2 as -name VALUE" +
            std::string(kRenvoi);
@@ -609,6 +614,7 @@ void ecrireUsage(platform::TextWriter& out) {
       "          -lexicon_target TOKEN_PATTERN (the words of FILE2 it lists, default=<> for all)",
       "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)",
       "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per pair)",
+      "   or : brivel -import_wordlist FILE [STORE] (a word list SOURCE<tab>TARGET into a word-pair lexicon store)",
   };
   for (const char* l : lignes) out.line(l);
 }

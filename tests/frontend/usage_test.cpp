@@ -38,7 +38,9 @@ TEST(Usage, NewOptionsFollowTheNineteen) {
             "          -lexicon_target TOKEN_PATTERN (the words of FILE2 it lists, default=<> for all)\n"
             "   or : brivel MEMORY.tmx LANG1-LANG2 [OPTIONS] (the texts and links of a translation memory)\n"
             "   or : brivel -merge OUTPUT_FOLDER FILE... (cesAlign files NAME.LANG1-LANG2.EXT merged, one per "
-            "pair)\n");
+            "pair)\n"
+            "   or : brivel -import_wordlist FILE [STORE] (a word list SOURCE<tab>TARGET into a word-pair lexicon "
+            "store)\n");
 }
 
 // Each line of an option that reaches an entry operation is added to the
