@@ -10,7 +10,8 @@
 //
 // Without --grid it aligns every book with the store made from --source (the
 // built-in values when there is none) and prints the bead and pair figures
-// of each book and their micro sums: the quick way to score all the books.
+// of each book and their micro sums, with the links of one empty side (1-0,
+// 0-1) found, in the gold and right: the quick way to score all the books.
 //
 // Each --grid names one axis of the search: "KEY=V1,V2,..." for a scalar key,
 // "KEY[K]=V1,V2,..." for element K (1-based) of a list key, "KEY[K,L]=..."
@@ -342,7 +343,7 @@ class Evaluateur {
     Scores t;
     for (std::size_t b : ensemble) {
       const Scores& s = scores(c, b);
-      for (auto [a, x] : {std::pair{&t.links, &s.links}, std::pair{&t.pairs, &s.pairs}}) {
+      for (auto [a, x] : {std::pair{&t.links, &s.links}, std::pair{&t.pairs, &s.pairs}, std::pair{&t.nulls, &s.nulls}}) {
         a->found += x->found;
         a->reference += x->reference;
         a->correct += x->correct;
@@ -418,10 +419,11 @@ Candidat descendre(Evaluateur& ev, const Magasins& m, const std::vector<Axe>& ax
 void imprimer(const char* quoi, const Scores& s) {
   std::printf(" %s %.3f %.3f %.3f |", quoi, s.links.precision(), s.links.recall(), s.links.f1());
   std::printf(" %.3f %.3f %.3f |", s.pairs.precision(), s.pairs.recall(), s.pairs.f1());
+  std::printf(" %4zu %4zu %4zu |", s.nulls.found, s.nulls.reference, s.nulls.correct);
 }
 
 void ajouter(Scores& t, const Scores& s) {
-  for (auto [a, x] : {std::pair{&t.links, &s.links}, std::pair{&t.pairs, &s.pairs}}) {
+  for (auto [a, x] : {std::pair{&t.links, &s.links}, std::pair{&t.pairs, &s.pairs}, std::pair{&t.nulls, &s.nulls}}) {
     a->found += x->found;
     a->reference += x->reference;
     a->correct += x->correct;
@@ -533,8 +535,9 @@ int main(int argc, char** argv) {
       }
   }
 
-  std::printf("%-14s| source bead P R F1 | pair P R F1 |", "book");
-  if (!axes.empty()) std::printf(" left out: bead P R F1 | pair P R F1 | store chosen on the others");
+  std::printf("%-14s| source bead P R F1 | pair P R F1 | 1-0/0-1 found gold ok |", "book");
+  if (!axes.empty())
+    std::printf(" left out: bead P R F1 | pair P R F1 | 1-0/0-1 found gold ok | store chosen on the others");
   std::printf("\n");
   Scores avant, apres;
   for (std::size_t b = 0; b < n; ++b) {

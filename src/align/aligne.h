@@ -210,9 +210,10 @@ class RechercheVariable {
                 std::uint32_t& pi, std::uint32_t& pj, ResultatCellule& out);
   bool debutEtapes(Cadre& c);
   Suite terminer(Cadre& c, ResultatCellule& out);
-  // incrementDistance2: nullopt when CoeffDistAligne is missing.
+  // incrementDistance2: nullopt when CoeffDistAligne is missing. coteVide:
+  // a 0-1 or 1-0 step, whose length cost is distancecotevide's.
   std::optional<double> increment(double prev, std::uint64_t len1, std::uint64_t len2, std::uint64_t car1,
-                                  std::uint64_t car2, double lex);
+                                  std::uint64_t car2, double lex, bool coteVide = false);
   [[nodiscard]] bool poidsEtape(std::uint32_t i, std::uint32_t j, std::uint32_t di, std::uint32_t dj,
                                 std::uint64_t len1, std::uint64_t len2, double& w);
   void journaliser(std::uint32_t i, std::uint32_t j, const ResultatCellule& r);

@@ -126,6 +126,11 @@ double distancerapportlongueurs(EtatFondation& g, const ParametresAlignement& p,
   return distancerapportlongueurs2(g, etat, delta);
 }
 
+double distancecotevide(const ParametresAlignement& p, std::uint64_t nbcar) {
+  if (nbcar == 0 || !p.distancecotevide) return kDistanceLongueurHorsTable;
+  return *p.distancecotevide;
+}
+
 std::optional<double> incrementDistance(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat,
                                         double prevDist, std::uint64_t len1, std::uint64_t len2, std::uint64_t nbcar1,
                                         std::uint64_t nbcar2, int t) {
@@ -135,7 +140,9 @@ std::optional<double> incrementDistance(EtatFondation& g, const ParametresAligne
     writeLog(g, kMsgProbleme);
     return kImpossible;
   }
-  const double dl = distancerapportlongueurs(g, p, etat, nbcar1, nbcar2, len1, len2);
+  const double dl = t == 4   ? distancecotevide(p, nbcar2)
+                    : t == 5 ? distancecotevide(p, nbcar1)
+                             : distancerapportlongueurs(g, p, etat, nbcar1, nbcar2, len1, len2);
   if (!p.coeffdistaligne || p.coeffdistaligne->size() < 3) return std::nullopt;
   const double k1 = (*p.coeffdistaligne)[0];
   const double k2 = (*p.coeffdistaligne)[1];
@@ -209,6 +216,7 @@ ParametresCout ParametresCout::depuis(EtatFondation& g, const ParametresAligneme
   p.seuils = seuilsDixiemes();
   p.enCar = enCaracteres(parametres);
   std::tie(p.c, p.s2) = getparam(g, parametres, etat);
+  if (parametres.distancecotevide) p.coteVide = *parametres.distancecotevide;
   return p;
 }
 
@@ -232,7 +240,9 @@ ParametresCout::Issue ParametresCout::increment(double prevDist, std::uint64_t l
     dist = kImpossible;
     return Issue::probleme;
   }
-  const double dl = longueur(nbcar1, nbcar2, len1, len2);
+  const double dl = t == 4   ? longueurVide(nbcar2)
+                    : t == 5 ? longueurVide(nbcar1)
+                             : longueur(nbcar1, nbcar2, len1, len2);
   if (!coeffPresent) return Issue::echec;
   dist = prevDist + (k3 * 0.0 + (k1 * transit[static_cast<std::size_t>(t)] + k2 * dl));
   return Issue::ok;

@@ -80,6 +80,15 @@ double distancerapportlongueurs2(EtatFondation& g, const EtatAlignement& etat, d
 double distancerapportlongueurs(EtatFondation& g, const ParametresAlignement& p, EtatAlignement& etat,
                                 std::uint64_t nbcar1, std::uint64_t nbcar2, std::uint64_t len1, std::uint64_t len2);
 
+// The length cost of a step with an empty side (0-1, 1-0) whose other side
+// holds NbCar characters. A lone sentence's length says nothing of a
+// translation it does not have: the store's DistanceCoteVide prices it, so
+// that it stays alone only where joining it to a neighbour would leave a
+// length mismatch that costs more. Without the key, and for a side of start
+// sentinels only, 10.2, above every deviation of the table, so that merging
+// always wins.
+double distancecotevide(const ParametresAlignement& p, std::uint64_t nbcar);
+
 // The cumulated cost after a step of type T from a cell of cost PrevDist.
 // An impossible PrevDist gives the impossible cost. A type or probability
 // that gives no transition cost gives the impossible cost and the log line
@@ -112,11 +121,14 @@ struct ParametresCout {
   bool enCar = true;
   double c = kRapportLongueursDefaut;
   double s2 = kVarianceRapportDefaut;
+  double coteVide = kDistanceLongueurHorsTable;  // DistanceCoteVide
 
   static ParametresCout depuis(EtatFondation& g, const ParametresAlignement& parametres, EtatAlignement& etat);
 
   double longueur(std::uint64_t nbcar1, std::uint64_t nbcar2, std::uint64_t len1,
                   std::uint64_t len2) const;
+  // distancecotevide.
+  double longueurVide(std::uint64_t nbcar) const { return nbcar == 0 ? kDistanceLongueurHorsTable : coteVide; }
   double tableNormale(double delta) const {
     // Not a number, infinite, or rounding to a tenth beyond the table's 70.
     if (!(delta < seuils[kNbEntreesNormale])) return kDistanceLongueurHorsTable;

@@ -189,7 +189,8 @@ std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
     dl[2][2] = longueur(2, 2);
     dl[3][1] = longueur(3, 1);
     dl[1][3] = longueur(1, 3);
-    dl[0][1] = dl[1][0] = kDistanceLongueurHorsTable;
+    dl[0][1] = pc.longueurVide(car2[1]);
+    dl[1][0] = pc.longueurVide(car1[1]);
     const double zero = pc.k3 * 0.0;
     for (int t = 1; t <= 8; ++t) {
       const Resultat& p = c.pred[t - 1];
@@ -224,7 +225,7 @@ std::optional<ResultatCellule> RechercheFixe::terminerGenerale(const Cadre& c) {
       cand.cout = kImpossible;
     } else {
       const std::uint32_t n1 = kDI[t], n2 = kDJ[t];
-      double dl = kDistanceLongueurHorsTable;
+      double dl = t == 4 ? pc.longueurVide(car2[1]) : t == 5 ? pc.longueurVide(car1[1]) : kDistanceLongueurHorsTable;
       if (car1[n1] != 0 && car2[n2] != 0) dl = pc.tableNormale(std::fabs((l2[n2] - cl1[n1]) / racine1[n1]));
       if (!pc.coeffPresent) return std::nullopt;
       cand.cout = p.dist + (pc.k3 * 0.0 + (pc.k1 * pc.transit[static_cast<std::size_t>(t)] + pc.k2 * dl));

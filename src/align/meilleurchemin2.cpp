@@ -36,11 +36,13 @@ void RechercheVariable::journaliser(std::uint32_t i, std::uint32_t j, const Resu
 }
 
 std::optional<double> RechercheVariable::increment(double prev, std::uint64_t len1, std::uint64_t len2,
-                                                   std::uint64_t car1, std::uint64_t car2, double lex) {
+                                                   std::uint64_t car1, std::uint64_t car2, double lex,
+                                                   bool coteVide) {
   if (prev == kImpossible) return kImpossible;
   const ParametresCout& pc = coeur_.cout();
   if (!pc.coeffPresent) return std::nullopt;
-  const double dl = pc.longueur(car1, car2, len1, len2);
+  // A 0-1 or 1-0 step: one of the counts is 0.
+  const double dl = coteVide ? pc.longueurVide(car1 + car2) : pc.longueur(car1, car2, len1, len2);
   const double dx = poids_.distance(en32(len1), en32(len2), lex);
   return prev + (pc.k2 * dl + pc.k3 * dx);
 }
@@ -97,8 +99,8 @@ bool RechercheVariable::debutEtapes(Cadre& c) {
   const auto s2 = coeur_.longueurs().segment(2, c.j - 1);
   double w = 0.0;
   if (!poidsEtape(c.i, c.j, 1, 1, s1.longueur, s2.longueur, w)) return false;
-  const auto d01 = increment(c.voisin[1], 0, s2.longueur, 0, s2.nbcar, 0.0);
-  const auto d10 = increment(c.voisin[0], s1.longueur, 0, s1.nbcar, 0, 0.0);
+  const auto d01 = increment(c.voisin[1], 0, s2.longueur, 0, s2.nbcar, 0.0, true);
+  const auto d10 = increment(c.voisin[0], s1.longueur, 0, s1.nbcar, 0, 0.0, true);
   const auto d11 = increment(c.voisin[2], s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, w);
   if (!d01 || !d10 || !d11) return false;
   const double propre = c.voisin[2] == kImpossible ? 0.0 : *d11 - c.voisin[2];

@@ -13,7 +13,7 @@ using store::Place;
 using store::Store;
 using store::StoreError;
 
-const std::array<CleParam, 23> clesParametres = {{
+const std::array<CleParam, 24> clesParametres = {{
     {"RapportLongueursMots", TypeParam::real, 0},
     {"RapportLongueursCar", TypeParam::real, 0},
     {"VarianceRapportLongueursCar", TypeParam::real, 0},
@@ -37,6 +37,7 @@ const std::array<CleParam, 23> clesParametres = {{
     {"LongueurEnCar", TypeParam::integer, 0},
     {"ParamCorr", TypeParam::string, 0},
     {"LexiqueAncrage", TypeParam::integer, 0},
+    {"DistanceCoteVide", TypeParam::real, 0},
 }};
 
 const CleParam* chercherCleParam(std::string_view nom) {
@@ -139,6 +140,7 @@ struct Valeurs {
   std::int32_t longueurencar = 1;
   std::string paramcorr;
   std::int32_t lexiqueancrage = 0;
+  std::optional<double> distancecotevide;
 };
 
 class Lecteur {
@@ -148,6 +150,10 @@ class Lecteur {
   std::optional<Refus> refus;
 
   double reel(std::string_view cle) { return lire(cle, TypeParam::real, [&] { return lireparamreal(s_, cle); }, 0.0); }
+  // A key that most stores do not hold: nullopt when absent.
+  std::optional<double> reelFacultatif(std::string_view cle) {
+    return lire(cle, TypeParam::real, [&] { return premier<double>(s_, cle); }, std::optional<double>{});
+  }
   std::int32_t entier(std::string_view cle) {
     return lire(cle, TypeParam::integer, [&] { return lireParamInteger(s_, cle); }, 0);
   }
@@ -257,6 +263,11 @@ std::optional<Valeurs> lireValeurs(const Store& s, const std::string& fichier, R
   v.longueurencar = l.entier("LongueurEnCar");
   v.paramcorr = l.chaine("ParamCorr");
   v.lexiqueancrage = l.entier("LexiqueAncrage");
+  v.distancecotevide = l.reelFacultatif("DistanceCoteVide");
+  if (v.distancecotevide && !l.refus && !(*v.distancecotevide >= 0.0 && std::isfinite(*v.distancecotevide)))
+    l.refuser("DistanceCoteVide",
+              "le parametre DistanceCoteVide (" + texteReel(*v.distancecotevide) + ") doit etre positif ou nul",
+              "key \"DistanceCoteVide\" (" + texteReel(*v.distancecotevide) + ") must be 0 or above");
   if (l.refus) {
     refus = *l.refus;
     return std::nullopt;
@@ -293,6 +304,7 @@ void publier(ParametresAlignement& p, const Valeurs& v, const std::string& fichi
   p.indicelex = v.indicelex;
   p.seuilrapportmax = v.seuilrapportmax;
   p.paramcorr = v.paramcorr;
+  p.distancecotevide = v.distancecotevide;
   p.paramfilename = platform::namePart(fichier);
 }
 
@@ -441,6 +453,7 @@ bool sauverParametres(EtatFondation& g, const ParametresAlignement& p, const std
   sauveparaminteger(s, "IndiceLex", *p.indicelex);
   sauveparamreal(s, "SeuilRapportMax", *p.seuilrapportmax);
   sauveparamstring(s, "ParamCorr", *p.paramcorr);
+  if (p.distancecotevide) sauveparamreal(s, "DistanceCoteVide", *p.distancecotevide);
   ouvert.fermer();
   return true;
 }

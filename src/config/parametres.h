@@ -45,6 +45,9 @@ struct ParametresAlignement {
   std::optional<std::string> paramfilename;
   std::optional<std::int32_t> longueurencar;
   std::optional<std::string> paramcorr;
+  // The length cost of a step with an empty side (1-0, 0-1); absent from
+  // most stores, and then above every deviation of the table.
+  std::optional<double> distancecotevide;
 };
 
 inline constexpr std::string_view selParam = "param";
@@ -60,13 +63,14 @@ struct CleParam {
 
 // Every key, in the order the loader reads them, RapportLongueursMots (written
 // by creerParametres, never read) first.
-extern const std::array<CleParam, 23> clesParametres;
+extern const std::array<CleParam, 24> clesParametres;
 // The key of that name, nullptr when there is none.
 const CleParam* chercherCleParam(std::string_view nom);
 
 // Loads the store FileName into the parameters p. Any problem (a store
 // that cannot be opened, a record of another type, a list of another length,
-// a "Ponderations" weight outside 0..255, a "Pt" probability not above 0)
+// a "Ponderations" weight outside 0..255, a "Pt" probability not above 0, a
+// "DistanceCoteVide" below 0 or not a number)
 // fails the load before any entry changes, with a log line naming the key and
 // one line on standard error. Writes the "Transitions " line once "Pt" passes.
 [[nodiscard]] bool chargerParametres(EtatFondation& g, ParametresAlignement& p, const std::string& fichier);

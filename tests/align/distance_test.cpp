@@ -110,6 +110,30 @@ TEST_F(MoteurTest, StepCostAndTransitionCosts) {
   EXPECT_EQ(*incrementDistance(g, p, etat, kImpossible, 1, 1, 100, 150, 1), kImpossible);
 }
 
+TEST_F(MoteurTest, EmptySideCostComesFromTheStore) {
+  p.pt = std::vector<double>{1.0, 0.1, 0.01, 0.01, 0.1, 0.01, 0.0044, 0.0044};
+  // K1 = 1, K2 = 0.5: a 0-1 step costs 2 + 0.5 * its length cost, a 1-0 step 1 + 0.5 * it.
+  struct Cas {
+    std::optional<double> cle;
+    double zeroUn, unZero;
+  };
+  for (const Cas& c : {Cas{std::nullopt, 2 + 5.1, 1 + 5.1}, Cas{2.0, 2 + 1.0, 1 + 1.0}, Cas{0.0, 2.0, 1.0}}) {
+    SCOPED_TRACE(c.cle.value_or(-1));
+    p.distancecotevide = c.cle;
+    EXPECT_EQ(distancecotevide(p, 300), c.cle.value_or(10.2));
+    EXPECT_NEAR(*incrementDistance(g, p, etat, 0.0, 0, 50, 0, 300, 4), c.zeroUn, 1e-12);
+    EXPECT_NEAR(*incrementDistance(g, p, etat, 0.0, 50, 0, 300, 0, 5), c.unZero, 1e-12);
+    // The lone sentence's length does not count, nor does the unit.
+    EXPECT_NEAR(*incrementDistance(g, p, etat, 0.0, 2, 0, 7, 0, 5), c.unZero, 1e-12);
+    // A side of start sentinels only, and an empty side in any other step,
+    // keep the cost above the table.
+    EXPECT_EQ(distancecotevide(p, 0), 10.2);
+    EXPECT_NEAR(*incrementDistance(g, p, etat, 0.0, 0, 0, 0, 0, 5), 1 + 5.1, 1e-12);
+    EXPECT_NEAR(*incrementDistance(g, p, etat, 0.0, 0, 50, 0, 300, 1), 5.1, 1e-12);
+    EXPECT_NEAR(*incrementDistance(g, p, etat, 0.0, 50, 0, 300, 0, 2), 1 + 5.1, 1e-12);
+  }
+}
+
 TEST_F(MoteurTest, UnusableLengthRatioFallsBackWithOneWarning) {
   // What the loader leaves for missing keys: 0.0.
   p.rapportlongueurscar = 0.0;
@@ -157,8 +181,10 @@ TEST_F(MoteurTest, SearchCopyOfTheCostAgreesBitForBit) {
   }
   std::uniform_int_distribution<std::uint32_t> car(0, 900);
   std::uniform_int_distribution<int> type(1, 8);
-  for (int lec : {1, 0}) {
-    p.longueurencar = lec;
+  for (int lec : {1, 0, 2}) {
+    p.longueurencar = lec == 0 ? 0 : 1;
+    // With and without an empty-side cost of its own.
+    p.distancecotevide = lec == 2 ? std::optional<double>{1.5} : std::nullopt;
     const ParametresCout q = ParametresCout::depuis(g, p, etat);
     for (int n = 0; n < 20000; ++n) {
       const std::uint64_t c1 = car(gen), c2 = car(gen), l1 = car(gen) / 6, l2 = car(gen) / 6;

@@ -69,9 +69,10 @@ struct Reference {
     demandes.emplace_back(cle, l1, l2);
     return poids(cle);
   }
-  double inc2(double prev, std::uint64_t l1, std::uint64_t l2, std::uint64_t c1, std::uint64_t c2, double w) {
+  double inc2(double prev, std::uint64_t l1, std::uint64_t l2, std::uint64_t c1, std::uint64_t c2, double w,
+              bool vide = false) {
     if (prev == kImpossible) return kImpossible;
-    const double dl = distancerapportlongueurs(g, prm, etat, c1, c2, l1, l2);
+    const double dl = vide ? distancecotevide(prm, c1 + c2) : distancerapportlongueurs(g, prm, etat, c1, c2, l1, l2);
     const double dx = distanceindicelex(g, prm, nullptr, std::uint32_t(l1), std::uint32_t(l2), w);
     return prev + ((*prm.coeffdistaligne)[1] * dl + (*prm.coeffdistaligne)[2] * dx);
   }
@@ -91,8 +92,8 @@ struct Reference {
     const auto s1 = L.segment(1, i - 1), s2 = L.segment(2, j - 1);
     const auto w = demander(i, j, 1, 1, s1.longueur, s2.longueur);
     if (!w) return kCelluleImpossible;
-    const double c01 = inc2(d01, 0, s2.longueur, 0, s2.nbcar, 0.0);
-    const double c10 = inc2(d10, s1.longueur, 0, s1.nbcar, 0, 0.0);
+    const double c01 = inc2(d01, 0, s2.longueur, 0, s2.nbcar, 0.0, true);
+    const double c10 = inc2(d10, s1.longueur, 0, s1.nbcar, 0, 0.0, true);
     const double c11 = inc2(d11, s1.longueur, s2.longueur, s1.nbcar, s2.nbcar, *w);
     compte.n++;
     compte.somme = compte.somme + (d11 == kImpossible ? 0.0 : c11 - d11);
@@ -197,11 +198,13 @@ TEST_F(PasVariables, SameTableLogAndWeightRequestsAsThePlainRecursion) {
     double seuil;
     std::int32_t d;
     const char* statut;
+    std::optional<double> vide;  // the cost of a step with an empty side
   };
-  for (const Cas& cas : {Cas{60, 52, 3.0, 3, "ok"}, Cas{45, 60, 2.0, 0, "preal"}, Cas{50, 50, 0.0, 2, "ok"},
-                         Cas{40, 48, 6.0, 3, "ok"}}) {
+  for (const Cas& cas : {Cas{60, 52, 3.0, 3, "ok", {}}, Cas{45, 60, 2.0, 0, "preal", {}}, Cas{50, 50, 0.0, 2, "ok", {}},
+                         Cas{40, 48, 6.0, 3, "ok", {}}, Cas{60, 52, 3.0, 3, "ok", 1.5}}) {
     SCOPED_TRACE(cas.n1 * 1000 + cas.n2);
     p.seuilrapportmax = cas.seuil;
+    p.distancecotevide = cas.vide;
     poids.demandes.clear();
     // Weights that depend on the step, so that they change the choices.
     auto f = [](const std::string& cle) -> std::optional<double> {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -195,9 +196,11 @@ TEST_F(Recherche, CellWithoutPossiblePathIsStoredImpossible) {
 }
 
 TEST_F(Recherche, AgreesWithThePlainRecursionOverSeveralIntervals) {
-  // Lengths in characters, then in tokens.
-  for (unsigned graine : {1u, 2u, 3u}) {
+  // Lengths in characters, then in tokens, then in characters with a cost
+  // of its own for a step with an empty side.
+  for (unsigned graine : {1u, 2u, 3u, 4u}) {
     p.longueurencar = graine == 3 ? 0 : 1;
+    p.distancecotevide = graine == 4 ? std::optional<double>{1.5} : std::nullopt;
     SCOPED_TRACE(graine);
     const std::size_t dejaEcrites = lignesDuJournal().size();
     preparer(40, 44, graine);
@@ -219,6 +222,52 @@ TEST_F(Recherche, AgreesWithThePlainRecursionOverSeveralIntervals) {
     EXPECT_EQ(std::vector<std::string>(lignes.begin() + static_cast<std::ptrdiff_t>(dejaEcrites), lignes.end()),
               ref->lignes);
     EXPECT_NE(etat.chemin.trouver(41, 45)->dist, kImpossible);
+  }
+}
+
+TEST_F(Recherche, LongSentenceWithoutCounterpartStaysAloneShortOneMerges) {
+  // The types of the best path over whole texts, from the first sentence on.
+  auto chemin = [&](std::vector<std::uint32_t> car1, std::vector<std::uint32_t> car2) {
+    auto texte = [](const std::vector<std::uint32_t>& car) {
+      std::vector<LongueursSegments::Segment> v(car.size() + 2);
+      for (std::size_t k = 0; k < car.size(); ++k) v[k + 1] = {car[k], car[k] / 6 + 1};
+      return v;
+    };
+    L = LongueursSegments(texte(car1), texte(car2));
+    debutMarche();
+    moteur.emplace(g, p, etat, L);
+    const auto n1 = static_cast<std::uint32_t>(car1.size() + 1), n2 = static_cast<std::uint32_t>(car2.size() + 1);
+    intervalle(0, 0, n1, n2);
+    EXPECT_NE(moteur->meilleurchemin(n1, n2)->dist, kImpossible);
+    std::string types;
+    for (std::uint32_t i = n1, j = n2; i > 1 || j > 1;) {
+      const std::uint8_t t = etat.chemin.trouver(i, j)->b1;
+      types.push_back(static_cast<char>('0' + t));
+      i -= kDI[t];
+      j -= kDJ[t];
+    }
+    std::reverse(types.begin(), types.end());
+    return types;
+  };
+  struct Cas {
+    const char* nom;
+    std::vector<std::uint32_t> car1, car2;
+    std::optional<double> cle;
+    const char* types;  // 1: 1-1, 2: 2-1, 3: 1-2, 4: 0-1, 5: 1-0
+  };
+  const Cas cas[] = {
+      // 400 characters that text 2 lacks: joined to a neighbour they leave a
+      // mismatch that costs more than a sentence left alone.
+      {"long, no key", {120, 400, 110}, {140, 130}, std::nullopt, "21"},
+      {"long", {120, 400, 110}, {140, 130}, 2.0, "151"},
+      {"long in text 2", {140, 130}, {120, 400, 110}, 2.0, "141"},
+      // 15 characters change little when joined: they still are.
+      {"short", {120, 15, 110}, {140, 150}, 2.0, "12"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    p.distancecotevide = c.cle;
+    EXPECT_EQ(chemin(c.car1, c.car2), c.types);
   }
 }
 

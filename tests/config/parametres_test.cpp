@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 
 #include "config/parametres.h"
 #include "config_fixture.h"
@@ -82,6 +83,7 @@ TEST(Parametres, ShippedStoreLoadsTheBuiltInValuesButItsWidestInterval) {
   EXPECT_EQ(p.longueurencar, 1);
   EXPECT_EQ(p.paramcorr, "");
   EXPECT_EQ(p.lexiqueancrage, 0);  // the store has no such chain
+  EXPECT_EQ(p.distancecotevide, std::nullopt);  // nor this one
   EXPECT_EQ(p.paramfilename, "param.default.dat");
   EXPECT_FALSE(f.g.stores.isOpen("param"));
 }
@@ -151,6 +153,13 @@ TEST(Parametres, RefusedStoreChangesNoEntry) {
        false},
       {"ParamCorr as an integer", [](store::Store& s) { s.replace(*s.first("ParamCorr"), std::int32_t{0}); },
        "ParamCorr", true},
+      {"DistanceCoteVide negative", [](store::Store& s) { sauveparamreal(s, "DistanceCoteVide", -0.5); },
+       "DistanceCoteVide", true},
+      {"DistanceCoteVide not a number",
+       [](store::Store& s) { sauveparamreal(s, "DistanceCoteVide", std::numeric_limits<double>::quiet_NaN()); },
+       "DistanceCoteVide", true},
+      {"DistanceCoteVide as an integer",
+       [](store::Store& s) { s.insertEnd("DistanceCoteVide", std::int32_t{2}); }, "DistanceCoteVide", true},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -248,6 +257,7 @@ TEST(Parametres, SavingWritesTheCurrentEntriesBack) {
   f.p.ponderations = std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   f.p.lexiqueancrage = 1;
   f.p.paramcorr = "corr.dat";
+  f.p.distancecotevide = 2.5;
   ASSERT_TRUE(sauverParametres(f.g, f.p, p));
   EXPECT_FALSE(f.g.stores.isOpen("param"));
 
@@ -260,6 +270,7 @@ TEST(Parametres, SavingWritesTheCurrentEntriesBack) {
   EXPECT_EQ(f2.p.ponderations, f.p.ponderations);
   EXPECT_EQ(f2.p.lexiqueancrage, 1);
   EXPECT_EQ(f2.p.paramcorr, "corr.dat");
+  EXPECT_EQ(f2.p.distancecotevide, 2.5);
   EXPECT_EQ(f2.ecran, "Transitions 0.5 0.1 0.1 0.1 0.05 0.05 0.05 0.05\n");
 }
 

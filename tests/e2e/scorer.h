@@ -33,6 +33,7 @@ struct Measure {
 
 struct Scores {
   Measure links, pairs;
+  Measure nulls;  // the same as links, over the links with an empty side (1-0, 0-1)
 };
 
 namespace detail {
@@ -167,9 +168,11 @@ inline Scores score(const std::vector<Bead>& found, const std::vector<Bead>& gol
   Scores s;
   std::map<std::pair<std::vector<std::string>, std::vector<std::string>>, std::size_t> goldBeads;
   std::map<std::pair<std::string, std::string>, std::size_t> goldPairs;
+  auto nul = [](const Bead& b) { return b.side1.empty() || b.side2.empty(); };
   for (const Bead& b : gold) {
     ++goldBeads[key(b)];
     ++s.links.reference;
+    s.nulls.reference += nul(b);
     for (auto& p : pairs(b)) {
       ++goldPairs[p];
       ++s.pairs.reference;
@@ -177,9 +180,11 @@ inline Scores score(const std::vector<Bead>& found, const std::vector<Bead>& gol
   }
   for (const Bead& b : found) {
     ++s.links.found;
+    s.nulls.found += nul(b);
     if (auto it = goldBeads.find(key(b)); it != goldBeads.end() && it->second > 0) {
       --it->second;
       ++s.links.correct;
+      s.nulls.correct += nul(b);
     }
     for (auto& p : pairs(b)) {
       ++s.pairs.found;

@@ -68,20 +68,22 @@ TEST(Scorer, CountsExactBeadsAndSentencePairs) {
     const char* name;
     const char* found;
     std::size_t links, linksRight, pairs, pairsRight;
+    std::size_t nulls = 0, nullsRight = 0;  // links with an empty side
   };
   const Case cases[] = {
       {"identical", "<link xtargets=\"1;1\"/><link xtargets=\"2;2 3\"/><link xtargets=\";4\"/><link xtargets=\"3;5\"/>",
-       4, 4, 4, 4},
+       4, 4, 4, 4, 1, 1},
       // The 1-2 bead cut in two, the null bead moved, 3 given 4 and 5: only
       // the first bead is exact, but three pairs of four are right.
       {"partly", "<link xtargets=\"1;1\"/><link xtargets=\"2;2\"/><link xtargets=\";3\"/><link xtargets=\"3;4 5\"/>",
-       4, 1, 4, 3},
+       4, 1, 4, 3, 1, 0},
       // Order inside a side does not matter.
       {"reordered", "<link xtargets=\"1;1\"/><link xtargets=\"2;3 2\"/>", 2, 2, 3, 3},
       // A repeated bead is counted twice as found and once as right.
       {"repeated", "<link xtargets=\"1;1\"/><link xtargets=\"1;1\"/>", 2, 1, 2, 1},
       // A null bead puts no pair together.
-      {"null only", "<link xtargets=\";4\"/>", 1, 1, 0, 0},
+      {"null only", "<link xtargets=\";4\"/>", 1, 1, 0, 0, 1, 1},
+      {"null of the other side", "<link xtargets=\"4;\"/>", 1, 0, 0, 0, 1, 0},
       {"nothing", "", 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -93,6 +95,9 @@ TEST(Scorer, CountsExactBeadsAndSentencePairs) {
     EXPECT_EQ(s.pairs.found, c.pairs);
     EXPECT_EQ(s.pairs.correct, c.pairsRight);
     EXPECT_EQ(s.pairs.reference, 4u);
+    EXPECT_EQ(s.nulls.found, c.nulls);
+    EXPECT_EQ(s.nulls.correct, c.nullsRight);
+    EXPECT_EQ(s.nulls.reference, 1u);
   }
   const Scores partly = score(read(cases[1].found), gold);
   EXPECT_DOUBLE_EQ(partly.links.precision(), 0.25);
