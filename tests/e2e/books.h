@@ -54,37 +54,49 @@ inline void writeParams(const std::string& file, const std::string& args) {
   ASSERT_EQ(std::system((tool + " " + shellQuote(file) + " " + args).c_str()), 0) << file << " " << args;
 }
 
+// The order in which a book's two sides are given to a run.
+enum class Sens { anglaisDabord, francaisDabord };
+
 // Aligns the copied book as a user does, with the extra options, into
-// NAME.en-fr.FORMAT beside its inputs (FORMAT: the -export_format among the
-// options, cesalign without one); the name of the export.
-inline std::string alignBook(const std::string& book, const std::vector<std::string>& options = {}) {
-  std::vector<std::string> args{book + ".en.xml", book + ".fr.xml", "-format1", "xml", "-format2", "xml"};
+// NAME.en-fr.FORMAT beside its inputs (NAME.fr-en.FORMAT French first;
+// FORMAT: the -export_format among the options, cesalign without one); the
+// name of the export.
+inline std::string alignBook(const std::string& book, const std::vector<std::string>& options = {},
+                             Sens sens = Sens::anglaisDabord) {
+  const bool fr = sens == Sens::francaisDabord;
+  std::vector<std::string> args{book + (fr ? ".fr.xml" : ".en.xml"), book + (fr ? ".en.xml" : ".fr.xml"), "-format1",
+                                "xml", "-format2", "xml"};
   args.insert(args.end(), options.begin(), options.end());
   std::string format = "cesalign";
   for (std::size_t k = 0; k + 1 < options.size(); ++k)
     if (options[k] == "-export_format") format = options[k + 1];
   const RunResult r = runBrivel(args);
-  const std::string out = book + ".en-fr." + format;
+  const std::string out = book + (fr ? ".fr-en." : ".en-fr.") + format;
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Alignment written to " + out), std::string::npos) << r.out;
   return out;
 }
 
-// Reads the cesAlign export of the copied book and its gold: both cover
-// every sentence of each side once and in order; the scores against the
-// gold are printed (under `label`, after the book's name) and held to the
-// recorded figures.
-inline void checkBookQuality(const std::string& exportFile, const BookFloors& floors, const std::string& label) {
+// Reads the cesAlign export of the copied book and its gold (its sides
+// swapped for a run French first): both cover every sentence of each side
+// once and in order; the scores against the gold are printed (under
+// `label`, after the book's name) and held to the recorded figures.
+inline void checkBookQuality(const std::string& exportFile, const BookFloors& floors, const std::string& label,
+                             Sens sens = Sens::anglaisDabord) {
+  const bool fr = sens == Sens::francaisDabord;
   const std::string book = floors.book;
   std::string error;
   const auto ours = readCesAlign(readFile(exportFile), error);
   ASSERT_TRUE(ours) << exportFile << ": " << error;
-  const auto gold = readCesAlign(readFile(booksDir() / (book + ".en-fr.gold.cesalign")), error);
+  auto gold = readCesAlign(readFile(booksDir() / (book + ".en-fr.gold.cesalign")), error);
   ASSERT_TRUE(gold) << "gold: " << error;
+  if (fr)
+    for (Bead& b : *gold) std::swap(b.side1, b.side2);
 
   // The gold covers both texts in order too, so every figure is over the
   // same sentences.
-  const auto ids1 = sentenceIds(readFile(book + ".en.xml")), ids2 = sentenceIds(readFile(book + ".fr.xml"));
+  const auto ids1 = sentenceIds(readFile(book + (fr ? ".fr.xml" : ".en.xml")));
+  const auto ids2 = sentenceIds(readFile(book + (fr ? ".en.xml" : ".fr.xml")));
   ASSERT_GT(ids1.size(), 200u);
   ASSERT_EQ(sideIds(*gold, 1), ids1);
   ASSERT_EQ(sideIds(*gold, 2), ids2);

@@ -93,5 +93,26 @@ TEST_P(BookRun, TextExportKeepsEveryTokenInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Transread, BookRun, ::testing::ValuesIn(kMeasured), bookCaseName);
 
+// The books French first, as a run on NAME.fr.xml NAME.en.xml takes them,
+// with the shipped French-English store (2026-12-27): alice 642 of 767
+// links right against 746 gold links, 929 of 1016 pairs against 1063;
+// lafaute 206 of 220, 252 of 264; mohicans 180 of 198, 229 of 240; swann 418
+// of 464, 495 of 528; travailleurs 319 of 362, 411 of 437.
+constexpr BookFloors kMeasuredFrenchFirst[] = {
+    {"alice", 0.837, 0.861, 0.849, 0.914, 0.874, 0.894},
+    {"lafaute", 0.936, 0.928, 0.932, 0.955, 0.955, 0.955},
+    {"mohicans", 0.909, 0.914, 0.911, 0.954, 0.962, 0.958},
+    {"swann", 0.901, 0.903, 0.902, 0.938, 0.930, 0.934},
+    {"travailleurs", 0.881, 0.889, 0.885, 0.941, 0.922, 0.931},
+};
+
+class FrenchFirstBookRun : public BookRun {};
+
+TEST_P(FrenchFirstBookRun, ExportsEverySentenceOnceInOrderAndKeepsItsQuality) {
+  checkBookQuality(alignBook(book_, {}, Sens::francaisDabord), GetParam(), "French first", Sens::francaisDabord);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transread, FrenchFirstBookRun, ::testing::ValuesIn(kMeasuredFrenchFirst), bookCaseName);
+
 }  // namespace
 }  // namespace brivel::test
