@@ -1,6 +1,8 @@
 // Anchor candidate updates: the pairs proposed by the transfuge pairings are
 // counted in the anchor store; the protected anchors never change.
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "anchors/ancrages.h"
@@ -14,30 +16,33 @@ using ancrages_detail::ligneFichierLog;
 
 namespace {
 
-// One pair (i, j). False when a new pair's segments have no position.
-[[nodiscard]] bool majpaire(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, store::Store& s,
-                            store::Index& al1, std::uint32_t i, std::uint32_t j) {
-  const std::string cle = num_key(i, kLongueurCleAncrage);
-  if (auto r = al1.search(cle)) {
-    cellal a = s.read<cellal>(*r);
-    if (a.segs1.size() != 2) return true;  // no candidate of the extraction: left alone
-    if (a.segs1[1] == 0) return true;      // protected
-    if (a.status == kStatutOk && a.segs2.size() == 1 && a.segs2[0] == j) {
-      ++a.segs1[1];
-      s.replace(*r, a);
-      ligneFichierLog(g, Ligne() << "Ajout d'un point redondant : " << i << "," << j << "   " << a.segs1[1]
-                                 << " fois.");
-      return true;
-    }
-    // A conflict keeps every text-2 segment proposed since, the latest first.
-    a.segs2.insert(a.segs2.begin(), j);
-    a.status = std::string(kStatutConflit);
-    s.replace(*r, a);
+// The pair (i, j) proposed again, on the record a found under i's key.
+// False when the record stays as it is (no candidate of the extraction, or
+// a protected anchor).
+[[nodiscard]] bool majpaire(EtatFondation& g, cellal& a, std::uint32_t i, std::uint32_t j) {
+  if (a.segs1.size() != 2) return false;
+  if (a.segs1[1] == 0) return false;
+  if (a.status == kStatutOk && a.segs2.size() == 1 && a.segs2[0] == j) {
+    ++a.segs1[1];
+    ligneFichierLog(g, Ligne() << "Ajout d'un point redondant : " << i << "," << j << "   " << a.segs1[1]
+                               << " fois.");
     return true;
   }
+  // A conflict keeps every text-2 segment proposed since, the latest first.
+  a.segs2.insert(a.segs2.begin(), j);
+  a.status = std::string(kStatutConflit);
+  return true;
+}
+
+// A pair (i, j) whose key has no entry: a candidate of count 1. False when
+// its segments have no position.
+[[nodiscard]] bool nouvellePaire(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, store::Store& s,
+                                 store::Index& al1, PremieresEntrees* premieres, std::uint32_t i, std::uint32_t j) {
   const store::Ref bidon = etat.refbidon.value_or(store::Ref{});
-  const store::Ref r = s.insertEnd("", cellal{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)});
-  al1.insert(cle, r);
+  const cellal a{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)};
+  const store::Ref r = s.insertEnd("", a);
+  al1.insert(num_key(i, kLongueurCleAncrage), r);
+  if (premieres) premieres->ajouter(i, r, a);
   const auto p1 = positionSegment(g, textes, etat, 0, i);
   const auto p2 = positionSegment(g, textes, etat, 1, j);
   if (!p1 || !p2) return false;
@@ -47,13 +52,74 @@ namespace {
 
 }  // namespace
 
+PremieresEntrees::PremieresEntrees(store::Store& s, store::Index& al1) : s_(s) {
+  for (std::optional<store::Ref> r = al1.first(); r; r = al1.next()) {
+    const auto cur = al1.current();
+    if (!cur) break;
+    // Only a key written as the updates write it is one they can ask for.
+    std::uint32_t i = 0;
+    const std::string& cle = cur->first;
+    const auto [fin, erreur] = std::from_chars(cle.data(), cle.data() + cle.size(), i);
+    if (erreur != std::errc() || fin != cle.data() + cle.size() || cle != num_key(i, kLongueurCleAncrage)) continue;
+    if (i >= entrees_.size()) entrees_.resize(std::size_t{i} + 1);
+    if (!entrees_[i].ref) entrees_[i].ref = *r;
+  }
+}
+
+PremieresEntrees::Entree* PremieresEntrees::chercher(std::uint32_t i) {
+  if (i >= entrees_.size() || !entrees_[i].ref) return nullptr;
+  Entree& e = entrees_[i];
+  if (!e.lue) {
+    e.a = s_.read<cellal>(e.ref);
+    e.lue = true;
+  }
+  return &e;
+}
+
+void PremieresEntrees::ajouter(std::uint32_t i, store::Ref r, const cellal& a) {
+  if (i >= entrees_.size()) entrees_.resize(std::max<std::size_t>(std::size_t{i} + 1, 2 * entrees_.size()));
+  Entree& e = entrees_[i];
+  if (e.ref) return;
+  e.ref = r;
+  e.a = a;
+  e.lue = true;
+}
+
+void PremieresEntrees::changee(std::uint32_t i) {
+  Entree& e = entrees_[i];
+  if (e.changee) return;
+  e.changee = true;
+  changees_.push_back(i);
+}
+
+void PremieresEntrees::enregistrer() {
+  for (std::uint32_t i : changees_) {
+    Entree& e = entrees_[i];
+    s_.replace(e.ref, e.a);
+    e.changee = false;
+  }
+  changees_.clear();
+}
+
 bool majprealign(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, const std::vector<std::uint32_t>& l1,
-                 const std::vector<std::uint32_t>& l2) {
+                 const std::vector<std::uint32_t>& l2, PremieresEntrees* premieres) {
   if (!etat.treeal1 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
   const std::size_t n = std::min(l1.size(), l2.size());
-  for (std::size_t k = 0; k < n; ++k)
-    if (!majpaire(g, textes, etat, s, *etat.treeal1, l1[k], l2[k])) return false;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint32_t i = l1[k], j = l2[k];
+    if (premieres) {
+      if (PremieresEntrees::Entree* e = premieres->chercher(i)) {
+        if (majpaire(g, e->a, i, j)) premieres->changee(i);
+        continue;
+      }
+    } else if (const auto r = etat.treeal1->search(num_key(i, kLongueurCleAncrage))) {
+      cellal a = s.read<cellal>(*r);
+      if (majpaire(g, a, i, j)) s.replace(*r, a);
+      continue;
+    }
+    if (!nouvellePaire(g, textes, etat, s, *etat.treeal1, premieres, i, j)) return false;
+  }
   return l1.size() == l2.size();
 }
 

@@ -26,7 +26,7 @@ enum class Enregistrement { inegal, apparie, echec };
 // order when both texts have it as often.
 Enregistrement enregistrer(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
                            std::string_view forme, const std::vector<std::uint32_t>& occ1, std::uint32_t nb1,
-                           const celltoken& t2, std::string_view classe) {
+                           const celltoken& t2, std::string_view classe, PremieresEntrees* premieres) {
   store::Store& s = g.stores.get(kDbTransfuge);
   celltransfuge rec{occ1, t2.occurrences, std::string(classe), std::string(kStatutNb)};
   const store::Ref ref = s.insertEnd("", rec);
@@ -38,7 +38,8 @@ Enregistrement enregistrer(EtatFondation& g, const Textes& textes, const Paramet
   if (!statut) return Enregistrement::inegal;
   rec.statut = std::string(*statut);
   s.replace(ref, rec);
-  return majprealign(g, textes, etat, occ1, t2.occurrences) ? Enregistrement::apparie : Enregistrement::echec;
+  return majprealign(g, textes, etat, occ1, t2.occurrences, premieres) ? Enregistrement::apparie
+                                                                        : Enregistrement::echec;
 }
 
 std::optional<celltoken> typeTexte2(EtatFondation& g, const Textes& textes, std::string_view forme) {
@@ -79,13 +80,14 @@ std::optional<std::string_view> coincide(const ParametresAlignement& p, const Et
 }
 
 bool selecttransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
-                      std::string_view forme, const std::vector<std::uint32_t>& occ1, std::uint32_t nb1) {
+                      std::string_view forme, const std::vector<std::uint32_t>& occ1, std::uint32_t nb1,
+                      PremieresEntrees* premieres) {
   // Through the anchor lexicon: the form's translation in text 2.
   if (etat.treelexiqueancrage && g.stores.isOpen(kDbLexique)) {
     if (auto r = etat.treelexiqueancrage->search(forme)) {
       const std::string traduction = g.stores.get(kDbLexique).read<std::string>(*r);
       if (auto t2 = typeTexte2(g, textes, traduction)) {
-        const Enregistrement e = enregistrer(g, textes, p, etat, forme, occ1, nb1, *t2, kClasseMixte);
+        const Enregistrement e = enregistrer(g, textes, p, etat, forme, occ1, nb1, *t2, kClasseMixte, premieres);
         if (e != Enregistrement::inegal) return e == Enregistrement::apparie;
       }
     }
@@ -93,7 +95,7 @@ bool selecttransfuges(EtatFondation& g, const Textes& textes, const ParametresAl
   // The same form in text 2, when the stage admits its class.
   if (const auto classe = transfuge(g, etat, forme, kPasDebutDePhrase)) {
     if (auto t2 = typeTexte2(g, textes, forme)) {
-      const Enregistrement e = enregistrer(g, textes, p, etat, forme, occ1, nb1, *t2, *classe);
+      const Enregistrement e = enregistrer(g, textes, p, etat, forme, occ1, nb1, *t2, *classe, premieres);
       if (e == Enregistrement::echec) return false;
     }
   }
@@ -104,14 +106,19 @@ bool relevertransfuges(EtatFondation& g, const Textes& textes, const ParametresA
   if (!etat.treetransfuge || !g.stores.isOpen(textes[0].dbtoken) || !g.stores.isOpen(kDbTransfuge)) return false;
   const store::Store& s = g.stores.get(textes[0].dbtoken);
   const bool lexique = etat.treelexiqueancrage != nullptr;
+  // Only the pairings below change the anchor index and its records meanwhile.
+  std::optional<PremieresEntrees> premieres;
+  if (etat.treeal1 && g.stores.isOpen(kDbAncrage)) premieres.emplace(g.stores.get(kDbAncrage), *etat.treeal1);
   for (auto r = s.first(""); r; r = s.next(*r)) {
     // Most forms are no transfuge at the early stages: their occurrences are
     // read only for a form that may be one.
     const std::string forme = formeDe(s, *r);
     if (!lexique && !transfuge(g, etat, forme, kPasDebutDePhrase)) continue;
     const celltoken t = s.read<celltoken>(*r);
-    if (!selecttransfuges(g, textes, p, etat, t.forme, t.occurrences, t.nbOcc)) break;
+    if (!selecttransfuges(g, textes, p, etat, t.forme, t.occurrences, t.nbOcc, premieres ? &*premieres : nullptr))
+      break;
   }
+  if (premieres) premieres->enregistrer();
   return true;
 }
 
@@ -178,14 +185,18 @@ PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<st
 bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   if (!etat.treetransfuge || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbTransfuge)) return false;
   store::Store& s = g.stores.get(kDbTransfuge);
+  // Only the pairings below change the anchor index and its records meanwhile.
+  std::optional<PremieresEntrees> premieres;
+  if (etat.treeal1 && g.stores.isOpen(kDbAncrage)) premieres.emplace(g.stores.get(kDbAncrage), *etat.treeal1);
   for (auto r = etat.treetransfuge->first(); r; r = etat.treetransfuge->next()) {
     celltransfuge t = s.read<celltransfuge>(*r);
     const PairesBlocs p = coincide2(t.occ1, blocs(g, *etat.treeconv1, etat.blocsconv1, t.occ1), t.occ2,
                                     blocs(g, *etat.treeconv2, etat.blocsconv2, t.occ2));
     t.statut = std::string(p.f1.empty() ? kStatutNb : kStatutOk);
     s.replace(*r, t);
-    if (!p.f1.empty() && !majprealign(g, textes, etat, p.f1, p.f2)) break;
+    if (!p.f1.empty() && !majprealign(g, textes, etat, p.f1, p.f2, premieres ? &*premieres : nullptr)) break;
   }
+  if (premieres) premieres->enregistrer();
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "config/parametres.h"
 #include "document/texte.h"
+#include "foundation/cellal.h"
 #include "foundation/etat.h"
 #include "foundation/store.h"
 
@@ -105,9 +106,10 @@ inline constexpr std::string_view kStatutDiag = "diag";
 // form of an admitted class), adds to nbtransfuge1/2, and pairs the
 // occurrences in order when both counts are equal. Fails only when an anchor
 // update fails.
+class PremieresEntrees;
 [[nodiscard]] bool selecttransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
                                     EtatAncrage& etat, std::string_view forme, const std::vector<std::uint32_t>& occ1,
-                                    std::uint32_t nb1);
+                                    std::uint32_t nb1, PremieresEntrees* premieres = nullptr);
 // "ok" when every in-order pair lies in the band of the whole bitext
 // (`debut`, `fin`), "diag" at the first that does not; nothing when the
 // lengths differ.
@@ -131,13 +133,51 @@ PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<st
 
 // --- Anchor candidate updates ---------------------------------------------------------------
 
+// The entry of "index1" that a search by a text-1 segment's key finds (the
+// first under that key), by segment number, read once for a series of
+// anchor updates that nothing else interleaves with changes of the index or
+// of its records: the pairings propose hundreds of thousands of pairs, most
+// of them again and again, each of which would otherwise cost a key search,
+// a record decoded and a record written. The records are decoded when first
+// asked for and kept here as the updates change them; `enregistrer` writes
+// the changed ones back, and must come before anything else reads them.
+class PremieresEntrees {
+ public:
+  PremieresEntrees(store::Store& s, store::Index& al1);
+  PremieresEntrees(const PremieresEntrees&) = delete;
+  PremieresEntrees& operator=(const PremieresEntrees&) = delete;
+
+  // The record under segment i's first entry, read on first request.
+  struct Entree {
+    store::Ref ref;
+    cellal a;
+    bool lue = false;
+    bool changee = false;
+  };
+  [[nodiscard]] Entree* chercher(std::uint32_t i);
+  // The entry just made, with its record, for a key that had none.
+  void ajouter(std::uint32_t i, store::Ref r, const cellal& a);
+  // Segment i's record was changed in its entry.
+  void changee(std::uint32_t i);
+  // Writes back the records changed since the last call.
+  void enregistrer();
+
+ private:
+  store::Store& s_;
+  std::vector<Entree> entrees_;  // by segment number; a null ref for no entry
+  std::vector<std::uint32_t> changees_;
+};
+
 // Records the pairs (l1[k], l2[k]) in the anchor store: a new pair becomes a
 // candidate of count 1, a repeated pair gains a count, another text-2 segment
 // for the same text-1 segment makes a conflict, protected anchors never
 // change. False when the lengths differ (after the common part) or a
-// segment has no position.
+// segment has no position. With `premieres` (read from etat.treeal1 and
+// kept by the updates), the pairs are found and changed in it, and reach
+// the anchor store at its next `enregistrer`.
 [[nodiscard]] bool majprealign(EtatFondation& g, const Textes& textes, const EtatAncrage& etat,
-                               const std::vector<std::uint32_t>& l1, const std::vector<std::uint32_t>& l2);
+                               const std::vector<std::uint32_t>& l1, const std::vector<std::uint32_t>& l2,
+                               PremieresEntrees* premieres = nullptr);
 // Removes the candidate ref of text-1 segment i (key and record); nothing
 // for a protected anchor (count 0).
 void deleteancrage(EtatFondation& g, std::uint32_t i, store::Index& index, store::Ref ref, std::uint32_t count);
