@@ -45,10 +45,28 @@ struct NonAlignes {
 [[nodiscard]] bool alignementDesPhrases(EtatFondation& g, const Textes& textes, const ParametresAlignement& p,
                                         PoidsLexical* poids = nullptr, NonAlignes* nonAlignes = nullptr);
 
+// What the statistics of the links read of every segment of both texts:
+// its characters and its word tokens, by number, from the entry that a
+// lookup of the number in its text's number index finds.
+struct ComptesSegments {
+  struct Compte {
+    std::uint64_t car = 0;
+    std::uint64_t tok = 0;
+    bool lu = false;  // the index holds the number
+  };
+  std::vector<Compte> texte[2];
+};
+
+// The segment lengths of the search and the counts of the statistics, in
+// one read of every segment record.
+std::pair<LongueursSegments, ComptesSegments> lireSegments(EtatFondation& g, const Textes& textes);
+
 // The search and the backtrace of alignementDesPhrases, without the
-// statistics of the links and the report.
+// statistics of the links and the report. `comptes`, when given, receives
+// what the statistics read of the segments, taken in the same read as the
+// lengths of the search.
 [[nodiscard]] bool aligner(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
-                           PoidsLexical* poids = nullptr);
+                           PoidsLexical* poids = nullptr, ComptesSegments* comptes = nullptr);
 
 // ---------------------------------------------------------------------------
 // The anchor walk.
@@ -206,6 +224,9 @@ void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector
 // ratios in characters and tokens of the links whose text-1 side has
 // characters and tokens; "NbSegAl" instead when no link counts.
 [[nodiscard]] bool calcstatsaligne(EtatFondation& g, const Textes& textes);
+// The same with the segments' counts read before from the segment stores,
+// which are still open as they were.
+[[nodiscard]] bool calcstatsaligne(EtatFondation& g, const Textes& textes, const ComptesSegments& comptes);
 
 // Appends the dated report of the run to "results.log" (lines ended by
 // CR LF) and shows its core on the screen. Always succeeds.

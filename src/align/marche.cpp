@@ -310,7 +310,7 @@ FinMarche maximisation(EtatFondation& g, const Textes& textes, const ParametresA
 }
 
 bool aligner(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat,
-             PoidsLexical* poids) {
+             PoidsLexical* poids, ComptesSegments* comptes) {
   // "Normale.dat" is left as found: open when the caller had it open.
   const bool normaleOuverte = g.stores.isOpen(selRepNormale);
   if (!normaleOuverte) {
@@ -338,7 +338,15 @@ bool aligner(EtatFondation& g, const Textes& textes, const ParametresAlignement&
   FinMarche marche;
   bool ok = false;
   {
-    RechercheIntervalle recherche(g, textes, p, etat, poids);
+    // The statistics read the segments' counts in the same pass.
+    std::pair<LongueursSegments, ComptesSegments> lus;
+    if (comptes) {
+      lus = lireSegments(g, textes);
+      *comptes = std::move(lus.second);
+    } else {
+      lus.first = lireLongueursSegments(g, textes);
+    }
+    RechercheIntervalle recherche(g, textes, p, etat, std::move(lus.first), poids);
     marche = maximisation(g, textes, p, etat, recherche);
   }
   ok = estimation(g, textes, p, etat);
@@ -364,10 +372,11 @@ bool alignementDesPhrases(EtatFondation& g, const Textes& textes, const Parametr
     return false;
   }
   EtatAlignement etat;
-  const bool aligne = aligner(g, textes, p, etat, poids);
+  ComptesSegments comptes;
+  const bool aligne = aligner(g, textes, p, etat, poids, &comptes);
   if (nonAlignes) *nonAlignes = {etat.nonAlignes1, etat.nonAlignes2};
   if (!aligne) return false;
-  if (!calcstatsaligne(g, textes)) return false;
+  if (!calcstatsaligne(g, textes, comptes)) return false;
   majresultatslog(g);
   g.stores.flush(selStats);
   return true;

@@ -26,12 +26,7 @@ void publierResultats(EtatFondation& g) {
   }
 }
 
-// What the length ratios read of a segment: its characters and its word
-// tokens (the types of its word tokens, one per token).
-struct Compte {
-  std::uint64_t car = 0;
-  std::uint64_t tok = 0;
-};
+using Compte = ComptesSegments::Compte;
 
 // The fifth and seventh fields of a segment record, read without building
 // its tokens.
@@ -50,16 +45,23 @@ Compte compteSegment(const store::Store& s, store::Ref ref) {
 }
 
 // The sum over the segments of one side of a link; 0 and 0 for a side
-// without segments, or whose segments the store does not hold.
+// without segments, or whose segments the store does not hold. From the
+// counts read before when given (`table`), else from the store.
 Compte compteCote(EtatFondation& g, std::string_view selecteur, store::Index* index,
-                  const std::vector<std::uint32_t>& segs) {
+                  const std::vector<Compte>* table, const std::vector<std::uint32_t>& segs) {
   Compte total;
   if (index == nullptr || !g.stores.isOpen(selecteur)) return total;
   const store::Store& s = g.stores.get(selecteur);
   for (std::uint32_t n : segs) {
-    const auto ref = index->search(num_key(n, 8));
-    if (!ref) continue;
-    const Compte c = compteSegment(s, *ref);
+    Compte c;
+    if (table) {
+      if (n >= table->size() || !(*table)[n].lu) continue;
+      c = (*table)[n];
+    } else {
+      const auto ref = index->search(num_key(n, 8));
+      if (!ref) continue;
+      c = compteSegment(s, *ref);
+    }
     total.car += c.car;
     total.tok += c.tok;
   }
@@ -78,7 +80,9 @@ std::optional<double> reel(const std::string& texte) {
 
 }  // namespace
 
-bool calcstatsaligne(EtatFondation& g, const Textes& textes) {
+namespace {
+
+bool statistiques(EtatFondation& g, const Textes& textes, const ComptesSegments* lus) {
   db_ferme(g, selAlignement);
   if (!ouvreInFile(g, nomAlignement, selAlignement)) return false;
   store::Store& s = g.stores.get(selAlignement);
@@ -87,8 +91,10 @@ bool calcstatsaligne(EtatFondation& g, const Textes& textes) {
   for (auto r = s.first(""); r; r = s.next(*r)) {
     ++liens;
     const cellal a = s.read<cellal>(*r);
-    const Compte c1 = compteCote(g, textes[0].dbsegment, textes[0].treesegnum, a.segs1);
-    const Compte c2 = compteCote(g, textes[1].dbsegment, textes[1].treesegnum, a.segs2);
+    const Compte c1 =
+        compteCote(g, textes[0].dbsegment, textes[0].treesegnum, lus ? &lus->texte[0] : nullptr, a.segs1);
+    const Compte c2 =
+        compteCote(g, textes[1].dbsegment, textes[1].treesegnum, lus ? &lus->texte[1] : nullptr, a.segs2);
     // Only a link whose text-1 side has words gives ratios.
     if (c1.tok == 0 || c1.car == 0) continue;
     ++comptes;
@@ -117,6 +123,14 @@ bool calcstatsaligne(EtatFondation& g, const Textes& textes) {
   }
   db_ferme(g, selAlignement);
   return true;
+}
+
+}  // namespace
+
+bool calcstatsaligne(EtatFondation& g, const Textes& textes) { return statistiques(g, textes, nullptr); }
+
+bool calcstatsaligne(EtatFondation& g, const Textes& textes, const ComptesSegments& comptes) {
+  return statistiques(g, textes, &comptes);
 }
 
 void majresultatslog(EtatFondation& g) {

@@ -45,6 +45,37 @@ TEST_F(StatistiquesTest, RatiosOfTheCountedLinks) {
   EXPECT_DOUBLE_EQ(*stat("VarRappLongMots"), (1.0 + 25.0 / 9 + 49.0 / 9) / 4 - 1.25 * 1.25);
 }
 
+// The counts that the search's read of the segments hands to the
+// statistics give what the store gives: the first entry under a repeated
+// number, nothing for a number the index does not hold or only under a key
+// that a lookup by number never asks for, and every statistic the same.
+TEST_F(StatistiquesTest, CountsReadWithTheLengthsGiveWhatTheStoreGives) {
+  texte(1, {10, 20, 30, 40, 50});
+  texte(2, {10, 20, 30, 40});
+  store::Store& s1 = g.stores.get("dbsegment1");
+  const store::Ref quatre = *textes[0].treesegnum->search(cleNumSegment(4));
+  textes[0].treesegnum->insert(cleNumSegment(2), quatre);  // after segment 2's own entry
+  ASSERT_TRUE(textes[0].treesegnum->erase(cleNumSegment(5), *textes[0].treesegnum->search(cleNumSegment(5))));
+  textes[0].treesegnum->insert("5", quatre);
+  store({{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{3, 5}, {3}}, {{9}, {4}}, {{6}, {5}}});
+  (void)s1;
+  const auto lus = lireSegments(g, textes);
+  EXPECT_EQ(lus.second.texte[0][2].car, 20u);
+  EXPECT_FALSE(lus.second.texte[0][5].lu);
+  EXPECT_EQ(lus.first.segment(1, 5).nbcar, 40u);  // the lengths take any key that reads as a number
+  std::vector<std::optional<double>> parRecherche, parLecture;
+  for (bool lecture : {false, true}) {
+    ASSERT_TRUE(lecture ? calcstatsaligne(g, textes, lus.second) : calcstatsaligne(g, textes));
+    auto& v = lecture ? parLecture : parRecherche;
+    for (const char* nom : {"MoyRappLongCar", "VarRappLongCar", "MoyRappLongMots", "VarRappLongMots"})
+      v.push_back(stat(nom));
+    v.push_back(statInt("NbAl"));
+  }
+  EXPECT_EQ(parLecture, parRecherche);
+  // Links 1 to 3 count, the 3,5 side with segment 3 alone: 1, 1, 30/30.
+  EXPECT_DOUBLE_EQ(*parRecherche[0], 1.0);
+}
+
 TEST_F(StatistiquesTest, StartAndEndLinksAloneCountNoLink) {
   texte(1, {});
   texte(2, {});
