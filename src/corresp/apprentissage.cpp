@@ -103,6 +103,7 @@ std::optional<std::vector<Cooc>> planifierPaires(EtatFondation& g, EtatCorresp& 
   store::Store& cs = g.stores.get(kDbParamCorrCooc);
   store::Index& index = *etat.treedbparamcorrcooc;
   std::vector<Cooc> out;
+  out.reserve(c1.size() * c2.size());
   const std::int64_t l1 = static_cast<std::int64_t>(c1.size()), l2 = static_cast<std::int64_t>(c2.size());
   std::string cle;
   for (std::int64_t p1 = 0; p1 < l1; ++p1) {

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cognates/dcognat.h"
+#include "corresp/codescorr.h"
 #include "corresp/extraction.h"
 #include "corresp/paramcorr.h"
 #include "foundation/log.h"
@@ -124,6 +127,70 @@ bool majp0(EtatFondation& g, std::uint32_t n, std::uint32_t count, std::string_v
   return true;
 }
 
+namespace {
+
+// The occurrence counts of the codes of one side, read once before the walk
+// asks for two codes per pair record. Codes are given one after another
+// from "$$$", so a table by code number is small; a side whose codes do not
+// fit one (a store that is not what the learning writes) is searched in its
+// index as each record asks. Either way a code's count is that of the first
+// entry of its index, which a search finds.
+class ComptesDesCodes {
+ public:
+  ComptesDesCodes(const store::Store& pc, store::Index& codes) : pc_(pc), codes_(codes) {
+    const std::size_t borne = 4 * codes.size() + 65536;
+    try {
+      for (std::optional<store::Ref> r = codes.first(); r; r = codes.next()) {
+        const std::optional<std::pair<std::string, store::Ref>> entree = codes.current();
+        const std::optional<std::size_t> n = entree ? numero(entree->first) : std::nullopt;
+        if (!n || *n >= borne) {
+          table_.clear();
+          return;
+        }
+        if (*n >= table_.size()) table_.resize(*n + 1, kAbsent);
+        if (table_[*n] == kAbsent) table_[*n] = pc.read<cellocc>(*r).count;
+      }
+    } catch (const store::StoreError&) {
+      table_.clear();
+      return;
+    }
+    dense_ = true;
+  }
+
+  std::optional<std::uint32_t> compte(std::string_view code) const {
+    if (dense_) {
+      // A code the table lacks is in no entry of the index.
+      const std::optional<std::size_t> n = numero(code);
+      if (n && *n < table_.size() && table_[*n] != kAbsent) return static_cast<std::uint32_t>(table_[*n]);
+      if (n) return std::nullopt;
+    }
+    std::optional<store::Ref> r = codes_.search(code);
+    if (!r) return std::nullopt;
+    return pc_.read<cellocc>(*r).count;
+  }
+
+ private:
+  static constexpr std::uint64_t kAbsent = ~std::uint64_t{0};
+  // The rank of a three-byte code among the codes a counter gives.
+  static std::optional<std::size_t> numero(std::string_view code) {
+    if (code.size() != 3) return std::nullopt;
+    std::size_t n = 0;
+    for (char c : code) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < kCodeMin) return std::nullopt;
+      n = n * (kCodeMax - kCodeMin + 1u) + (b - kCodeMin);
+    }
+    return n;
+  }
+
+  const store::Store& pc_;
+  store::Index& codes_;
+  std::vector<std::uint64_t> table_;
+  bool dense_ = false;
+};
+
+}  // namespace
+
 bool calcP0(EtatFondation& g, EtatCorresp& etat) {
   if (!g.stores.isOpen(kDbParamCorr)) return false;
   etat.modifdbparamcorr = true;
@@ -131,11 +198,17 @@ bool calcP0(EtatFondation& g, EtatCorresp& etat) {
   if (etat.treedbparamcorrcode1 && etat.treedbparamcorrcode2 && etat.treedbparamcorrcooc && etat.nbbin &&
       g.stores.isOpen(kDbParamCorrCooc)) {
     store::Store& cooc = g.stores.get(kDbParamCorrCooc);
+    const store::Store& pc = g.stores.get(kDbParamCorr);
+    const ComptesDesCodes comptes1(pc, *etat.treedbparamcorrcode1), comptes2(pc, *etat.treedbparamcorrcode2);
     store::Index& ix = *etat.treedbparamcorrcooc;
     for (std::optional<store::Ref> r = ix.first(); r; r = ix.next()) {
       const std::string key = ix.current()->first;
-      const cellcooc c = cooc.read<cellcooc>(*r);
-      if (!majp0(g, *etat.nbbin, c.count, key, *r, *etat.treedbparamcorrcode1, *etat.treedbparamcorrcode2)) break;
+      if (key.size() < 3) break;
+      const std::optional<std::uint32_t> a = comptes1.compte(std::string_view(key).substr(0, 3));
+      const std::optional<std::uint32_t> b = comptes2.compte(std::string_view(key).substr(3));
+      if (!a || !b) break;
+      const std::uint32_t count = cooc.read<cellcooc>(*r).count;
+      cooc.replace(*r, cellcooc{count, moinslogp0(*etat.nbbin, *a, *b, count)});
     }
   }
   store::Store& pc = g.stores.get(kDbParamCorr);

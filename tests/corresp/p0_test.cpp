@@ -127,6 +127,32 @@ TEST_F(CorrespTest, PassageP0SurLaTable) {
   EXPECT_NE(ecran.find("Voulez-vous enregistrer les modifications ?"), std::string::npos);
 }
 
+// Codes that no counter gives (a store written by other means) are found in
+// their indexes all the same, as are the first of two entries of one code.
+TEST_F(CorrespTest, PassageP0AvecDesCodesHorsDuCompteur) {
+  ASSERT_TRUE(creerDbParamCorr(g, "pc.dat", "", "", "orth"));
+  ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "pc.dat"));
+  store::Store& pc = g.stores.get(kDbParamCorr);
+  store::Store& cooc = g.stores.get(kDbParamCorrCooc);
+  auto occ = [&](store::Index& codes, const std::string& code, std::uint32_t n) {
+    codes.insert(code, pc.insertEnd("", cellocc{n, code, {}}));
+  };
+  occ(*etat.treedbparamcorrcode1, "$$$", 3);
+  occ(*etat.treedbparamcorrcode1, "$$$", 7);  // a second entry: never found
+  occ(*etat.treedbparamcorrcode2, std::string("\x10\x10\x10"), 2);
+  occ(*etat.treedbparamcorrcode2, "$$%", 2);
+  const store::Ref r1 = cooc.insertEnd("", cellcooc{2, -1.0});
+  etat.treedbparamcorrcooc->insert(std::string("$$$\x10\x10\x10"), r1);
+  const store::Ref r2 = cooc.insertEnd("", cellcooc{2, -1.0});
+  etat.treedbparamcorrcooc->insert("$$$$$%", r2);
+  etat.nbbin = 10;
+  ASSERT_TRUE(calcP0(g, etat));
+  EXPECT_NEAR(cooc.read<cellcooc>(r1).moinslogp0, -std::log10(3.0 / 45.0), 1e-9);
+  EXPECT_NEAR(cooc.read<cellcooc>(r2).moinslogp0, -std::log10(3.0 / 45.0), 1e-9);
+  g.io.setKeyboardText("n\n");
+  ASSERT_TRUE(fermerDbParamCorr(g, etat, "pc.dat"));
+}
+
 TEST_F(CorrespTest, PassageP0SurUneTableVide) {
   ASSERT_TRUE(creerDbParamCorr(g, "pc.dat", "", "", "orth"));
   ASSERT_TRUE(ouvrirDbParamCorr(g, etat, "pc.dat"));
