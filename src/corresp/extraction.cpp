@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "cognates/dcognat.h"
 #include "corresp/codescorr.h"
@@ -126,44 +128,107 @@ struct Ids {
   }
 };
 
-// What the "PCP" score reads of a token, read once for all its pairs: its
-// code and its word. A token of a text never re-coded carries no code: a
-// learnt key gets its code from the store here, as a re-coding would give it.
-struct VuePCP {
-  std::string code;
-  std::string_view mot;
+// What the "PCP" score reads of the tokens of one side, read once for all
+// their pairs: each token's kind, and each kind's code and word. Tokens of
+// one kind (one code, or one key, and one word: a word repeated in a
+// sentence) score alike but for their positions, so the pair record and the
+// cognate class of two kinds are looked up once. A token of a text never
+// re-coded carries no code: a learnt key gets its code from the store here,
+// as a re-coding would give it.
+struct VuesPCP {
+  std::vector<std::uint32_t> sorte;   // of each token
+  std::vector<std::string> code;      // of each kind
+  std::vector<std::string_view> mot;  // of each kind
 };
 
-void lireVues(EtatFondation& g, const EtatCorresp& etat, store::Index* cles, const listetoken& tokens,
-              std::vector<VuePCP>& vues) {
-  const bool codes = cles != nullptr && g.stores.isOpen(kDbParamCorr);
-  vues.resize(tokens.size());
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    const Token& t = tokens[k];
-    vues[k].code.assign(tag_valeur(t, "aaa"));
-    if (vues[k].code.empty() && codes) vues[k].code = token_code(g, etat, *cles, t).value_or(std::string());
-    vues[k].mot = tag_valeur2(t, "pivot", "orth");
+void lireVues(EtatFondation& g, const EtatCorresp& etat, store::Index* cles, const listetoken& tokens, VuesPCP& v) {
+  static const listechaine vide;
+  const store::Store* pc = cles != nullptr && g.stores.isOpen(kDbParamCorr) ? &g.stores.get(kDbParamCorr) : nullptr;
+  const bool codes = pc != nullptr;
+  const listechaine& attrs = etat.listetagcleindex ? *etat.listetagcleindex : vide;
+  struct Lu {
+    std::string_view aaa, mot;
+    std::string cle;  // only when the token carries no code
+  };
+  thread_local std::vector<Lu> lus;
+  thread_local std::vector<std::uint32_t> ordre;
+  const std::size_t n = tokens.size();
+  lus.resize(n);
+  ordre.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    Lu& l = lus[k];
+    l.aaa = tag_valeur(tokens[k], "aaa");
+    l.mot = tag_valeur2(tokens[k], "pivot", "orth");
+    l.cle.clear();
+    if (l.aaa.empty() && codes) l.cle = token_cle(attrs, tokens[k]);
+    ordre[k] = static_cast<std::uint32_t>(k);
+  }
+  const auto avant = [](const Lu& x, const Lu& y) {
+    return std::tie(x.aaa, x.cle, x.mot) < std::tie(y.aaa, y.cle, y.mot);
+  };
+  std::sort(ordre.begin(), ordre.end(), [&](std::uint32_t x, std::uint32_t y) { return avant(lus[x], lus[y]); });
+  v.sorte.resize(n);
+  v.code.clear();
+  v.mot.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Lu& l = lus[ordre[i]];
+    if (i == 0 || avant(lus[ordre[i - 1]], l)) {
+      std::string code(l.aaa);
+      if (code.empty() && codes)
+        if (std::optional<OccTrouvee> o = chercheOcc(*pc, *cles, l.cle))
+          code = std::move(o->occ.code);
+      v.code.push_back(std::move(code));
+      v.mot.push_back(l.mot);
+    }
+    v.sorte[ordre[i]] = static_cast<std::uint32_t>(v.code.size() - 1);
   }
 }
 
+// The part of the "PCP" score of two kinds that does not hang on positions
+// (P0 value and cognate weight), worked out at the first pair that needs it.
+struct BasesPCP {
+  std::vector<double> valeur;
+  std::vector<char> etat;  // 0 not yet, 1 no cognate weight, 2 valeur
+  std::size_t largeur = 0;
+  void preparer(std::size_t sortes1, std::size_t sortes2) {
+    largeur = sortes2;
+    valeur.resize(sortes1 * sortes2);
+    etat.assign(sortes1 * sortes2, 0);
+  }
+};
+
 // valeurindice in mode "PCP" on the views of two tokens.
-double scorePCP(EtatFondation& g, const EtatCorresp& etat, const VuePCP& v1, std::uint32_t pos1, std::uint32_t len1,
-                const VuePCP& v2, std::uint32_t pos2, std::uint32_t len2, std::string& cle) {
+// cooc: the co-occurrence store with its index, or none.
+double scorePCP(const store::Store* cooc, const EtatCorresp& etat, const VuesPCP& v1, std::uint32_t a,
+                std::uint32_t len1, const VuesPCP& v2, std::uint32_t b, std::uint32_t len2, BasesPCP& bases,
+                std::string& cle) {
+  const std::uint32_t pos1 = a + 1, pos2 = b + 1;
   const double ecart = pos1 > pos2 ? pos1 - pos2 : pos2 - pos1;
   const double somme = static_cast<double>(len1) + static_cast<double>(len2);
   const double d = somme > 0.0 ? 2.0 * ecart / somme : ecart > 0.0 ? kSeuilPosition : 0.0;
-  const std::optional<double>& cog = etat.scascognat[casCognat(v1.mot, v2.mot)];
   const std::optional<double>& posi = d >= kSeuilPosition ? etat.spos1 : etat.spos2;
-  if (!cog || !posi) return 0.0;
-  // A token without a code has no pair record: its key was never learnt.
-  double p0 = 0.0;
-  if (etat.treedbparamcorrcooc != nullptr && !v1.code.empty() && !v2.code.empty() &&
-      g.stores.isOpen(kDbParamCorrCooc)) {
-    cle.assign(v1.code).append(v2.code);
-    if (std::optional<store::Ref> ref = etat.treedbparamcorrcooc->search(cle))
-      p0 = g.stores.get(kDbParamCorrCooc).read<cellcooc>(*ref).moinslogp0;
+  if (!posi) return 0.0;
+  const std::uint32_t s1 = v1.sorte[a], s2 = v2.sorte[b];
+  const std::size_t i = s1 * bases.largeur + s2;
+  if (bases.etat[i] == 0) {
+    const std::optional<double>& cog = etat.scascognat[casCognat(v1.mot[s1], v2.mot[s2])];
+    bases.etat[i] = 1;
+    if (cog) {
+      // A token without a code has no pair record: its key was never learnt.
+      double p0 = 0.0;
+      const std::string& c1 = v1.code[s1];
+      const std::string& c2 = v2.code[s2];
+      if (cooc != nullptr && !c1.empty() && !c2.empty()) {
+        cle.assign(c1).append(c2);
+        if (std::optional<store::Ref> ref = etat.treedbparamcorrcooc->search(cle))
+          p0 = cooc->read<cellcooc>(*ref).moinslogp0;
+      }
+      bases.valeur[i] = p0 + *cog;
+      bases.etat[i] = 2;
+    }
   }
-  return (p0 + *cog) + *posi;
+  if (bases.etat[i] != 2) return 0.0;
+  return bases.valeur[i] + *posi;
 }
 
 struct Paire {
@@ -202,14 +267,19 @@ bool extraire(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp
   thread_local std::vector<char> pris1, pris2;
   ids1.lire(tokens1);
   ids2.lire(tokens2);
-  thread_local std::vector<VuePCP> vues1, vues2;
+  thread_local VuesPCP vues1, vues2;
+  thread_local BasesPCP bases;
   thread_local std::string cleCooc;
   const bool cognat = mode == "cognat";
   const bool pcp = mode == "PCP";
   if (pcp) {
     lireVues(g, etat, etat.treedbparamcorr1, tokens1, vues1);
     lireVues(g, etat, etat.treedbparamcorr2, tokens2, vues2);
+    bases.preparer(vues1.code.size(), vues2.code.size());
   }
+  const store::Store* cooc = pcp && etat.treedbparamcorrcooc != nullptr && g.stores.isOpen(kDbParamCorrCooc)
+                                 ? &g.stores.get(kDbParamCorrCooc)
+                                 : nullptr;
   if (cognat) {
     formes1.resize(tokens1.size());
     formes2.resize(tokens2.size());
@@ -226,7 +296,7 @@ bool extraire(EtatFondation& g, const ParametresAlignement& p, const EtatCorresp
   for (std::uint32_t a = 0; a < tokens1.size(); ++a) {
     for (std::uint32_t b = 0; b < tokens2.size(); ++b) {
       const double s = cognat ? cognatCM(p, formes1[a], formes2[b]).value_or(0.0)
-                       : pcp  ? scorePCP(g, etat, vues1[a], a + 1, len1, vues2[b], b + 1, len2, cleCooc)
+                       : pcp  ? scorePCP(cooc, etat, vues1, a, len1, vues2, b, len2, bases, cleCooc)
                               : valeurindice(g, p, etat, mode, tokens1[a], a + 1, len1, tokens2[b], b + 1, len2);
       const Paire paire{cleScore(s), ordre++, s, a, b};
       (paire.cle > zero ? hauts : paire.cle < zero ? bas : paires).push_back(paire);

@@ -116,12 +116,22 @@ listeindco extractionParDefinition(EtatFondation& g, const ParametresAlignement&
 }
 
 TEST_F(ExtractionTest, ExtractionAndItsScoreSumAgreeWithTheDefinition) {
-  // Words alike and not, numbers, repeated ids and missing ones, in both
-  // modes, including negative and tiny scores among the zeros.
+  // Words alike and not, numbers, repeated words, ids repeated and missing,
+  // in both modes, including negative and tiny scores among the zeros; the
+  // words carry codes (a word under two codes, or none, now and then) and
+  // some pairs of codes have a P0 value.
   const char* formes[] = {"table", "tables", "2006", "gouvernement", "government", "de", "la", "nation", "nacion", "x"};
   etat.scascognat = {-0.25, 0.00001, 2.0, 3.0};
   etat.spos1 = 0.0;
   etat.spos2 = 0.5;
+  ASSERT_TRUE(cree(g, "cooc", "dbparamcorrcooc", Place::in_ems));
+  store::Store& cooc = g.stores.get("dbparamcorrcooc");
+  store::Index& ix = cooc.createIndex("indexcooc", 6, 4);
+  const auto code = [](std::uint32_t forme) { return std::string("$$").append(1, static_cast<char>('A' + forme)); };
+  for (std::uint32_t a = 0; a < 11; ++a)
+    for (std::uint32_t b = 0; b < 11; ++b)
+      if ((a * 7 + b) % 3 == 0) ix.insert(code(a) + code(b), cooc.insertEnd("", cellcooc{1, 0.125 * (a + b) - 1.0}));
+  etat.treedbparamcorrcooc = &ix;
   std::uint32_t graine = 99;
   auto hasard = [&graine](std::uint32_t n) {
     graine = graine * 1103515245u + 12345u;
@@ -133,9 +143,12 @@ TEST_F(ExtractionTest, ExtractionAndItsScoreSumAgreeWithTheDefinition) {
       const std::uint32_t n = hasard(9);
       for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t r = hasard(12);
+        const std::uint32_t f = hasard(10);
         std::string id = std::to_string(hasard(7));
-        if (r == 11) t->push_back(Token{{"orth", formes[hasard(10)]}});
-        else t->push_back(Token{{"orth", formes[hasard(10)]}, {"id", id}});
+        const std::string c = r == 9 ? code(10) : code(f);
+        if (r == 11) t->push_back(Token{{"orth", formes[f]}});
+        else if (r == 10) t->push_back(Token{{"orth", formes[f]}, {"id", id}});
+        else t->push_back(Token{{"orth", formes[f]}, {"id", id}, {"aaa", c}});
       }
     }
     for (const char* mode : {"cognat", "PCP"}) {
@@ -148,6 +161,8 @@ TEST_F(ExtractionTest, ExtractionAndItsScoreSumAgreeWithTheDefinition) {
       ASSERT_EQ(sommeCorresp(g, p, etat, mode, t1, l1, t2, l2), somme);
     }
   }
+  etat.treedbparamcorrcooc = nullptr;
+  db_ferme(g, "dbparamcorrcooc");
   // Sides too long to score: nothing, and the log says so.
   const listetoken longs(101, mot("a", "table"));
   EXPECT_EQ(sommeCorresp(g, p, etat, "cognat", longs, 101, longs, 100), 0.0);
