@@ -1,6 +1,7 @@
 #include "document/enregistrement.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <functional>
 #include <string_view>
@@ -56,6 +57,19 @@ struct TypesEnCours {
         if (types[t].key == key) return t;
       }
     }
+  }
+
+  // Asks for the place of key's hash, and for the type it likely names once
+  // that place is at hand, to be fetched from memory ahead of the lookup:
+  // the forms of a sentence are looked up together, their fetches overlapping.
+  void prechargerPlace(std::uint64_t h) const {
+    if (!table_.empty()) __builtin_prefetch(&table_[h & masque_]);
+  }
+  void prechargerType(std::uint64_t h) const {
+    if (table_.empty()) return;
+    const std::uint64_t c = table_[h & masque_];
+    if (c != 0 && static_cast<std::uint32_t>(c >> 32) == static_cast<std::uint32_t>(h >> 32))
+      __builtin_prefetch(&types[static_cast<std::uint32_t>(c) - 1]);
   }
 
   std::uint32_t ajouter(Type t, std::uint64_t h) {
@@ -144,8 +158,7 @@ celltoken versRecord(const TypesEnCours::Type& t) {
 // The slot of the type of `key`: from memory, else from the store (a type
 // recorded before these types were started), else a new type.
 std::uint32_t typeDeCle(EtatFondation& g, EtatEntree& etat, TypesEnCours& types, std::string_view forme,
-                        std::string_view key) {
-  const std::uint64_t h = TypesEnCours::hacher(key);
+                        std::string_view key, std::uint64_t h) {
   if (std::optional<std::uint32_t> i = types.chercher(key, h)) return *i;
   store::Store& s = *types.store;
   exiger(etat.treetokkey && etat.treetokcode && etat.treetokforme, "the token store indexes are not set");
@@ -237,7 +250,7 @@ void inserermarquepreal(EtatEntree& etat, std::string_view forme) {
 
 store::Ref token_ref(EtatFondation& g, EtatEntree& etat, std::string_view forme, std::string_view key) {
   TypesEnCours& types = typesDe(etat, g.stores.get(kDbToken));
-  return types.types[typeDeCle(g, etat, types, forme, key)].ref;
+  return types.types[typeDeCle(g, etat, types, forme, key, TypesEnCours::hacher(key))].ref;
 }
 
 listeref majdbtoken(EtatFondation& g, EtatEntree& etat, const listetoken& tokens, std::uint32_t num) {
@@ -249,14 +262,40 @@ listeref majdbtoken(EtatFondation& g, EtatEntree& etat, const listetoken& tokens
   const listechaine& attributs = etat.listetagcleindex2 ? *etat.listetagcleindex2 : aucunAttribut;
   // The command line's index key is the form itself.
   const bool cleEstForme = attributs.size() == 1 && attributs.front() == "orth";
+  if (cleEstForme) {
+    // A few dozen forms at a time: a sentence's worth, and no more however
+    // long the sentence.
+    constexpr std::size_t kAvance = 32;
+    std::array<std::pair<std::string_view, std::uint64_t>, kAvance> formes;
+    for (auto t = tokens.begin(); t != tokens.end();) {
+      std::size_t n = 0;
+      for (; t != tokens.end() && n < kAvance; ++t) {
+        if (estBalise(*t)) continue;
+        if (!types) types = &typesDe(etat, g.stores.get(kDbToken));
+        const std::string_view forme = tag_valeur(*t, "orth");
+        const std::uint64_t h = TypesEnCours::hacher(forme);
+        types->prechargerPlace(h);
+        formes[n++] = {forme, h};
+      }
+      for (std::size_t k = 0; k < n; ++k) types->prechargerType(formes[k].second);
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto [forme, h] = formes[k];
+        inserermarquepreal(etat, forme);
+        std::uint32_t i = typeDeCle(g, etat, *types, forme, forme, h);
+        ajouterOccurrence(*types, i, forme, num);
+        refs.push_back(types->types[i].ref);
+      }
+    }
+    return refs;
+  }
   std::string buf;
   for (const Token& t : tokens) {
     if (estBalise(t)) continue;
     if (!types) types = &typesDe(etat, g.stores.get(kDbToken));
     std::string_view forme = tag_valeur(t, "orth");
-    std::string_view key = cleEstForme ? forme : cleDe(attributs, t, buf);
+    std::string_view key = cleDe(attributs, t, buf);
     inserermarquepreal(etat, forme);
-    std::uint32_t i = typeDeCle(g, etat, *types, forme, key);
+    std::uint32_t i = typeDeCle(g, etat, *types, forme, key, TypesEnCours::hacher(key));
     ajouterOccurrence(*types, i, forme, num);
     refs.push_back(types->types[i].ref);
   }
