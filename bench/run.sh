@@ -5,7 +5,8 @@
 # one sentence of 5 MB. Each run is asked for the duration of its steps
 # (BRIVEL_TIMINGS=1), and the steps that brivel.log reports are printed per
 # case. With a baseline binary, both are timed on every case, their runs
-# taking turns so that both meet the same load.
+# taking turns so that both meet the same load, and the steps of both are
+# printed side by side.
 # Not part of the test run.
 #
 #   bash bench/run.sh [--profile] [--keep]
@@ -121,16 +122,17 @@ segs_of() {
 }
 
 # One case: REP runs of each binary (taking turns), the fastest of each kept.
-# Sets new_wall new_cpu new_rss, old_* (when a baseline is given), seg1, seg2
-# and steps (of the fastest new run).
+# Sets new_wall new_cpu new_rss, old_* (when a baseline is given), seg1, seg2,
+# steps (of the fastest new run) and old_steps (of the fastest baseline run).
 run_case() {
   local name=$1 rep=$2 f1=$3 f2=$4 format=$5 i r w c m
-  new_wall="" old_wall=""
+  new_wall="" old_wall="" old_steps=""
   for ((i = 1; i <= rep; i++)); do
     if [ -n "$base" ]; then
       read -r w c m < <(run_once "$base" old "$name" "$i" "$f1" "$f2" "$format")
       if [ -z "$old_wall" ] || awk -v a="$w" -v b="$old_wall" 'BEGIN { exit !(a < b) }'; then
         old_wall=$w old_cpu=$c old_rss=$m
+        old_steps=$(steps_of "$work/run-$name-old-$i")
       fi
       [ "$keep" = 1 ] || rm -rf "$work/run-$name-old-$i"
     fi
@@ -154,9 +156,15 @@ row() {
   else
     rows+=("$(printf '%-18s %7s %7s | %7s %7s %6s' "$1" "$seg1" "$seg2" "$new_wall" "$new_cpu" "$new_rss")")
   fi
-  local r a l e
+  local r a l e r0 a0 l0 e0
   read -r r a l e <<<"$steps"
-  steprows+=("$(printf '%-18s %8s %8s %8s %8s %8s' "$1" "$r" "$a" "$l" "$e" "$new_wall")")
+  if [ -n "$base" ]; then
+    read -r r0 a0 l0 e0 <<<"$old_steps"
+    steprows+=("$(printf '%-18s | %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s' "$1" "$r0" "$a0" "$l0" "$e0" \
+      "$old_wall" "$r" "$a" "$l" "$e" "$new_wall")")
+  else
+    steprows+=("$(printf '%-18s %8s %8s %8s %8s %8s' "$1" "$r" "$a" "$l" "$e" "$new_wall")")
+  fi
 }
 
 declare -A wall rss
@@ -201,7 +209,13 @@ fi
 printf '%s\n' "${rows[@]}"
 echo
 echo "steps of the fastest run (wall s, from brivel.log; reading includes opening the stores):"
-printf '%-18s %8s %8s %8s %8s %8s\n' case read anchors align export whole
+if [ -n "$base" ]; then
+  printf '%-18s | %-39s | %-39s\n' "" "                before" "                after"
+  printf '%-18s | %7s %7s %7s %7s %7s | %7s %7s %7s %7s %7s\n' case read anchors align export whole \
+    read anchors align export whole
+else
+  printf '%-18s %8s %8s %8s %8s %8s\n' case read anchors align export whole
+fi
 printf '%s\n' "${steprows[@]}"
 echo
 set -- $longs
