@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -20,8 +19,6 @@ namespace brivel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool bienForme(const std::string& f) { return std::system(("xmllint --noout --nonet " + f + " 2>/dev/null").c_str()) == 0; }
 
 // The ids of one side (0 or 1) of a cesAlign export, in order.
 std::vector<std::string> idsDuCote(const std::string& ces, int cote) {
@@ -128,25 +125,16 @@ TEST(Documents, BadValuesAndOverwritesAreRefused) {
     std::vector<std::string> options;
     const char* ligne;
   } cas[] = {
-      {{"-export_documents", "xml"}, "brivel: -export_documents xml is not one of cesana|txs|cesana2|txt\n"},
-      {{"-export_per_document", "1"}, "brivel: -export_per_document 1 is not one of yes|no\n"},
+      {{"-export_documents", "xml"}, "-export_documents xml is not one of cesana|txs|cesana2|txt"},
+      {{"-export_per_document", "1"}, "-export_per_document 1 is not one of yes|no"},
       // l.txt with the suffix .en names the text itself.
       {{"-export_file", "l.txt", "-export_documents", "txt"},
-       "brivel: the segmented document l.en.txt would overwrite the input file l.en.txt\n"},
+       "the segmented document l.en.txt would overwrite the input file l.en.txt"},
   };
   for (const Cas& c : cas) {
     std::vector<std::string> args{"l.en.txt", "l.fr.txt"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const SplitRun r = runBrivelSplit(args);
-    EXPECT_EQ(r.status, kExitUsage) << c.ligne;
-    EXPECT_EQ(r.err, c.ligne);
-    fs::remove("out.txt");
-    fs::remove("err.txt");
-    // The refusal of an overwrite comes once the log is open: nothing else.
-    std::set<std::string> apres = contenu();
-    for (const char* f : {"brivel.log", "default.dat", "temp"}) apres.erase(f);
-    std::erase_if(apres, [](const std::string& f) { return f.starts_with("temp/"); });
-    EXPECT_EQ(apres, avant) << c.ligne;
+    attendreRefusApresLog(args, c.ligne, avant);
   }
   EXPECT_EQ(readFile("l.en.txt"), readFile(sourceDir() / "samples" / "lighthouse.en.txt"));
 }

@@ -4,6 +4,7 @@
 // the sample pair copied into the scratch folder, the listing of a folder,
 // and the check of a refused command line.
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -45,6 +46,29 @@ inline void attendreRefus(const std::vector<std::string>& args, const std::strin
   fs::remove("out.txt");
   fs::remove("err.txt");
   EXPECT_EQ(contenu(), avant) << ligne;
+}
+
+// A command line refused once the log is open, for a file of the run that
+// would take the place of another: exit 2, the one line "brivel: " + ligne
+// on standard error, and nothing but the log, default.dat and temp/ added to
+// the folder, which held `avant`.
+inline void attendreRefusApresLog(const std::vector<std::string>& args, const std::string& ligne,
+                                  const std::set<std::string>& avant) {
+  namespace fs = std::filesystem;
+  const SplitRun r = runBrivelSplit(args);
+  EXPECT_EQ(r.status, kExitUsage) << ligne;
+  EXPECT_EQ(r.err, "brivel: " + ligne + "\n");
+  fs::remove("out.txt");
+  fs::remove("err.txt");
+  std::set<std::string> apres = contenu();
+  for (const char* f : {"brivel.log", "default.dat", "temp"}) apres.erase(f);
+  std::erase_if(apres, [](const std::string& f) { return f.starts_with("temp/"); });
+  EXPECT_EQ(apres, avant) << ligne;
+}
+
+// Whether xmllint finds the file well formed.
+inline bool bienForme(const std::string& f) {
+  return std::system(("xmllint --noout --nonet " + f + " 2>/dev/null").c_str()) == 0;
 }
 
 inline std::size_t compter(const std::string& texte, const std::string& motif) {

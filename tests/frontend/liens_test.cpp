@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -23,10 +22,6 @@ namespace brivel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool bienForme(const std::string& f) {
-  return std::system(("xmllint --noout --nonet " + f + " 2>/dev/null").c_str()) == 0;
-}
 
 // The sentence of each token of a text read from xml: <w id> inside <s id>.
 std::map<std::string, std::string> phraseDesTokens(const std::string& xml) {
@@ -156,16 +151,7 @@ TEST(LiensDesMots, OverwritesAreRefused) {
   for (const Cas& c : cas) {
     std::vector<std::string> args{"l.en.txt", "l.fr.txt"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const SplitRun r = runBrivelSplit(args);
-    EXPECT_EQ(r.status, kExitUsage) << c.ligne;
-    EXPECT_EQ(r.err, "brivel: " + std::string(c.ligne) + "\n");
-    fs::remove("out.txt");
-    fs::remove("err.txt");
-    // The refusal of an overwrite comes once the log is open: nothing else.
-    std::set<std::string> apres = contenu();
-    for (const char* f : {"brivel.log", "default.dat", "temp"}) apres.erase(f);
-    std::erase_if(apres, [](const std::string& f) { return f.starts_with("temp/"); });
-    EXPECT_EQ(apres, avant) << c.ligne;
+    attendreRefusApresLog(args, c.ligne, avant);
   }
   EXPECT_EQ(readFile("l.en.txt"), readFile(sourceDir() / "samples" / "lighthouse.en.txt"));
   EXPECT_EQ(readFile("paires.txt"), "The bell rang.\nLa cloche sonna.\n");
