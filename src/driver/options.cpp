@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "foundation/tools.h"
 #include "foundation/unicode.h"
+#include "lexicon/regex.h"
 
 namespace brivel {
 
@@ -259,6 +262,34 @@ bool estMemoire(const std::vector<std::string>& tokens, const std::vector<std::s
   return !tokens.empty() && extensionDe(tokens[0]) == std::string(kFormatMemoire);
 }
 
+// Why a lexicon pattern is refused, compiled as the lexicon compiles it;
+// nothing when it is accepted ("<>" and nothing keep every word). The
+// lexicon compiles it only once the texts are aligned, where a faulty one
+// leaves the lexicon empty without a word.
+std::optional<std::string> refusMotif(std::string_view motif) {
+  if (motif.empty() || motif == "<>") return std::nullopt;
+  EtatLexique g;
+  g.dernieretat = 2;
+  const std::string corps = traiterDebutArret(g, motif, 1);
+  if (!construireAutomate1(g, corps, 1, 0))
+    return "does not compile: a group, class or token test left open, a lone final backslash, or counts too large "
+           "to unfold";
+  // A character outside a token test crosses no token: an automaton that
+  // never reaches the final state 0 recognises nothing.
+  std::vector<std::uint32_t> aVoir{1}, vus{1};
+  while (!aVoir.empty()) {
+    const std::uint32_t e = aVoir.back();
+    aVoir.pop_back();
+    if (e == 0) return std::nullopt;
+    for (const TransitTok& t : g.transittok)
+      if (t.source == e && std::find(vus.begin(), vus.end(), t.target) == vus.end()) {
+        vus.push_back(t.target);
+        aVoir.push_back(t.target);
+      }
+  }
+  return "recognises no token: every word is written inside a token test <...>";
+}
+
 // The options that do not go together, whatever the texts.
 std::optional<std::string> refusCombinaisons(const std::vector<std::string>& options);
 
@@ -355,6 +386,14 @@ std::optional<std::string> refusCombinaisons(const std::vector<std::string>& opt
       lireparam("", "-learn_corpus", options).empty())
     return "-lexicon yes needs -learn yes or -learn_corpus FILE: its words are the word correspondences learnt "
            "from the run's alignment";
+  for (const char* o : {"-lexicon_source", "-lexicon_target"}) {
+    if (std::find(options.begin(), options.end(), o) == options.end()) continue;
+    if (lireparam("no", "-lexicon", options) != "yes")
+      return std::string(o) + " needs -lexicon yes: its pattern picks the words the lexicon lists";
+    const std::string motif = lireparam("", o, options);
+    if (std::optional<std::string> pourquoi = refusMotif(motif))
+      return std::string(o) + " " + motif + " " + *pourquoi;
+  }
   return std::nullopt;
 }
 
@@ -508,6 +547,15 @@ std::optional<Reglages> lireLigneCommande(const std::vector<std::string>& tokens
   }
   if (!veriffiles(r.file1, r.file2, r.paramFile, r.anchorPointsFile, out, err)) return std::nullopt;
   if (!r.referenceFile.empty() && !veriffile(r.referenceFile, out, err)) return std::nullopt;
+  // The learning would only log that it cannot open the corpus, and the run
+  // end as if it had learnt from it.
+  if (!r.learnCorpus.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(r.learnCorpus, ec) || !std::ifstream(r.learnCorpus, std::ios::binary)) {
+      signaler(out, err, "brivel: -learn_corpus " + r.learnCorpus + " cannot be read: it names no readable file of line pairs");
+      return std::nullopt;
+    }
+  }
 
   // The files the names pair: those left out are named, and names that pair
   // nothing stop the set-up here rather than give an empty text.
@@ -571,6 +619,9 @@ void ecrireReglages(const Reglages& r, platform::TextWriter& out) {
   if (r.exportParDocument) out.line("Export per document : yes");
   if (!r.exportDocuments.empty()) out.line("Segmented documents : " + r.exportDocuments);
   if (r.ouiATout) out.line("Questions : answered yes");
+  if (r.learn == "yes" || !r.correspFile.empty() || !r.learnCorpus.empty())
+    out.line("Learning : " + r.learn + "   correspondence file : " + r.correspFile + "   line pairs : " +
+             r.learnCorpus);
   if (!r.exportLinks.empty()) out.line("Token links : " + r.exportLinks + "   format : cesalign");
   if (r.lexicon)
     out.line("Lexicon : source pattern : " + r.lexiconSource + "   target pattern : " + r.lexiconTarget);

@@ -201,6 +201,28 @@ TEST(RefusLigneCommande, Table) {
       {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_source", "<a>|<b>"}, nullptr},
       {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn_corpus", "p.txt"}, nullptr},
       {{"a.en.txt", "a.fr.txt", "-lexicon", "no"}, nullptr},
+      // The patterns pick the lexicon's words: nothing to pick without it,
+      // and one that does not compile would leave it empty.
+      {{"a.en.txt", "a.fr.txt", "-lexicon_source", "<N>"}, "-lexicon_source needs -lexicon yes: its pattern picks the words the lexicon lists"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "no", "-lexicon_target", "<>"},
+       "-lexicon_target needs -lexicon yes: its pattern picks the words the lexicon lists"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_source", "<>", "-lexicon_target", "<>"},
+       nullptr},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_target", "^<a>+(<b>|<c>){1,3}$"},
+       nullptr},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_source", "(<a>"},
+       "-lexicon_source (<a> does not compile: a group, class or token test left open, a lone "
+       "final backslash, or counts too large to unfold"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_target", "<orth="},
+       "-lexicon_target <orth= does not compile: a group, class or token test left open, a lone "
+       "final backslash, or counts too large to unfold"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_source", "garbage"},
+       "-lexicon_source garbage recognises no token: every word is written inside a token test <...>"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_target", "<a>x"},
+       "-lexicon_target <a>x recognises no token: every word is written inside a token test <...>"},
+      {{"a.en.txt", "a.fr.txt", "-lexicon", "yes", "-learn", "yes", "-lexicon_target", "<a>{999}"},
+       "-lexicon_target <a>{999} does not compile: a group, class or token test left open, a lone "
+       "final backslash, or counts too large to unfold"},
       {{"a.en.text", "a.fr.txt"},
        "the extension of a.en.text names no format brivel reads: give -format1 (txt|ces|html|dat|ttg|txs|xip|xml|tmx)"},
       {{"a.en.txt", "a.fr.docx"},

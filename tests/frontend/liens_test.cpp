@@ -157,6 +157,21 @@ TEST(LiensDesMots, OverwritesAreRefused) {
   EXPECT_EQ(readFile("paires.txt"), "The bell rang.\nLa cloche sonna.\n");
 }
 
+// A corpus of line pairs that cannot be read is refused before the texts
+// are: the learning would only log it, and the run end as if it had learnt.
+TEST(LiensDesMots, UnreadableCorpusIsRefused) {
+  ScratchDir dir;
+  copierExemple();
+  fs::create_directory("dossier");
+  const std::set<std::string> avant = contenu();
+  for (const char* corpus : {"none.txt", "dossier"})
+    attendreRefusApresLog({"l.en.txt", "l.fr.txt", "-learn_corpus", corpus},
+                          std::string("-learn_corpus ") + corpus +
+                              " cannot be read: it names no readable file of line pairs",
+                          avant);
+  EXPECT_FALSE(fs::exists("l.en-fr.cesalign"));
+}
+
 // A learning that extracts nothing leaves no token links: the run says so,
 // and ends non-zero, with the alignment written.
 TEST(LiensDesMots, NoCorrespondenceLearntIsAFailure) {

@@ -62,6 +62,12 @@ TEST(Echo, OptionLinesOnlyWhenGiven) {
       {[](Reglages& r) { r.exportParDocument = true; }, "Export per document : yes\n"},
       {[](Reglages& r) { r.exportDocuments = "txs"; }, "Segmented documents : txs\n"},
       {[](Reglages& r) { r.ouiATout = true; }, "Questions : answered yes\n"},
+      {[](Reglages& r) {
+         r.learn = "yes";
+         r.correspFile = "pc.dat";
+       },
+       "Learning : yes   correspondence file : pc.dat   line pairs : \n"},
+      {[](Reglages& r) { r.learnCorpus = "pairs.txt"; }, "Learning : no   correspondence file :    line pairs : pairs.txt\n"},
       {[](Reglages& r) { r.exportLinks = "l.tok.ces"; }, "Token links : l.tok.ces   format : cesalign\n"},
       {[](Reglages& r) {
          r.lexicon = true;
@@ -75,6 +81,7 @@ TEST(Echo, OptionLinesOnlyWhenGiven) {
     Reglages r;
     r.exportFile = "a.en-fr.cesalign";
     r.cognatePrealign = "no";
+    r.learn = "no";
     std::string sans, avec;
     platform::TextWriter w1, w2;
     w1.captureInto(&sans);
