@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,11 +59,12 @@ TEST(ShortStory, OneToTwoIsExactAndTheOmissionSpoilsOneBeadOnly) {
   EXPECT_EQ(sideIds(*ours, 1), ids(1, 25));
   EXPECT_EQ(sideIds(*ours, 2), ids(1, 25));
 
-  // The omitted sentence goes with one neighbour: an empty side always pays
-  // the highest length cost, which absorbing the sentence into the bead
-  // next to it never exceeds. Every other bead, the split one included, is
-  // the translator's: the anchors on both sides of the omission keep the
-  // path from shifting.
+  // The omitted sentence (75 characters) goes with one neighbour: the
+  // shipped store prices a sentence left alone at 2, a little more than the
+  // mismatch of absorbing it into the bead next to it; the books are aligned
+  // best at that price (see ExactWhenALoneSentenceCostsLess). Every other
+  // bead, the split one included, is the translator's: the anchors on both
+  // sides of the omission keep the path from shifting.
   const std::vector<Bead> gold = reference();
   std::vector<Bead> attendu1 = gold, attendu2 = gold;
   attendu1[12] = {ids(13, 14), ids(14, 14)};  // with the sentence before
@@ -85,6 +87,29 @@ TEST(ShortStory, OneToTwoIsExactAndTheOmissionSpoilsOneBeadOnly) {
   EXPECT_TRUE(memes(*ours, attendu1) || memes(*ours, attendu2)) << texte;
   const Scores s = score(*ours, gold);
   EXPECT_EQ(s.links.correct, gold.size() - 2) << texte;
+}
+
+// The same story with the English-French store but a sentence without
+// counterpart priced at 1: the omission stands alone and every bead is the
+// translator's. The shipped store keeps 2, where the five books lose less.
+TEST(ShortStory, ExactWhenALoneSentenceCostsLess) {
+  ScratchDir dir;
+  for (const char* f : {"kirkwall.en.txt", "kirkwall.fr.txt"})
+    fs::copy_file(sourceDir() / "tests" / "data" / "fixtures" / f, f);
+  const std::string outil = shellQuote((binaryDir() / "brivel-param").string());
+  const std::string source = shellQuote((sourceDir() / "param" / "param.en.fr.dat.txt").string());
+  ASSERT_EQ(std::system((outil + " seul.dat --from " + source + " --set DistanceCoteVide=1").c_str()), 0);
+  const RunResult r = runBrivel({"kirkwall.en.txt", "kirkwall.fr.txt", "-paramfile", "seul.dat"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string error;
+  const auto ours = readCesAlign(readFile("kirkwall.en-fr.cesalign"), error);
+  ASSERT_TRUE(ours) << error;
+  const std::vector<Bead> gold = reference();
+  ASSERT_EQ(ours->size(), gold.size());
+  for (std::size_t k = 0; k < gold.size(); ++k) {
+    EXPECT_EQ((*ours)[k].side1, gold[k].side1) << "bead " << k;
+    EXPECT_EQ((*ours)[k].side2, gold[k].side2) << "bead " << k;
+  }
 }
 
 }  // namespace
