@@ -6,11 +6,7 @@
 #include <random>
 #include <string>
 
-#include "align/aligne.h"
-#include "document/stores.h"
-#include "foundation/log.h"
-#include "foundation/wrappers.h"
-#include "support/parametres.h"
+#include "moteur.h"
 
 namespace {
 
@@ -32,27 +28,10 @@ LongueursSegments longueursSynthetiques() {
   return {std::move(t1), std::move(t2)};
 }
 
-struct Run {
-  EtatFondation g;
-  Textes textes = nouveauxTextes();
-  ParametresAlignement p;
-  EtatAlignement etat;
-  std::filesystem::path dossier;
-
+struct Run : bench::Moteur {
   Run() {
-    dossier = std::filesystem::temp_directory_path() / ("brivel-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dossier);
-    openLog(g, (dossier / "brivel.log").string());
-    test::parametresIntegres(p);
-    if (!creerRepNormale(g) || !db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems)) std::abort();
-    etat.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
     etat.debut = Debut{0, 0, "preal"};
     etat.fin = Fin{kTaille, kTaille};
-  }
-  ~Run() {
-    closeLog(g);
-    std::error_code ec;
-    std::filesystem::remove_all(dossier, ec);
   }
 
   // One interval as the staged interval search runs it: a cell every five
@@ -113,7 +92,6 @@ void BM_WriteCheminStore(benchmark::State& state) {
   Run run;
   const LongueursSegments L = longueursSynthetiques();
   run.chercher(L);
-  run.g.path = run.dossier.string() + "/";
   for (auto _ : state)
     if (!ecrireChemin(run.g, run.etat.chemin)) std::abort();
   state.counters["cells"] = static_cast<double>(run.etat.chemin.taille());
@@ -124,7 +102,6 @@ void BM_WriteCheminThroughAStore(benchmark::State& state) {
   Run run;
   const LongueursSegments L = longueursSynthetiques();
   run.chercher(L);
-  run.g.path = run.dossier.string() + "/";
   for (auto _ : state) {
     if (!cree(run.g, nomChemin, selChemin, Place::in_file)) std::abort();
     run.etat.chemin.ecrire(run.g.stores.get(selChemin));
@@ -138,7 +115,6 @@ BENCHMARK(BM_WriteCheminThroughAStore)->Unit(benchmark::kMillisecond);
 // a long interval without anchors leaves it.
 void BM_WriteCheminOfAWideBand(benchmark::State& state) {
   Run run;
-  run.g.path = run.dossier.string() + "/";
   constexpr std::uint32_t kLignes = 50000, kDemiBande = 100;
   for (std::uint32_t i = 0; i < kLignes; ++i)
     for (std::uint32_t j = i > kDemiBande ? i - kDemiBande : 0; j <= i + kDemiBande; ++j)

@@ -10,11 +10,7 @@
 #include <random>
 #include <string>
 
-#include "align/aligne.h"
-#include "document/stores.h"
-#include "foundation/log.h"
-#include "foundation/wrappers.h"
-#include "support/parametres.h"
+#include "moteur.h"
 
 namespace {
 
@@ -34,28 +30,10 @@ LongueursSegments longueurs(std::uint32_t n) {
   return {std::move(t1), std::move(t2)};
 }
 
-struct Run {
-  EtatFondation g;
-  Textes textes = nouveauxTextes();
-  ParametresAlignement p;
-  EtatAlignement etat;
-  std::filesystem::path dossier;
-
+struct Run : bench::Moteur {
   Run() {
-    dossier = std::filesystem::temp_directory_path() / ("brivel-bench-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dossier);
-    openLog(g, (dossier / "brivel.log").string());
-    g.path = dossier.string() + "/";
-    // The built-in values and the default store's widest interval.
-    test::parametresIntegres(p);
+    // The default store's widest interval.
     p.amplitudemaximum = 60000;
-    if (!creerRepNormale(g) || !db_opensafe(g, selRepNormale, nomRepNormale, Place::in_ems)) std::abort();
-    etat.treerepnormale = &g.stores.get(selRepNormale).openIndex(indexRepNormale);
-  }
-  ~Run() {
-    closeLog(g);
-    std::error_code ec;
-    std::filesystem::remove_all(dossier, ec);
   }
 
   // The walk's one interval, from the start sentinels to the end ones.
