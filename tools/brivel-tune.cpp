@@ -263,6 +263,8 @@ class Evaluateur {
         travail_(std::move(travail)), jobs_(jobs) {}
 
   const std::vector<Livre>& livres() const { return livres_; }
+  // Whether some run failed: its folder holds what it printed.
+  bool echecs() const { return echecs_ > 0; }
 
   // The scores of every book under each candidate (computed once each).
   void evaluer(const std::vector<Candidat>& candidats) {
@@ -305,6 +307,7 @@ class Evaluateur {
         } else {
           // A failed run finds nothing.
           s = brivel::test::score({}, l.gold);
+          ++echecs_;
           std::fprintf(stderr, "brivel-tune: %s failed under %s (see %s)\n", l.nom.c_str(),
                        nomCandidat(noms_[t.id]).c_str(), (dir / "run.txt").c_str());
         }
@@ -362,6 +365,7 @@ class Evaluateur {
   std::vector<Candidat> noms_;
   std::vector<std::vector<Scores>> resultats_;
   std::map<Candidat, std::size_t> cache_;
+  std::atomic<int> echecs_{0};
 };
 
 double objectif(const Scores& s) { return s.links.f1() + s.pairs.f1(); }
@@ -467,6 +471,10 @@ int main(int argc, char** argv) {
                  "\nusage: brivel-tune [--source FILE] [--grid KEY=V1,V2]... [--descent] [--rounds N] [--fr-en] [--jobs N] [--books DIR] "
                  "[--book NAME]... [--brivel EXE] [--write FILE] [--table FILE]");
   }
+  // Every run works in a folder of its own: relative paths would be read
+  // from there.
+  exe = fs::absolute(exe).string();
+  livres = fs::absolute(livres);
   if (!fs::exists(exe)) arreter("no brivel binary at " + exe);
 
   std::vector<brivel::ChangementParam> source;
@@ -578,7 +586,11 @@ int main(int argc, char** argv) {
     }
   }
   if (!tableFichier.empty()) ev.ecrireTable(tableFichier);
-  std::error_code ec;
-  fs::remove_all(travail, ec);
+  if (ev.echecs()) {
+    std::fprintf(stderr, "brivel-tune: the runs that failed are kept in %s\n", travail.c_str());
+  } else {
+    std::error_code ec;
+    fs::remove_all(travail, ec);
+  }
   return 0;
 }
