@@ -62,6 +62,20 @@ inline constexpr std::uint8_t kNoeudStoplist = 2;
 // No segment of that number in a table of positions.
 inline constexpr std::uint32_t kSansPosition = UINT32_MAX;
 
+// The records of the transfuge store in the order of its index, copied for
+// the block pairing: every pass reads every record, whose bytes lie all over
+// memory, while between two collections only their status changes.
+struct TransfugesLus {
+  std::vector<store::Ref> refs;
+  // The occurrences of record k: text 1 from debuts[2k] to debuts[2k + 1],
+  // text 2 from there to debuts[2k + 2].
+  std::vector<std::uint32_t> occ;
+  std::vector<std::size_t> debuts;
+  // The status of each record: 0 "nb", 1 "ok", 2 any other.
+  std::vector<std::uint8_t> statuts;
+  bool lus = false;
+};
+
 struct EtatAncrage {
   // The indexes "index1" (I) and "index2" (J) of the anchor store while it is
   // written.
@@ -104,6 +118,8 @@ struct EtatAncrage {
   // starts (kSansPosition where it holds none): the candidates and the
   // filter ask for positions at every pass.
   std::vector<std::uint32_t> positions1, positions2;
+  // Kept by the block pairing; a collection of transfuges sets `lus` false.
+  TransfugesLus transfugeslus;
   store::Index* treedbstoplist = nullptr;      // "index" of the stop list
   store::Index* treelexiqueancrage = nullptr;  // "index" of the anchor lexicon
 };

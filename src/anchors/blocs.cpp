@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "anchors/ancrages.h"
+#include "anchors/interne.h"
 #include "foundation/keys.h"
 
 namespace brivel {
@@ -76,8 +77,9 @@ bool creerindexconv(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   const bool table = etat.treeconv1->size() == 0 && etat.treeconv2->size() == 0;
 
   Frontieres f;
+  cellal a;
   for (auto r = al1.first(); r; r = al1.next()) {
-    const cellal a = s.read<cellal>(*r);
+    ancrages_detail::lireCellal(s, *r, a);
     if (ancrageok(a.status) && !a.segs1.empty() && !a.segs2.empty()) f.ancres.emplace_back(a.segs1[0], a.segs2[0]);
   }
   const std::uint32_t max = std::max(textes[0].nbseg.value_or(0), textes[1].nbseg.value_or(0));

@@ -114,7 +114,8 @@ class Filtre {
         return binomeDe(*last, al1_.current()->first, s_.read<cellal>(*last));
       }
       std::string nkey = al1_.current()->first;
-      cellal a = s_.read<cellal>(*nr);
+      cellal& a = lu_;
+      ancrages_detail::lireCellal(s_, *nr, a);
       if (a.segs1.size() == 2 && !a.segs2.empty() && a.status != kStatutConflit && nok(minCount_, a.segs1[1]))
         return binomeDe(*nr, std::move(nkey), a);
       // Deleting the entry under the cursor moves it onto the one after,
@@ -219,6 +220,7 @@ class Filtre {
   std::uint32_t compte_ = 0;
   std::uint32_t prev1_ = 0, prev2_ = 0;
   Binome curr_;
+  cellal lu_;  // the record last read by the walk
 };
 
 }  // namespace

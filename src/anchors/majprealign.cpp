@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "anchors/ancrages.h"
 #include "anchors/interne.h"
@@ -39,10 +40,10 @@ namespace {
 [[nodiscard]] bool nouvellePaire(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, store::Store& s,
                                  store::Index& al1, PremieresEntrees* premieres, std::uint32_t i, std::uint32_t j) {
   const store::Ref bidon = etat.refbidon.value_or(store::Ref{});
-  const cellal a{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)};
+  cellal a{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)};
   const store::Ref r = s.insertEnd("", a);
   al1.insert(num_key(i, kLongueurCleAncrage), r);
-  if (premieres) premieres->ajouter(i, r, a);
+  if (premieres) premieres->ajouter(i, r, std::move(a));
   const auto p1 = positionSegment(g, textes, etat, 0, i);
   const auto p2 = positionSegment(g, textes, etat, 1, j);
   if (!p1 || !p2) return false;
@@ -61,14 +62,22 @@ PremieresEntrees::PremieresEntrees(store::Store& s, store::Index& al1) : s_(s) {
     const std::string& cle = cur->first;
     const auto [fin, erreur] = std::from_chars(cle.data(), cle.data() + cle.size(), i);
     if (erreur != std::errc() || fin != cle.data() + cle.size() || cle != num_key(i, kLongueurCleAncrage)) continue;
-    if (i >= entrees_.size()) entrees_.resize(std::size_t{i} + 1);
-    if (!entrees_[i].ref) entrees_[i].ref = *r;
+    if (i >= places_.size() || places_[i] == 0) (void)nouvelle(i, *r);
   }
 }
 
+PremieresEntrees::Entree& PremieresEntrees::nouvelle(std::uint32_t i, store::Ref r) {
+  if (i >= places_.size()) places_.resize(std::max<std::size_t>(std::size_t{i} + 1, 2 * places_.size()), 0);
+  entrees_.emplace_back();
+  places_[i] = static_cast<std::uint32_t>(entrees_.size());
+  Entree& e = entrees_.back();
+  e.ref = r;
+  return e;
+}
+
 PremieresEntrees::Entree* PremieresEntrees::chercher(std::uint32_t i) {
-  if (i >= entrees_.size() || !entrees_[i].ref) return nullptr;
-  Entree& e = entrees_[i];
+  if (i >= places_.size() || places_[i] == 0) return nullptr;
+  Entree& e = entrees_[places_[i] - 1];
   if (!e.lue) {
     e.a = s_.read<cellal>(e.ref);
     e.lue = true;
@@ -76,25 +85,24 @@ PremieresEntrees::Entree* PremieresEntrees::chercher(std::uint32_t i) {
   return &e;
 }
 
-void PremieresEntrees::ajouter(std::uint32_t i, store::Ref r, const cellal& a) {
-  if (i >= entrees_.size()) entrees_.resize(std::max<std::size_t>(std::size_t{i} + 1, 2 * entrees_.size()));
-  Entree& e = entrees_[i];
-  if (e.ref) return;
-  e.ref = r;
-  e.a = a;
+void PremieresEntrees::ajouter(std::uint32_t i, store::Ref r, cellal a) {
+  if (i < places_.size() && places_[i] != 0) return;
+  Entree& e = nouvelle(i, r);
+  e.a = std::move(a);
   e.lue = true;
 }
 
 void PremieresEntrees::changee(std::uint32_t i) {
-  Entree& e = entrees_[i];
+  const std::uint32_t place = places_[i] - 1;
+  Entree& e = entrees_[place];
   if (e.changee) return;
   e.changee = true;
-  changees_.push_back(i);
+  changees_.push_back(place);
 }
 
 void PremieresEntrees::enregistrer() {
-  for (std::uint32_t i : changees_) {
-    Entree& e = entrees_[i];
+  for (std::uint32_t place : changees_) {
+    Entree& e = entrees_[place];
     s_.replace(e.ref, e.a);
     e.changee = false;
   }
@@ -132,9 +140,10 @@ void deleteancrage(EtatFondation& g, std::uint32_t i, store::Index& index, store
 bool deleteprealign(EtatFondation& g, EtatAncrage& etat) {
   if (!etat.treeal1 || !g.stores.isOpen(kDbAncrage)) return false;
   store::Store& s = g.stores.get(kDbAncrage);
+  cellal a;
   for (auto r = s.first(""); r;) {
     const auto suivant = s.next(*r);
-    const cellal a = s.read<cellal>(*r);
+    ancrages_detail::lireCellal(s, *r, a);
     if (a.segs1.size() != 2) break;
     deleteancrage(g, a.segs1[0], *etat.treeal1, *r, a.segs1[1]);
     r = suivant;

@@ -124,6 +124,7 @@ std::optional<std::uint32_t> positionFin(EtatFondation& g, std::string_view db, 
   store::Index& i3 = ouvreOuCreeBt(g, kDbAncrage, "index3", kLongueurCleAncrage, kNoeudAncrage);
   store::Index& i4 = ouvreOuCreeBt(g, kDbAncrage, "index4", kLongueurCleAncrage, kNoeudAncrage);
   etat.treetransfuge = &transfuge;
+  etat.transfugeslus = {};
   etat.treeal1 = &i1;
   etat.treeal2 = &i2;
   etat.treeconv1 = &i3;
@@ -302,6 +303,7 @@ std::optional<std::uint32_t> premierCompteStats(EtatFondation& g, const std::str
   // The handles die with the memory stores.
   etat.treeal1 = etat.treeal2 = nullptr;
   etat.treetransfuge = nullptr;
+  etat.transfugeslus = {};
   if (!saveFromEMS(g, kFichierAncrage, kDbAncrage)) return false;
   if (!saveFromEMS(g, kFichierTransfuge, kDbTransfuge)) return false;
 

@@ -50,20 +50,60 @@ std::optional<celltoken> typeTexte2(EtatFondation& g, const Textes& textes, std:
   return s.read<celltoken>(*r);
 }
 
-// The block of each occurrence; the lists run from the highest segment down,
-// so a repeated segment is looked up once.
-std::vector<std::optional<std::uint32_t>> blocs(EtatFondation& g, store::Index& index,
-                                                const std::vector<std::uint32_t>& table,
-                                                const std::vector<std::uint32_t>& occ) {
-  std::vector<std::optional<std::uint32_t>> b(occ.size());
+// The block of each occurrence, into b; the lists run from the highest
+// segment down, so a repeated segment is looked up once.
+void blocs(EtatFondation& g, store::Index& index, const std::vector<std::uint32_t>& table,
+           const std::vector<std::uint32_t>& occ, std::vector<std::optional<std::uint32_t>>& b) {
+  b.assign(occ.size(), std::nullopt);
   if (!table.empty()) {
     for (std::size_t k = 0; k < occ.size(); ++k)
       if (occ[k] < table.size() && table[occ[k]] != 0) b[k] = table[occ[k]];
-    return b;
+    return;
   }
   for (std::size_t k = 0; k < occ.size(); ++k)
     b[k] = k > 0 && occ[k] == occ[k - 1] ? b[k - 1] : convert(g, index, occ[k]);
-  return b;
+}
+
+// What the block pairing reads of a transfuge record, decoded into buffers
+// kept from one record to the next (every pass reads every record). The
+// views hold while the record is not changed.
+struct TransfugeLu {
+  std::vector<std::uint32_t> occ1, occ2;
+  std::string_view classe, statut;
+};
+
+void lireTransfuge(std::string_view octets, TransfugeLu& t) {
+  store::TermReader r(octets);
+  r.beginCompound(store::RecordCodec<celltransfuge>::name, store::RecordCodec<celltransfuge>::arity);
+  r.array(t.occ1);
+  r.array(t.occ2);
+  t.classe = r.strView();
+  t.statut = r.strView();
+  if (!r.atEnd()) throw store::StoreError("record read as another type");
+}
+
+std::uint8_t codeStatut(std::string_view statut) {
+  if (statut == kStatutNb) return 0;
+  if (statut == kStatutOk) return 1;
+  return 2;
+}
+
+void lireTransfuges(const store::Store& s, store::Index& index, TransfugesLus& lus) {
+  lus.refs.clear();
+  lus.occ.clear();
+  lus.debuts.assign(1, 0);
+  lus.statuts.clear();
+  TransfugeLu t;
+  for (auto r = index.first(); r; r = index.next()) {
+    lireTransfuge(s.encoded(*r), t);
+    lus.refs.push_back(*r);
+    lus.occ.insert(lus.occ.end(), t.occ1.begin(), t.occ1.end());
+    lus.debuts.push_back(lus.occ.size());
+    lus.occ.insert(lus.occ.end(), t.occ2.begin(), t.occ2.end());
+    lus.debuts.push_back(lus.occ.size());
+    lus.statuts.push_back(codeStatut(t.statut));
+  }
+  lus.lus = true;
 }
 
 }  // namespace
@@ -104,6 +144,7 @@ bool selecttransfuges(EtatFondation& g, const Textes& textes, const ParametresAl
 
 bool relevertransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat) {
   if (!etat.treetransfuge || !g.stores.isOpen(textes[0].dbtoken) || !g.stores.isOpen(kDbTransfuge)) return false;
+  etat.transfugeslus.lus = false;
   const store::Store& s = g.stores.get(textes[0].dbtoken);
   const bool lexique = etat.treelexiqueancrage != nullptr;
   // Only the pairings below change the anchor index and its records meanwhile.
@@ -185,15 +226,31 @@ PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<st
 bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   if (!etat.treetransfuge || !etat.treeconv1 || !etat.treeconv2 || !g.stores.isOpen(kDbTransfuge)) return false;
   store::Store& s = g.stores.get(kDbTransfuge);
+  TransfugesLus& lus = etat.transfugeslus;
+  if (!lus.lus || lus.refs.size() != etat.treetransfuge->size()) lireTransfuges(s, *etat.treetransfuge, lus);
   // Only the pairings below change the anchor index and its records meanwhile.
   std::optional<PremieresEntrees> premieres;
   if (etat.treeal1 && g.stores.isOpen(kDbAncrage)) premieres.emplace(g.stores.get(kDbAncrage), *etat.treeal1);
-  for (auto r = etat.treetransfuge->first(); r; r = etat.treetransfuge->next()) {
-    celltransfuge t = s.read<celltransfuge>(*r);
-    const PairesBlocs p = coincide2(t.occ1, blocs(g, *etat.treeconv1, etat.blocsconv1, t.occ1), t.occ2,
-                                    blocs(g, *etat.treeconv2, etat.blocsconv2, t.occ2));
-    t.statut = std::string(p.f1.empty() ? kStatutNb : kStatutOk);
-    s.replace(*r, t);
+  std::vector<std::uint32_t> occ1, occ2;
+  std::vector<std::optional<std::uint32_t>> b1, b2;
+  TransfugeLu t;
+  for (std::size_t k = 0; k < lus.refs.size(); ++k) {
+    const auto debut = lus.occ.begin();
+    occ1.assign(debut + static_cast<std::ptrdiff_t>(lus.debuts[2 * k]),
+                debut + static_cast<std::ptrdiff_t>(lus.debuts[2 * k + 1]));
+    occ2.assign(debut + static_cast<std::ptrdiff_t>(lus.debuts[2 * k + 1]),
+                debut + static_cast<std::ptrdiff_t>(lus.debuts[2 * k + 2]));
+    blocs(g, *etat.treeconv1, etat.blocsconv1, occ1, b1);
+    blocs(g, *etat.treeconv2, etat.blocsconv2, occ2, b2);
+    const PairesBlocs p = coincide2(occ1, b1, occ2, b2);
+    // Most records keep their status from one pass to the next; the others
+    // are written again.
+    const std::string_view statut = p.f1.empty() ? kStatutNb : kStatutOk;
+    if (codeStatut(statut) != lus.statuts[k]) {
+      lireTransfuge(s.encoded(lus.refs[k]), t);
+      s.replace(lus.refs[k], celltransfuge{t.occ1, t.occ2, std::string(t.classe), std::string(statut)});
+      lus.statuts[k] = codeStatut(statut);
+    }
     if (!p.f1.empty() && !majprealign(g, textes, etat, p.f1, p.f2, premieres ? &*premieres : nullptr)) break;
   }
   if (premieres) premieres->enregistrer();

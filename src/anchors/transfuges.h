@@ -156,16 +156,23 @@ class PremieresEntrees {
   };
   [[nodiscard]] Entree* chercher(std::uint32_t i);
   // The entry just made, with its record, for a key that had none.
-  void ajouter(std::uint32_t i, store::Ref r, const cellal& a);
+  void ajouter(std::uint32_t i, store::Ref r, cellal a);
   // Segment i's record was changed in its entry.
   void changee(std::uint32_t i);
   // Writes back the records changed since the last call.
   void enregistrer();
 
  private:
+  [[nodiscard]] Entree& nouvelle(std::uint32_t i, store::Ref r);
+
   store::Store& s_;
-  std::vector<Entree> entrees_;  // by segment number; a null ref for no entry
-  std::vector<std::uint32_t> changees_;
+  // The entries in the order they were made; by segment number, the place of
+  // each in that list plus one (0: no entry). A table of whole entries by
+  // segment would be as long as the text and remade at every pass, most of it
+  // for segments that no pair names.
+  std::vector<Entree> entrees_;
+  std::vector<std::uint32_t> places_;
+  std::vector<std::uint32_t> changees_;  // places in entrees_
 };
 
 // Records the pairs (l1[k], l2[k]) in the anchor store: a new pair becomes a

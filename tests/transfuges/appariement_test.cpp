@@ -137,6 +137,53 @@ TEST_F(Appariement, BlockPairingOfEveryRecording) {
   for (const auto& t : transfuges()) EXPECT_EQ(t.statut, "ok");
 }
 
+// Pass after pass the pairing reads the records it kept from the first one:
+// a status that comes and goes with the blocks reaches the store each time,
+// and a collection in between brings its new records into the next pass.
+TEST_F(Appariement, LaterPassesSeeStatusChangesAndNewRecords) {
+  type(1, "1871", {60, 20});
+  type(2, "1871", {62, 22, 21});
+  type(1, "Reynaud", {80, 40});
+  type(2, "Reynaud", {81, 41});
+  extraction();
+  bouts();
+  etat.integrenombre = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));
+  auto passe = [&](bool coupe) {
+    ASSERT_TRUE(deleteindexconv(g, etat));
+    ASSERT_TRUE(deleteprealign(g, etat));
+    if (coupe) ancre(50, 50, 2);
+    ASSERT_TRUE(creerindexconv(g, textes, etat));
+    ASSERT_TRUE(deleteprealign(g, etat));
+    ASSERT_TRUE(confronter(g, textes, etat));
+  };
+  using Statuts = std::vector<std::pair<L, std::string>>;
+  auto statuts = [&] {
+    Statuts v;
+    for (const auto& t : transfuges()) v.emplace_back(t.occ1, t.statut);
+    return v;
+  };
+  passe(false);  // one block: 1871 has two occurrences against three
+  EXPECT_EQ(statuts(), (Statuts{{{60, 20}, "nb"}}));
+  EXPECT_EQ(paires().size(), 2u);
+  passe(true);  // cut at 50: the block of 60 / 62 is balanced
+  EXPECT_EQ(statuts(), (Statuts{{{60, 20}, "ok"}}));
+  EXPECT_EQ(paires(), (std::vector<Paire>{{{0, 0}, {0}, "preal"}, {{60, 1}, {62}, "ok"}, {{101, 0}, {101}, "preal"}}));
+  passe(false);
+  EXPECT_EQ(statuts(), (Statuts{{{60, 20}, "nb"}}));
+  EXPECT_EQ(paires().size(), 2u);
+
+  etat.integremaj = true;
+  ASSERT_TRUE(relevertransfuges(g, textes, p, etat));  // 1871 again, and Reynaud
+  passe(true);
+  EXPECT_EQ(statuts(), (Statuts{{{60, 20}, "ok"}, {{80, 40}, "ok"}, {{60, 20}, "ok"}}));
+  EXPECT_EQ(paires(), (std::vector<Paire>{{{0, 0}, {0}, "preal"},
+                                          {{40, 1}, {41}, "ok"},
+                                          {{60, 2}, {62}, "ok"},
+                                          {{80, 1}, {81}, "ok"},
+                                          {{101, 0}, {101}, "preal"}}));
+}
+
 TEST_F(Appariement, NoBalancedBlockLeavesTheStatusNb) {
   type(1, "1871", {60, 55});
   type(2, "1871", {62});
