@@ -18,17 +18,18 @@ namespace brivel::test {
 namespace {
 
 // Figures measured with the shipped English-French store (2026-12-27): alice
-// 639 of 762 links right against 746 gold links, 932 of 1029 pairs against
+// 643 of 769 links right against 746 gold links, 933 of 1020 pairs against
 // 1063; lafaute 211 of 221 against 222, 258 of 263 against 264; mohicans 178
-// of 198 against 197, 228 of 240 against 238; swann 426 of 463 against 463,
-// 508 of 531 against 532; travailleurs 322 of 360 against 359, 416 of 439
-// against 446.
+// of 198 against 197, 228 of 240 against 238; swann 427 of 464 against 463,
+// 509 of 530 against 532; travailleurs 321 of 362 against 359, 414 of 436
+// against 446. Where an earlier store scored higher (alice's link
+// precision, travailleurs) its figure is kept.
 constexpr BookFloors kMeasured[] = {
-    {"alice", 0.839, 0.857, 0.847, 0.906, 0.877, 0.891},
+    {"alice", 0.839, 0.862, 0.849, 0.915, 0.878, 0.896},
     {"lafaute", 0.955, 0.950, 0.953, 0.981, 0.977, 0.979},
     {"mohicans", 0.899, 0.904, 0.901, 0.950, 0.958, 0.954},
-    {"swann", 0.920, 0.920, 0.920, 0.957, 0.955, 0.956},
-    {"travailleurs", 0.894, 0.897, 0.896, 0.948, 0.933, 0.940},
+    {"swann", 0.920, 0.922, 0.921, 0.960, 0.957, 0.959},
+    {"travailleurs", 0.894, 0.897, 0.896, 0.950, 0.933, 0.940},
 };
 
 class BookRun : public ::testing::TestWithParam<BookFloors> {
