@@ -40,10 +40,9 @@ namespace {
 [[nodiscard]] bool nouvellePaire(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, store::Store& s,
                                  store::Index& al1, PremieresEntrees* premieres, std::uint32_t i, std::uint32_t j) {
   const store::Ref bidon = etat.refbidon.value_or(store::Ref{});
-  cellal a{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)};
-  const store::Ref r = s.insertEnd("", a);
+  const store::Ref r = s.insertEnd("", cellal{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)});
   al1.insert(num_key(i, kLongueurCleAncrage), r);
-  if (premieres) premieres->ajouter(i, r, std::move(a));
+  if (premieres) premieres->ajouter(i, r, bidon, j);
   const auto p1 = positionSegment(g, textes, etat, 0, i);
   const auto p2 = positionSegment(g, textes, etat, 1, j);
   if (!p1 || !p2) return false;
@@ -75,35 +74,76 @@ PremieresEntrees::Entree& PremieresEntrees::nouvelle(std::uint32_t i, store::Ref
   return e;
 }
 
-PremieresEntrees::Entree* PremieresEntrees::chercher(std::uint32_t i) {
-  if (i >= places_.size() || places_[i] == 0) return nullptr;
-  Entree& e = entrees_[places_[i] - 1];
-  if (!e.lue) {
-    e.a = s_.read<cellal>(e.ref);
-    e.lue = true;
-  }
-  return &e;
-}
-
-void PremieresEntrees::ajouter(std::uint32_t i, store::Ref r, cellal a) {
-  if (i < places_.size() && places_[i] != 0) return;
-  Entree& e = nouvelle(i, r);
-  e.a = std::move(a);
+void PremieresEntrees::lire(Entree& e) {
+  cellal a = s_.read<cellal>(e.ref);
   e.lue = true;
+  if (a.segs1.size() == 2 && a.segs2.size() == 1 && a.status == kStatutOk) {
+    e.num = a.num;
+    e.prev = a.prev;
+    e.next = a.next;
+    e.i = a.segs1[0];
+    e.compte = a.segs1[1];
+    e.j = a.segs2[0];
+    return;
+  }
+  autres_.push_back(std::move(a));
+  e.autre = static_cast<std::uint32_t>(autres_.size());
 }
 
-void PremieresEntrees::changee(std::uint32_t i) {
-  const std::uint32_t place = places_[i] - 1;
+void PremieresEntrees::changer(std::uint32_t place) {
   Entree& e = entrees_[place];
   if (e.changee) return;
   e.changee = true;
   changees_.push_back(place);
 }
 
+std::optional<bool> PremieresEntrees::proposer(EtatFondation& g, std::uint32_t i, std::uint32_t j) {
+  if (i >= places_.size() || places_[i] == 0) return std::nullopt;
+  const std::uint32_t place = places_[i] - 1;
+  Entree& e = entrees_[place];
+  if (!e.lue) lire(e);
+  if (e.autre != 0) {
+    if (!majpaire(g, autres_[e.autre - 1], i, j)) return false;
+    changer(place);
+    return true;
+  }
+  // As majpaire on al(num, prev, next, [e.i, compte], [e.j], "ok").
+  if (e.compte == 0) return false;
+  if (e.j == j) {
+    ++e.compte;
+    ligneFichierLog(g, Ligne() << "Ajout d'un point redondant : " << i << "," << j << "   " << e.compte << " fois.");
+  } else {
+    autres_.push_back(cellal{e.num, e.prev, e.next, {e.i, e.compte}, {j, e.j}, std::string(kStatutConflit)});
+    e.autre = static_cast<std::uint32_t>(autres_.size());
+  }
+  changer(place);
+  return true;
+}
+
+void PremieresEntrees::ajouter(std::uint32_t i, store::Ref r, store::Ref bidon, std::uint32_t j) {
+  if (i < places_.size() && places_[i] != 0) return;
+  Entree& e = nouvelle(i, r);
+  e.prev = e.next = bidon;
+  e.i = i;
+  e.compte = 1;
+  e.j = j;
+  e.lue = true;
+}
+
 void PremieresEntrees::enregistrer() {
   for (std::uint32_t place : changees_) {
     Entree& e = entrees_[place];
-    s_.replace(e.ref, e.a);
+    if (e.autre != 0) {
+      s_.replace(e.ref, autres_[e.autre - 1]);
+    } else {
+      ecrit_.num = e.num;
+      ecrit_.prev = e.prev;
+      ecrit_.next = e.next;
+      ecrit_.segs1.assign({e.i, e.compte});
+      ecrit_.segs2.assign(1, e.j);
+      ecrit_.status.assign(kStatutOk);
+      s_.replace(e.ref, ecrit_);
+    }
     e.changee = false;
   }
   changees_.clear();
@@ -117,10 +157,7 @@ bool majprealign(EtatFondation& g, const Textes& textes, const EtatAncrage& etat
   for (std::size_t k = 0; k < n; ++k) {
     const std::uint32_t i = l1[k], j = l2[k];
     if (premieres) {
-      if (PremieresEntrees::Entree* e = premieres->chercher(i)) {
-        if (majpaire(g, e->a, i, j)) premieres->changee(i);
-        continue;
-      }
+      if (premieres->proposer(g, i, j).has_value()) continue;
     } else if (const auto r = etat.treeal1->search(num_key(i, kLongueurCleAncrage))) {
       cellal a = s.read<cellal>(*r);
       if (majpaire(g, a, i, j)) s.replace(*r, a);

@@ -147,23 +147,33 @@ class PremieresEntrees {
   PremieresEntrees(const PremieresEntrees&) = delete;
   PremieresEntrees& operator=(const PremieresEntrees&) = delete;
 
-  // The record under segment i's first entry, read on first request.
-  struct Entree {
-    store::Ref ref;
-    cellal a;
-    bool lue = false;
-    bool changee = false;
-  };
-  [[nodiscard]] Entree* chercher(std::uint32_t i);
-  // The entry just made, with its record, for a key that had none.
-  void ajouter(std::uint32_t i, store::Ref r, cellal a);
-  // Segment i's record was changed in its entry.
-  void changee(std::uint32_t i);
+  // The pair (i, j) proposed again, counted on segment i's record as
+  // majprealign counts it (with its log line). Nothing when i has no entry;
+  // else whether the record changed.
+  [[nodiscard]] std::optional<bool> proposer(EtatFondation& g, std::uint32_t i, std::uint32_t j);
+  // The entry just made for a key that had none: a candidate (i, j) of
+  // count 1 whose links are `bidon`.
+  void ajouter(std::uint32_t i, store::Ref r, store::Ref bidon, std::uint32_t j);
   // Writes back the records changed since the last call.
   void enregistrer();
 
  private:
+  // A record as the updates see it. A candidate of one text-2 segment and
+  // status "ok", the shape of nearly every record here, is held in the
+  // entry itself, al(num, prev, next, [i, compte], [j], "ok"); a record of
+  // any other shape (a protected anchor, a conflict) whole in autres_.
+  struct Entree {
+    store::Ref ref;
+    store::Ref prev, next;
+    std::uint32_t num = 0;
+    std::uint32_t i = 0, compte = 0, j = 0;
+    std::uint32_t autre = 0;  // place in autres_ plus one; 0: held here
+    bool lue = false;
+    bool changee = false;
+  };
   [[nodiscard]] Entree& nouvelle(std::uint32_t i, store::Ref r);
+  void lire(Entree& e);
+  void changer(std::uint32_t place);
 
   store::Store& s_;
   // The entries in the order they were made; by segment number, the place of
@@ -172,7 +182,9 @@ class PremieresEntrees {
   // for segments that no pair names.
   std::vector<Entree> entrees_;
   std::vector<std::uint32_t> places_;
+  std::vector<cellal> autres_;
   std::vector<std::uint32_t> changees_;  // places in entrees_
+  cellal ecrit_;                         // the record being written back
 };
 
 // Records the pairs (l1[k], l2[k]) in the anchor store: a new pair becomes a
