@@ -228,6 +228,11 @@ void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector
 // which are still open as they were.
 [[nodiscard]] bool calcstatsaligne(EtatFondation& g, const Textes& textes, const ComptesSegments& comptes);
 
+// The same on the alignment store that a backtrace left open in memory
+// (EtatAlignement::garderAlignement), which is then written to its file
+// with the link count, and closed; from the file when it is not open.
+[[nodiscard]] bool statistiquesDesLiens(EtatFondation& g, const Textes& textes, const ComptesSegments& comptes);
+
 // Appends the dated report of the run to "results.log" (lines ended by
 // CR LF) and shows its core on the screen. Always succeeds.
 void majresultatslog(EtatFondation& g);

@@ -290,6 +290,10 @@ struct EtatAlignement {
   // Sentences of text 1 and of text 2 that the backtrace exported on their
   // own because they lie in a bridged interval.
   std::uint32_t nonAlignes1 = 0, nonAlignes2 = 0;
+  // The backtrace leaves the alignment store open in memory instead of
+  // writing it, for the statistics of the links to add their count and
+  // write it once (the alignment writes it on its way out otherwise).
+  bool garderAlignement = false;
 };
 
 // Adds one step of cost D to `comptedist`; fails when it is absent.

@@ -224,6 +224,7 @@ bool estimation(EtatFondation& g, const Textes& textes, const ParametresAligneme
     etat.treeal1 = nullptr;
     etat.treeal2 = nullptr;
     etat.treechemin = false;
+    if (sauver && etat.garderAlignement) return true;
     if (sauver) return saveFromEMS(g, nomAlignement, selAlignement);
     closeInEMS(g, nomAlignement, selAlignement);
     return false;

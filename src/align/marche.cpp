@@ -327,7 +327,8 @@ bool aligner(EtatFondation& g, const Textes& textes, const ParametresAlignement&
   };
 
   db_ferme(g, kDbAncrage);
-  if (!ouvreInFile(g, kFichierAncrage, kDbAncrage)) {
+  // Only read here: the store the anchors just wrote is taken as it stands.
+  if (!ouvreEnLecture(g, kFichierAncrage, kDbAncrage)) {
     fermer();
     return false;
   }
@@ -352,15 +353,20 @@ bool aligner(EtatFondation& g, const Textes& textes, const ParametresAlignement&
   ok = estimation(g, textes, p, etat);
   fermer();
   if (!ok) return false;
+  // A walk that stopped short leaves its links written all the same.
+  auto echec = [&] {
+    if (etat.garderAlignement && g.stores.isOpen(selAlignement)) (void)saveFromEMS(g, nomAlignement, selAlignement);
+    return false;
+  };
   if (!marche.complete) {
     writeLog(g, "L'alignement s'est arrete apres l'ancrage " + couple(marche.i, marche.j) +
                     " : la fin des textes n'est pas alignee.");
-    return false;
+    return echec();
   }
   if (textes[0].nbseg && textes[1].nbseg && (marche.i != *textes[0].nbseg + 1 || marche.j != *textes[1].nbseg + 1)) {
     writeLog(g, "Le dernier ancrage " + couple(marche.i, marche.j) + " n'est pas la fin des textes " +
                     couple(*textes[0].nbseg + 1, *textes[1].nbseg + 1) + " : la fin des textes n'est pas alignee.");
-    return false;
+    return echec();
   }
   return true;
 }
@@ -372,11 +378,12 @@ bool alignementDesPhrases(EtatFondation& g, const Textes& textes, const Parametr
     return false;
   }
   EtatAlignement etat;
+  etat.garderAlignement = true;
   ComptesSegments comptes;
   const bool aligne = aligner(g, textes, p, etat, poids, &comptes);
   if (nonAlignes) *nonAlignes = {etat.nonAlignes1, etat.nonAlignes2};
   if (!aligne) return false;
-  if (!calcstatsaligne(g, textes, comptes)) return false;
+  if (!statistiquesDesLiens(g, textes, comptes)) return false;
   majresultatslog(g);
   g.stores.flush(selStats);
   return true;

@@ -82,9 +82,20 @@ std::optional<double> reel(const std::string& texte) {
 
 namespace {
 
-bool statistiques(EtatFondation& g, const Textes& textes, const ComptesSegments* lus) {
-  db_ferme(g, selAlignement);
-  if (!ouvreInFile(g, nomAlignement, selAlignement)) return false;
+// `enMemoire`: the alignment store is the memory store the backtrace left
+// open, written to its file here; otherwise it is read from its file.
+bool statistiques(EtatFondation& g, const Textes& textes, const ComptesSegments* lus, bool enMemoire) {
+  if (!enMemoire) {
+    db_ferme(g, selAlignement);
+    if (!ouvreInFile(g, nomAlignement, selAlignement)) return false;
+  }
+  // The export reads the links next: what the store holds is kept for it.
+  auto fermer = [&] {
+    g.stores.keepForReading(selAlignement);
+    if (enMemoire) return saveFromEMS(g, nomAlignement, selAlignement);
+    db_ferme(g, selAlignement);
+    return true;
+  };
   store::Store& s = g.stores.get(selAlignement);
   std::uint32_t liens = 0, comptes = 0;
   double sommeCar = 0.0, sommeCar2 = 0.0, sommeTok = 0.0, sommeTok2 = 0.0;
@@ -107,7 +118,7 @@ bool statistiques(EtatFondation& g, const Textes& textes, const ComptesSegments*
   }
   if (liens == 0) {
     writeLog(g, std::string(nomAlignement) + " ne contient aucun lien.");
-    db_ferme(g, selAlignement);
+    (void)fermer();
     return false;
   }
   if (comptes > 0) {
@@ -121,16 +132,20 @@ bool statistiques(EtatFondation& g, const Textes& textes, const ComptesSegments*
   } else {
     majStatsInt(g, "NbSegAl", liens);
   }
-  db_ferme(g, selAlignement);
-  return true;
+  return fermer();
 }
 
 }  // namespace
 
-bool calcstatsaligne(EtatFondation& g, const Textes& textes) { return statistiques(g, textes, nullptr); }
+bool calcstatsaligne(EtatFondation& g, const Textes& textes) { return statistiques(g, textes, nullptr, false); }
 
 bool calcstatsaligne(EtatFondation& g, const Textes& textes, const ComptesSegments& comptes) {
-  return statistiques(g, textes, &comptes);
+  return statistiques(g, textes, &comptes, false);
+}
+
+bool statistiquesDesLiens(EtatFondation& g, const Textes& textes, const ComptesSegments& comptes) {
+  if (!g.stores.isOpen(selAlignement)) return calcstatsaligne(g, textes, comptes);
+  return statistiques(g, textes, &comptes, true);
 }
 
 void majresultatslog(EtatFondation& g) {

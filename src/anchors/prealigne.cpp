@@ -304,6 +304,8 @@ std::optional<std::uint32_t> premierCompteStats(EtatFondation& g, const std::str
   etat.treeal1 = etat.treeal2 = nullptr;
   etat.treetransfuge = nullptr;
   etat.transfugeslus = {};
+  // The alignment reads the anchors next: what the store holds is kept for it.
+  g.stores.keepForReading(kDbAncrage);
   if (!saveFromEMS(g, kFichierAncrage, kDbAncrage)) return false;
   if (!saveFromEMS(g, kFichierTransfuge, kDbTransfuge)) return false;
 

@@ -111,13 +111,25 @@ SegmentLu lireSegment(const store::Store& s, Ref ref, unsigned champs, listeref*
 
 // The segments of a side, one number after another: a number that follows
 // the previous one is taken by stepping the index cursor, checked against its
-// key, and searched only when the step does not land on it.
+// key, and searched only when the step does not land on it. The first number
+// of a side steps too when the cursor stands on the number before it: the
+// sides of consecutive links follow one another, so a walk over the links in
+// text order searches the index only where a side does not continue the one
+// before.
 class Parcours {
  public:
   explicit Parcours(store::Index& ix) : ix_(ix) {}
   std::optional<Ref> trouve(std::uint32_t n) {
     std::string cle = num_key(n, 8);
     std::optional<Ref> r;
+    if (!suite_ && !premierFait_ && n > 0) {
+      auto cur = ix_.current();
+      if (cur && cur->first == num_key(n - 1, 8)) {
+        suite_ = true;
+        dernier_ = n - 1;
+      }
+    }
+    premierFait_ = true;
     if (suite_ && dernier_ != std::numeric_limits<std::uint32_t>::max() && n == dernier_ + 1) {
       r = ix_.next();
       if (r) {
@@ -134,6 +146,7 @@ class Parcours {
  private:
   store::Index& ix_;
   bool suite_ = false;
+  bool premierFait_ = false;
   std::uint32_t dernier_ = 0;
 };
 

@@ -276,7 +276,7 @@ IssuePipeline alignerDirectement(Run& run, const Reglages& r) { return executerE
 
 IssuePipeline exporter(Run& g, const Reglages& r) {
   platform::TextWriter& ecran = g.io.screen();
-  if (!ouvreInFile(g, kFichierAlignement, kDbAlignement)) return arret("no alignment was made");
+  if (!ouvreEnLecture(g, kFichierAlignement, kDbAlignement)) return arret("no alignment was made");
 
   store::Store& alignement = g.stores.get(kDbAlignement);
   std::optional<store::Ref> premier = lienDeChaine(alignement, kChaineDebut);

@@ -85,6 +85,26 @@ bool ouvreInFile(EtatFondation& g, std::string_view name, std::string_view selec
   return db_opensafe(g, selector, *full, Place::in_file);
 }
 
+bool ouvreEnLecture(EtatFondation& g, std::string_view name, std::string_view selector) {
+  auto full = nomComplet(g, name);
+  if (!full) return false;
+  if (!platform::fileExists(*full)) {
+    logMissing(g, name);
+    return false;
+  }
+  try {
+    g.stores.openReadOnly(selector, *full, store::Place::in_file, /*acceptInvalid=*/true);
+  } catch (const StoreError&) {
+    writeLog(g,
+             "Un probleme est survenu lors de l'ouverture du fichier (fichier non trouve, endommage ou deja "
+             "ouvert en ecriture) : " +
+                 *full);
+    return false;
+  }
+  registerStore(g, selector);
+  return true;
+}
+
 bool db_opensafe(EtatFondation& g, std::string_view selector, std::string_view name, Place place) {
   auto p = storePlace(place);
   bool opened = false;

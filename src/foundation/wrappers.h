@@ -32,6 +32,10 @@ enum class Place { in_file, in_ems, in_memory };
 // Opens the existing file prefix+name (even if marked invalid) with db_opensafe;
 // a missing file logs name + " n'existe pas !" and fails.
 [[nodiscard]] bool ouvreInFile(EtatFondation& g, std::string_view name, std::string_view selector);
+// The same for reading only: the file is neither marked nor rewritten, and a
+// store the run kept for reading when it wrote that file (keepForReading) is
+// taken as it stands instead of being read and decoded again.
+[[nodiscard]] bool ouvreEnLecture(EtatFondation& g, std::string_view name, std::string_view selector);
 // Opens name (used as given, no prefix) even if marked invalid; a store error
 // is logged and gives a failure.
 [[nodiscard]] bool db_opensafe(EtatFondation& g, std::string_view selector, std::string_view name, Place place);

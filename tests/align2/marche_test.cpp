@@ -205,6 +205,12 @@ TEST_F(MarcheTest, WalkThatStopsBeforeTheEndOfTheTextsFails) {
   ancrages({{0, 0, "preal"}, {2, 2, "preal"}});
   EXPECT_FALSE(alignementDesPhrases(g, textes, p));
   EXPECT_NE(journal().find("la fin des textes n'est pas alignee"), std::string::npos);
+  // The links of the part that was walked are written all the same, and no
+  // store is left open.
+  const std::vector<Lien> l = liens();
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.front(), (Lien{{0}, {0}}));
+  EXPECT_FALSE(g.stores.isOpen(selAlignement));
 }
 
 }  // namespace

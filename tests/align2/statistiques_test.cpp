@@ -87,6 +87,50 @@ TEST_F(StatistiquesTest, StartAndEndLinksAloneCountNoLink) {
   EXPECT_EQ(nbbin(), 0xFFFFFFFFu);
 }
 
+// The links that a backtrace leaves in memory give the statistics, and the
+// file, that the same links read from their file give; with no link at all
+// the file is written though the statistics fail.
+TEST_F(StatistiquesTest, LinksLeftInMemoryWriteWhatTheFileGives) {
+  const std::vector<std::vector<LienAlignement>> cas = {
+      {{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{3}, {3}}, {{}, {4}}, {{4, 5}, {}}, {{6}, {5}}},
+      {{{0}, {0}}, {{1}, {1}}},
+      {},
+  };
+  texte(1, {10, 10, 10, 10, 10});
+  texte(2, {10, 20, 30, 40});
+  const auto lus = lireSegments(g, textes);
+  const std::string fichier = *g.path + std::string(nomAlignement);
+  for (const auto& l : cas) {
+    std::vector<std::string> contenus;
+    std::vector<std::vector<std::optional<double>>> stats;
+    for (bool enMemoire : {false, true}) {
+      std::filesystem::remove(fichier);
+      if (enMemoire) {
+        ASSERT_TRUE(cree(g, nomAlignement, selAlignement, Place::in_ems));
+        etat.treeal1 = &ouvreOuCreeBt(g, selAlignement, "index1", 8, 2);
+        etat.treeal2 = &ouvreOuCreeBt(g, selAlignement, "index2", 8, 2);
+        ecrireLiens(g, etat, l);
+        etat.treeal1 = etat.treeal2 = nullptr;
+      } else {
+        store(l);
+      }
+      const bool ok = enMemoire ? statistiquesDesLiens(g, textes, lus.second) : calcstatsaligne(g, textes, lus.second);
+      EXPECT_EQ(ok, !l.empty()) << l.size();
+      EXPECT_FALSE(g.stores.isOpen(selAlignement));
+      contenus.push_back(contenuFichier(fichier));
+      std::vector<std::optional<double>> v;
+      for (const char* nom : {"MoyRappLongCar", "VarRappLongCar", "MoyRappLongMots", "VarRappLongMots"})
+        v.push_back(stat(nom));
+      v.push_back(statInt("NbAl"));
+      v.push_back(statInt("NbSegAl"));
+      stats.push_back(v);
+    }
+    EXPECT_FALSE(contenus[0].empty()) << l.size();
+    EXPECT_EQ(contenus[1], contenus[0]) << l.size();
+    EXPECT_EQ(stats[1], stats[0]) << l.size();
+  }
+}
+
 TEST_F(StatistiquesTest, MissingAlignmentStoreFails) {
   EXPECT_FALSE(calcstatsaligne(g, textes));
   EXPECT_NE(journal().find("_Alignement.dat n'existe pas !"), std::string::npos);

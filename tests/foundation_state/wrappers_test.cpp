@@ -96,6 +96,40 @@ TEST_F(RunFixture, SaveFromEmsThenCopyInEmsRoundTrips) {
   EXPECT_TRUE(g.db_ouvertes.empty());
 }
 
+// A store opened for reading only is neither marked nor written: its file,
+// clean or left invalid by a run that died, stays byte for byte as it was.
+TEST_F(RunFixture, OuvreEnLectureLeavesTheFileAsItWas) {
+  ASSERT_TRUE(cree(g, "_Alignement.dat", "dbalignement", Place::in_ems));
+  g.stores.get("dbalignement").insertEnd("", std::uint32_t{7});
+  g.stores.keepForReading("dbalignement");
+  ASSERT_TRUE(saveFromEMS(g, "_Alignement.dat", "dbalignement"));
+  const std::string fichier = "./temp/1-2-3-4_Alignement.dat";
+  const std::string propre = slurp(fichier);
+  for (int tour = 0; tour < 2; ++tour) {
+    ASSERT_TRUE(ouvreEnLecture(g, "_Alignement.dat", "dbalignement"));
+    EXPECT_EQ(g.db_ouvertes, std::vector<std::string>{"dbalignement"});
+    store::Store& s = g.stores.get("dbalignement");
+    EXPECT_TRUE(s.readOnly());
+    EXPECT_EQ(s.read<std::uint32_t>(*s.first("")), 7u);
+    EXPECT_EQ(slurp(fichier), propre);
+    db_ferme(g, "dbalignement");
+    EXPECT_EQ(slurp(fichier), propre);
+  }
+  // Left open by a run that died: still read, still left so.
+  g.stores.openInvalid("ouvert", fichier, store::Place::in_file);
+  const std::string invalide = slurp(fichier);
+  ASSERT_NE(invalide, propre);
+  db_closeAnyway(g, "ouvert");
+  ASSERT_TRUE(platform::fileExists(fichier));
+  std::ofstream(fichier, std::ios::binary | std::ios::trunc) << invalide;
+  ASSERT_TRUE(ouvreEnLecture(g, "_Alignement.dat", "dbalignement"));
+  db_ferme(g, "dbalignement");
+  EXPECT_EQ(slurp(fichier), invalide);
+  EXPECT_FALSE(ouvreEnLecture(g, "_Chemin.dat", "dbchemin"));
+  EXPECT_NE(log().find("_Chemin.dat n'existe pas !"), std::string::npos);
+  EXPECT_EQ(g.db_ouvertes, std::vector<std::string>{});
+}
+
 TEST_F(RunFixture, MissingFilesAreLoggedByTheirBareName) {
   EXPECT_FALSE(ouvreInFile(g, "_Alignement.dat", "dbalignement"));
   EXPECT_FALSE(copyInEMS(g, "_Chemin.dat", "dbchemin"));

@@ -2,6 +2,7 @@
 
 #include "deux_textes.h"
 #include "document/cotes.h"
+#include "foundation/keys.h"
 #include "foundation/listetoken.h"
 
 namespace brivel {
@@ -208,6 +209,30 @@ TEST_F(DeuxTextes, ConsecutiveNumbersAgreeWithSeparateLookups) {
   (void)num(2).last();
   EXPECT_EQ(listeNumSeg_listeRefTok2(g, textes, cote, 2), attendu);
   EXPECT_EQ(listeNumSeg_concatListeIDNum(seg(2), num(2), {5, 6, 7}), std::nullopt);
+}
+
+// The sides of consecutive links, read one after another as the export
+// reads them, give what each gives read on its own, under a repeated number
+// too: a side that starts where the one before ended steps the index cursor
+// only onto the entry a search finds.
+TEST_F(DeuxTextes, SidesOfConsecutiveLinksAgreeWithSeparateLookups) {
+  // Segment 3's number also names segment 5, after its own entry; after the
+  // end sentinel stands a key that no lookup by number asks for.
+  num(1).insert(num_key(3, 8), *num(1).search(num_key(5, 8)));
+  num(1).insert("7", *num(1).search(num_key(2, 8)));
+  const std::vector<listeentier> cotes = {{0}, {1}, {2, 3}, {3}, {4}, {5}, {6}, {7}, {3}, {4, 5}, {}, {6}, {99}, {1}, {2}};
+  std::vector<std::string> seules;
+  for (const listeentier& c : cotes) {
+    (void)num(1).last();
+    seules.push_back(listeNumSeg_concatListeID(g, seg(1), num(1), c));
+  }
+  EXPECT_EQ(seules[2], "s2 s3");
+  EXPECT_EQ(seules[3], "s3");
+  EXPECT_EQ(seules[4], "s4");
+  for (const listeentier& c : cotes) {
+    const std::size_t k = static_cast<std::size_t>(&c - cotes.data());
+    EXPECT_EQ(listeNumSeg_concatListeID(g, seg(1), num(1), c), seules[k]) << k;
+  }
 }
 
 // Tokens of unusual shapes: the text read straight from the record is the
