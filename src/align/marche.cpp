@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "align/alignement.h"
@@ -17,10 +16,24 @@ namespace {
 
 constexpr std::string_view kIndexAncrage = "index1";
 
+// Written for every anchor of the walk: made without a format string.
+void ajouteNombre(std::string& s, std::uint32_t n) {
+  char chiffres[10];
+  std::size_t k = 0;
+  do {
+    chiffres[k++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  while (k > 0) s += chiffres[--k];
+}
+
 std::string couple(std::uint32_t i, std::uint32_t j) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "(%u,%u)", static_cast<unsigned>(i), static_cast<unsigned>(j));
-  return buf;
+  std::string s(1, '(');
+  ajouteNombre(s, i);
+  s += ',';
+  ajouteNombre(s, j);
+  s += ')';
+  return s;
 }
 
 // The nearest whole number, halves up.

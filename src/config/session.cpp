@@ -104,15 +104,21 @@ void verifierrepertoirebrivel(Store& s) {
   if (!s.first("RepertoireBrivel")) s.insertEnd("RepertoireBrivel", std::string(repertoireBrivelIntegre));
   Ref ref = *s.first("RepertoireBrivel");
   std::string d = s.read<std::string>(ref);
-  if (!fichierExiste(d + std::string(nomExecutable))) s.replace(ref, platform::executableFolder());
+  if (fichierExiste(d + std::string(nomExecutable))) return;
+  // Rewriting the value it already holds would only cost a durable write.
+  if (std::string ici = platform::executableFolder(); ici != d) s.replace(ref, ici);
 }
 
 void verifiernavigateur(EtatFondation& g, Store& s) {
   if (!s.first("Navigateur")) s.insertEnd("Navigateur", std::string(navigateurIntegre));
   Ref ref = *s.first("Navigateur");
-  if (fichierExiste(s.read<std::string>(ref))) return;
+  const std::string navigateur = s.read<std::string>(ref);
+  if (fichierExiste(navigateur)) return;
   journal(g, "Le navigateur par defaut, utilise pour l'affichage des fichiers HTML, n'a pas ete trouve.");
-  s.replace(ref, std::string("firefox"));
+  // A browser named without a path is found by the shell: it stays as it
+  // is, and default.dat is not written again at every run for nothing.
+  constexpr std::string_view kNavigateur = "firefox";
+  if (navigateur != kNavigateur) s.replace(ref, std::string(kNavigateur));
 }
 
 void fermerSansErreur(EtatFondation& g) {

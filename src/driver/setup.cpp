@@ -124,6 +124,10 @@ std::size_t nettoyerTemp(std::size_t garder, const std::vector<std::string>& ent
     fs::path p = fs::weakly_canonical(fs::path(e), ec2);
     if (!ec2) lus.push_back(std::move(p));
   }
+  // The folder is resolved once: a file in it that is no link resolves to
+  // the folder's own path and its name.
+  std::error_code ecDossier;
+  const fs::path dossier = fs::weakly_canonical(fs::path(std::string(kTempFolder)), ecDossier);
   for (fs::directory_iterator it(std::string(kTempFolder), ec), fin; !ec && it != fin; it.increment(ec)) {
     std::error_code ec2;
     if (!it->is_regular_file(ec2) || ec2) continue;
@@ -140,7 +144,9 @@ std::size_t nettoyerTemp(std::size_t garder, const std::vector<std::string>& ent
     struct stat st {};
     if (::stat(it->path().c_str(), &st) == 0)
       gr.dernier = std::max(gr.dernier, std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec);
-    const fs::path canon = fs::weakly_canonical(it->path(), ec2);
+    const bool lien = it->is_symlink(ec2);
+    const fs::path canon = !ecDossier && !lien && !ec2 ? dossier / it->path().filename()
+                                                       : fs::weakly_canonical(it->path(), ec2);
     if (prefixe == courant || (!ec2 && std::find(lus.begin(), lus.end(), canon) != lus.end())) gr.garde = true;
     gr.fichiers.push_back(it->path());
   }

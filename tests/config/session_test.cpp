@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "config/session.h"
 #include "config_fixture.h"
 #include "foundation/platform.h"
@@ -87,6 +89,32 @@ TEST(Defaults, SecondLoadReadsTheSavedValues) {
   EXPECT_EQ(g2.session.value("File1"), "livre.en.txt");
   EXPECT_EQ(g2.session.values.size(), 24u);
   EXPECT_FALSE(std::filesystem::exists("default.dat.bak"));
+}
+
+// Once corrected, the file holds what the checks would write: a later load
+// does not write it again (a durable write, through a new file renamed over
+// it, at every run), though it still says that the browser is not found.
+TEST(Defaults, ALoadThatCorrectsNothingLeavesTheFileAlone) {
+  ConfigFixture f;
+  ASSERT_TRUE(chargerdefault(f.g));
+  auto inode = [] {
+    struct stat st {};
+    EXPECT_EQ(::stat("default.dat", &st), 0);
+    return st.st_ino;
+  };
+  const auto avant = inode();
+  const std::string octets = lireFichier("default.dat");
+  EtatFondation g2;
+  openLog(g2, "second.log");
+  ASSERT_TRUE(chargerdefault(g2));
+  EXPECT_EQ(inode(), avant);
+  EXPECT_EQ(lireFichier("default.dat"), octets);
+  EXPECT_EQ(g2.session.value("Navigateur"), "firefox");
+  EXPECT_EQ(g2.session.value("RepertoireBrivel"), platform::executableFolder());
+  closeLog(g2);
+  EXPECT_NE(lireFichier("second.log").find("Le navigateur par defaut, utilise pour l'affichage des fichiers HTML, "
+                                           "n'a pas ete trouve."),
+            std::string::npos);
 }
 
 TEST(Defaults, DamagedOrForeignFileIsKeptAsBackupAndRewritten) {

@@ -100,13 +100,18 @@ TEST(Travaux, AnAnchorStoreThatTheRunReadsIsKept) {
     if (e.path().filename().string().ends_with("_Ancrage.dat")) ancrage = e.path();
   ASSERT_FALSE(ancrage.empty());
   setKept("1");
-  for (int i = 0; i < 2; ++i) {
-    const SplitRun r = runBrivelSplit({"a.en.txt", "a.fr.txt", "-anchor_points_file", ancrage.string(),
+  // However the run is given its path: relative, absolute, through a link
+  // to the folder.
+  fs::create_directory_symlink("temp", "lien");
+  const std::vector<std::string> chemins = {ancrage.string(), fs::absolute(ancrage).string(), ancrage.string(),
+                                            "lien/" + ancrage.filename().string()};
+  for (const std::string& chemin : chemins) {
+    const SplitRun r = runBrivelSplit({"a.en.txt", "a.fr.txt", "-anchor_points_file", chemin,
                                          "-anchor_points_format", "dat", "-export_file", "out.cesalign"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(fs::exists(ancrage));
+    EXPECT_TRUE(fs::exists(ancrage)) << chemin;
+    EXPECT_EQ(prefixes().size(), 2u) << chemin;
   }
-  EXPECT_EQ(prefixes().size(), 2u);
 }
 
 // The temporary files of a killed run go at the next start; those of a
