@@ -191,7 +191,15 @@ struct LienAlignement {
   std::vector<std::uint32_t> segs2;
   friend bool operator==(const LienAlignement&, const LienAlignement&) = default;
 };
-std::vector<LienAlignement> estimetransitions(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+// A link of a path as the backtrace makes it: each side the run of
+// consecutive segments from `debut` up to `fin` (excluded), empty when they
+// are equal; a path has tens of thousands, held without a list each.
+struct LienContigu {
+  std::uint32_t debut1 = 0, fin1 = 0;
+  std::uint32_t debut2 = 0, fin2 = 0;
+  friend bool operator==(const LienContigu&, const LienContigu&) = default;
+};
+std::vector<LienContigu> estimetransitions(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                               std::uint32_t i, std::uint32_t j, const cellchemin& c,
                                               StatsTransitions& stats, std::optional<double>& moyenne, NonAlignes* nonAlignes = nullptr);
 
@@ -207,7 +215,7 @@ int calctransition(std::uint32_t di, std::uint32_t dj);
 // and the key of each predecessor found go to the log. The steps of types 1
 // to 8 are counted in `stats`; `moyenne` is the path cost per step (the
 // steps of other sizes count, jumps do not), nullopt without any step.
-std::vector<LienAlignement> estimetransitions2(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+std::vector<LienContigu> estimetransitions2(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                                std::uint32_t i, std::uint32_t j, const cellchemin& c,
                                                StatsTransitions& stats, std::optional<double>& moyenne, NonAlignes* nonAlignes = nullptr);
 
@@ -215,6 +223,7 @@ std::vector<LienAlignement> estimetransitions2(EtatFondation& g, const Textes& t
 // `dbalignement` (indexes under `treeal1` / `treeal2`): numbered from 1,
 // chained both ways, "Debut" and "Fin" set.
 void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector<LienAlignement>& liens);
+void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector<LienContigu>& liens);
 
 // ---------------------------------------------------------------------------
 // Statistics and report.

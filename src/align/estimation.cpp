@@ -24,13 +24,6 @@ constexpr std::string_view kMsgEchec =
     "L'alignement a echoue. Aucun chemin n'a pu etre trouve dans l'espace de recherche. Il faut agrandir ce "
     "dernier.";
 
-// The segments from A up to B (excluded).
-void plage(std::vector<std::uint32_t>& out, std::uint32_t a, std::uint32_t b) {
-  out.clear();
-  out.reserve(b > a ? b - a : 0);
-  for (std::uint32_t n = a; n < b; ++n) out.push_back(n);
-}
-
 std::uint64_t cleCellule(std::uint32_t i, std::uint32_t j) { return (std::uint64_t{i} << 32) | j; }
 
 }  // namespace
@@ -74,10 +67,10 @@ Pas pasVariable(const cellchemin& c) { return {c.b1, c.b2, calctransition(c.b1, 
 // those of text 2 (0-1), every sentence once and in order; `zones` counts
 // them. With `chainage`, "Chainage du binome" and the key of each
 // predecessor found go to the log.
-std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
-                                     std::uint32_t i, std::uint32_t j, const cellchemin& c,
-                                     Pas (*lirePas)(const cellchemin&), bool chainage, StatsTransitions& stats,
-                                     std::uint32_t& etapes, NonAlignes& zones) {
+std::vector<LienContigu> remonter(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+                                 std::uint32_t i, std::uint32_t j, const cellchemin& c,
+                                 Pas (*lirePas)(const cellchemin&), bool chainage, StatsTransitions& stats,
+                                 std::uint32_t& etapes, NonAlignes& zones) {
   // The start of the zone that ends in a cell: the first bridged interval
   // recorded with that end.
   std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> debuts;
@@ -85,21 +78,23 @@ std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, con
   for (const Decrochement& d : etat.decrochement) debuts.emplace(cleCellule(d.i, d.j), std::pair{d.i0, d.j0});
 
   // The sentinels (segment 0 and the end segment of each text) are not text:
-  // a link that reaches one keeps only its real segments.
+  // a link that reaches one keeps only its real segments, which still follow
+  // one another.
   const std::optional<std::uint32_t> nb1 = textes[0].nbseg, nb2 = textes[1].nbseg;
-  auto sansSentinelles = [](std::vector<std::uint32_t>& v, const std::optional<std::uint32_t>& nb) {
-    std::erase_if(v, [&](std::uint32_t n) { return n == 0 || (nb && n > *nb); });
-  };
   auto reel = [](std::uint32_t n, const std::optional<std::uint32_t>& nb) { return n != 0 && !(nb && n > *nb); };
+  auto sansSentinelles = [](std::uint32_t& debut, std::uint32_t& fin, const std::optional<std::uint32_t>& nb) {
+    debut = std::max<std::uint32_t>(debut, 1);
+    if (nb && fin > 0 && fin - 1 > *nb) fin = *nb + 1;
+    if (fin < debut) fin = debut;
+  };
 
   JournalDiffere journal(g, JournalDiffere::Ecran::selonVerbose);
-  std::vector<LienAlignement> liens;  // from the end towards the start
-  liens.push_back({{i}, {j}});
+  std::vector<LienContigu> liens;  // from the end towards the start
+  liens.push_back({i, i + 1, j, j + 1});
   std::uint32_t ci = i, cj = j;
   Pas pas = lirePas(c);
   etapes = 0;
   zones = NonAlignes{};
-  LienAlignement lien;
   for (;;) {
     majstatstransitions(stats, pas.type);
     std::uint32_t x = 0, y = 0;
@@ -114,12 +109,12 @@ std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, con
       // From the end backwards: text 2's sentences, then text 1's.
       for (std::uint32_t n = cj; n-- > y;)
         if (reel(n, nb2)) {
-          liens.push_back({{}, {n}});
+          liens.push_back({0, 0, n, n + 1});
           ++zones.texte2;
         }
       for (std::uint32_t n = ci; n-- > x;)
         if (reel(n, nb1)) {
-          liens.push_back({{n}, {}});
+          liens.push_back({n, n + 1, 0, 0});
           ++zones.texte1;
         }
     } else if (pas.valide && ci >= pas.di && cj >= pas.dj) {
@@ -128,11 +123,10 @@ std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, con
       ++etapes;
       // A step covers the segments from its predecessor's boundary to its
       // own.
-      plage(lien.segs1, x, ci);
-      plage(lien.segs2, y, cj);
-      sansSentinelles(lien.segs1, nb1);
-      sansSentinelles(lien.segs2, nb2);
-      if (!lien.segs1.empty() || !lien.segs2.empty()) liens.push_back(lien);
+      LienContigu lien{x, ci, y, cj};
+      sansSentinelles(lien.debut1, lien.fin1, nb1);
+      sansSentinelles(lien.debut2, lien.fin2, nb2);
+      if (lien.debut1 != lien.fin1 || lien.debut2 != lien.fin2) liens.push_back(lien);
     } else {
       break;
     }
@@ -147,19 +141,19 @@ std::vector<LienAlignement> remonter(EtatFondation& g, const Textes& textes, con
     pas = lirePas(p);
   }
   journal.vider();
-  liens.push_back({{0}, {0}});
+  liens.push_back({0, 1, 0, 1});
   std::reverse(liens.begin(), liens.end());
   return liens;
 }
 
 }  // namespace
 
-std::vector<LienAlignement> estimetransitions(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+std::vector<LienContigu> estimetransitions(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                               std::uint32_t i, std::uint32_t j, const cellchemin& c,
                                               StatsTransitions& stats, std::optional<double>& moyenne, NonAlignes* nonAlignes) {
   std::uint32_t etapes = 0;
   NonAlignes zones;
-  std::vector<LienAlignement> liens = remonter(g, textes, etat, i, j, c, pasFixe, false, stats, etapes, zones);
+  std::vector<LienContigu> liens = remonter(g, textes, etat, i, j, c, pasFixe, false, stats, etapes, zones);
   if (nonAlignes) *nonAlignes = zones;
   const std::uint32_t total = stats.total();
   if (total > 0)
@@ -169,12 +163,12 @@ std::vector<LienAlignement> estimetransitions(EtatFondation& g, const Textes& te
   return liens;
 }
 
-std::vector<LienAlignement> estimetransitions2(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
+std::vector<LienContigu> estimetransitions2(EtatFondation& g, const Textes& textes, const EtatAlignement& etat,
                                                std::uint32_t i, std::uint32_t j, const cellchemin& c,
                                                StatsTransitions& stats, std::optional<double>& moyenne, NonAlignes* nonAlignes) {
   std::uint32_t etapes = 0;
   NonAlignes zones;
-  std::vector<LienAlignement> liens = remonter(g, textes, etat, i, j, c, pasVariable, true, stats, etapes, zones);
+  std::vector<LienContigu> liens = remonter(g, textes, etat, i, j, c, pasVariable, true, stats, etapes, zones);
   if (nonAlignes) *nonAlignes = zones;
   if (etapes > 0)
     moyenne = c.dist / etapes;
@@ -183,32 +177,55 @@ std::vector<LienAlignement> estimetransitions2(EtatFondation& g, const Textes& t
   return liens;
 }
 
-void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector<LienAlignement>& liens) {
-  if (liens.empty()) return;
+namespace {
+
+// The links given by `remplir(k, segs1, segs2)` for k from 0 to n - 1.
+template <class Remplir>
+void ecrire(EtatFondation& g, const EtatAlignement& etat, std::size_t n, Remplir&& remplir) {
+  if (n == 0) return;
   store::Store& s = g.stores.get(selAlignement);
-  std::vector<store::Ref> refs(liens.size());
+  std::vector<store::Ref> refs(n);
   cellal a;
   a.status = "void";
-  for (std::size_t k = 0; k < liens.size(); ++k) {
+  for (std::size_t k = 0; k < n; ++k) {
     a.num = static_cast<std::uint32_t>(k + 1);
-    a.segs1 = liens[k].segs1;
-    a.segs2 = liens[k].segs2;
+    remplir(k, a.segs1, a.segs2);
     refs[k] = s.insertEnd("", a);
   }
   // Each link points to its neighbours; the first back to itself, the last
   // forward to itself.
-  for (std::size_t k = 0; k < liens.size(); ++k) {
+  for (std::size_t k = 0; k < n; ++k) {
     a.num = static_cast<std::uint32_t>(k + 1);
     a.prev = refs[k == 0 ? 0 : k - 1];
-    a.next = refs[k + 1 < liens.size() ? k + 1 : k];
-    a.segs1 = liens[k].segs1;
-    a.segs2 = liens[k].segs2;
+    a.next = refs[k + 1 < n ? k + 1 : k];
+    remplir(k, a.segs1, a.segs2);
     s.replace(refs[k], a);
     if (etat.treeal1 && !a.segs1.empty()) insertKeyAl(*etat.treeal1, a.segs1, refs[k]);
     if (etat.treeal2 && !a.segs2.empty()) insertKeyAl(*etat.treeal2, a.segs2, refs[k]);
   }
   s.insertEnd(kChaineDebut, refs.front());
   s.insertEnd(kChaineFin, refs.back());
+}
+
+void suite(std::vector<std::uint32_t>& out, std::uint32_t debut, std::uint32_t fin) {
+  out.clear();
+  for (std::uint32_t n = debut; n < fin; ++n) out.push_back(n);
+}
+
+}  // namespace
+
+void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector<LienAlignement>& liens) {
+  ecrire(g, etat, liens.size(), [&](std::size_t k, std::vector<std::uint32_t>& s1, std::vector<std::uint32_t>& s2) {
+    s1 = liens[k].segs1;
+    s2 = liens[k].segs2;
+  });
+}
+
+void ecrireLiens(EtatFondation& g, const EtatAlignement& etat, const std::vector<LienContigu>& liens) {
+  ecrire(g, etat, liens.size(), [&](std::size_t k, std::vector<std::uint32_t>& s1, std::vector<std::uint32_t>& s2) {
+    suite(s1, liens[k].debut1, liens[k].fin1);
+    suite(s2, liens[k].debut2, liens[k].fin2);
+  });
 }
 
 bool estimation(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAlignement& etat) {
@@ -250,7 +267,7 @@ bool estimation(EtatFondation& g, const Textes& textes, const ParametresAligneme
 
   std::optional<double> moyenne;
   NonAlignes zones;
-  const std::vector<LienAlignement> liens =
+  const std::vector<LienContigu> liens =
       pasVariables ? estimetransitions2(g, textes, etat, i, j, c, stats, moyenne, &zones)
                    : estimetransitions(g, textes, etat, i, j, c, stats, moyenne, &zones);
   ecrireLiens(g, etat, liens);

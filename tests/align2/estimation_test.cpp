@@ -69,6 +69,17 @@ TEST_F(EstimationTest, StepsThroughTheStartSentinelsKeepOnlyRealSegments) {
   EXPECT_EQ(liens(), attendu);
 }
 
+// A path whose last cell lies past the end of the texts: the step into it
+// keeps the real segments it covers, and the sentinel beyond them goes.
+TEST_F(EstimationTest, AStepPastTheEndKeepsOnlyRealSegments) {
+  textes[0].nbseg = 2;
+  textes[1].nbseg = 3;
+  table({{1, 1, {1, 1, 0.1}}, {2, 2, {1, 1, 0.2}}, {4, 3, {2, 1, 0.3}}});
+  ASSERT_TRUE(estimation(g, textes, p, etat));
+  const std::vector<Lien> attendu{{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{4}, {3}}};
+  EXPECT_EQ(liens(), attendu);
+}
+
 // No path crosses a bridged zone: nothing pairs its sentences, so each is a
 // link of its own (text 1's first), none is lost, and the count is kept.
 TEST_F(EstimationTest, JumpExportsEachSentenceOfTheZoneOnItsOwn) {
