@@ -44,28 +44,55 @@ Compte compteSegment(const store::Store& s, store::Ref ref) {
   return c;
 }
 
+// What one side reads of its text: its segment store and number index,
+// looked up once for every link; no store when the text is not open.
+struct Cote {
+  const store::Store* s = nullptr;
+  store::Index* index = nullptr;
+  const std::vector<Compte>* table = nullptr;
+};
+Cote coteDe(EtatFondation& g, const Texte& t, const std::vector<Compte>* table) {
+  if (t.treesegnum == nullptr || !g.stores.isOpen(t.dbsegment)) return {};
+  return {&g.stores.get(t.dbsegment), t.treesegnum, table};
+}
+
 // The sum over the segments of one side of a link; 0 and 0 for a side
 // without segments, or whose segments the store does not hold. From the
 // counts read before when given (`table`), else from the store.
-Compte compteCote(EtatFondation& g, std::string_view selecteur, store::Index* index,
-                  const std::vector<Compte>* table, const std::vector<std::uint32_t>& segs) {
+Compte compteCote(const Cote& cote, const std::vector<std::uint32_t>& segs) {
   Compte total;
-  if (index == nullptr || !g.stores.isOpen(selecteur)) return total;
-  const store::Store& s = g.stores.get(selecteur);
+  if (cote.s == nullptr) return total;
   for (std::uint32_t n : segs) {
     Compte c;
-    if (table) {
-      if (n >= table->size() || !(*table)[n].lu) continue;
-      c = (*table)[n];
+    if (cote.table) {
+      if (n >= cote.table->size() || !(*cote.table)[n].lu) continue;
+      c = (*cote.table)[n];
     } else {
-      const auto ref = index->search(num_key(n, 8));
+      const auto ref = cote.index->search(num_key(n, 8));
       if (!ref) continue;
-      c = compteSegment(s, *ref);
+      c = compteSegment(*cote.s, *ref);
     }
     total.car += c.car;
     total.tok += c.tok;
   }
   return total;
+}
+
+// The two sides of a link record, read into lists that keep their room from
+// one link to the next; a record of another shape throws as reading it whole
+// would.
+void lireCotes(const store::Store& s, store::Ref ref, std::vector<std::uint32_t>& segs1,
+               std::vector<std::uint32_t>& segs2) {
+  using Codec = store::RecordCodec<cellal>;
+  store::TermReader r(s.encoded(ref));
+  r.beginCompound(Codec::name, Codec::arity);
+  (void)r.u32();  // num
+  (void)r.ref();  // prev
+  (void)r.ref();  // next
+  r.array(segs1);
+  r.array(segs2);
+  (void)r.strView();  // status
+  if (!r.atEnd()) throw store::StoreError("record read as another type");
 }
 
 // A statistic's text read back as a real; nullopt for the empty text of a
@@ -99,13 +126,14 @@ bool statistiques(EtatFondation& g, const Textes& textes, const ComptesSegments*
   store::Store& s = g.stores.get(selAlignement);
   std::uint32_t liens = 0, comptes = 0;
   double sommeCar = 0.0, sommeCar2 = 0.0, sommeTok = 0.0, sommeTok2 = 0.0;
+  const Cote cote1 = coteDe(g, textes[0], lus ? &lus->texte[0] : nullptr);
+  const Cote cote2 = coteDe(g, textes[1], lus ? &lus->texte[1] : nullptr);
+  std::vector<std::uint32_t> segs1, segs2;
   for (auto r = s.first(""); r; r = s.next(*r)) {
     ++liens;
-    const cellal a = s.read<cellal>(*r);
-    const Compte c1 =
-        compteCote(g, textes[0].dbsegment, textes[0].treesegnum, lus ? &lus->texte[0] : nullptr, a.segs1);
-    const Compte c2 =
-        compteCote(g, textes[1].dbsegment, textes[1].treesegnum, lus ? &lus->texte[1] : nullptr, a.segs2);
+    lireCotes(s, *r, segs1, segs2);
+    const Compte c1 = compteCote(cote1, segs1);
+    const Compte c2 = compteCote(cote2, segs2);
     // Only a link whose text-1 side has words gives ratios.
     if (c1.tok == 0 || c1.car == 0) continue;
     ++comptes;
