@@ -120,11 +120,13 @@ class Parcours {
  public:
   explicit Parcours(store::Index& ix) : ix_(ix) {}
   std::optional<Ref> trouve(std::uint32_t n) {
-    std::string cle = num_key(n, 8);
+    char tampon[8];
+    const std::string_view cle = cleDe(n, tampon);
     std::optional<Ref> r;
     if (!suite_ && !premierFait_ && n > 0) {
+      char avant[8];
       auto cur = ix_.current();
-      if (cur && cur->first == num_key(n - 1, 8)) {
+      if (cur && cur->first == cleDe(n - 1, avant)) {
         suite_ = true;
         dernier_ = n - 1;
       }
@@ -144,6 +146,13 @@ class Parcours {
   }
 
  private:
+  // num_key(n, 8) in a buffer of the caller: taken for every segment of
+  // every side, without making a string.
+  static std::string_view cleDe(std::uint32_t n, char (&tampon)[8]) {
+    for (int i = 7; i >= 0; --i, n /= 10) tampon[i] = static_cast<char>('0' + n % 10);
+    return {tampon, sizeof tampon};
+  }
+
   store::Index& ix_;
   bool suite_ = false;
   bool premierFait_ = false;

@@ -65,6 +65,22 @@ std::string listeTexte(const listeentier& l) {
   return s + "]";
 }
 
+// Decodes the link record at ref into `lien`, whose lists keep their room
+// from one link to the next; a record of another shape throws as reading it
+// whole would.
+void lireLien(const store::Store& s, store::Ref ref, cellal& lien) {
+  using Codec = store::RecordCodec<cellal>;
+  store::TermReader r(s.encoded(ref));
+  r.beginCompound(Codec::name, Codec::arity);
+  lien.num = r.u32();
+  lien.prev = r.ref();
+  lien.next = r.ref();
+  r.array(lien.segs1);
+  r.array(lien.segs2);
+  lien.status.assign(r.strView());
+  if (!r.atEnd()) throw store::StoreError("record read as another type");
+}
+
 // The walk over the links from `premier`; false when a link could not be
 // read or written.
 bool parcourirLiens(EtatFondation& g, ContexteBinome& c, std::string_view fichier, store::Ref premier,
@@ -75,10 +91,10 @@ bool parcourirLiens(EtatFondation& g, ContexteBinome& c, std::string_view fichie
   std::size_t vus = 0, echecs = 0;
   bool complet = true;
   store::Ref ref = premier;
+  cellal lien;
   for (;;) {
-    cellal lien;
     try {
-      lien = al.read<cellal>(ref);
+      lireLien(al, ref, lien);
     } catch (const store::StoreError& e) {
       writeLog(g, "Le lien suivant n'a pas pu etre lu dans " + std::string(kDbAlignement) + " : " + e.what() +
                       ". L'export s'arrete.");
