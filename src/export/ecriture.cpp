@@ -82,12 +82,19 @@ std::string utf8Propre(std::string_view text, bool xml) {
 
 void ajouteEchappe(std::string& out, std::string_view utf8) {
   // Cleaned first: nothing is left for the escaping to turn into blanks.
-  for (unsigned char c : octets(utf8))
+  bool aEchapper = false;
+  for (unsigned char c : octets(utf8)) {
     if (c >= 0x80 || c < 0x20) {
       out += toHTML(utf8Propre(utf8, true));
       return;
     }
-  out += toHTML(utf8);
+    if (c == '&' || c == '"' || c == '<' || c == '>') aEchapper = true;
+  }
+  // Most values (ids, plain words) have nothing to escape: copied as they are.
+  if (aEchapper)
+    out += toHTML(utf8);
+  else
+    out.append(utf8);
 }
 
 void ajouteBrut(std::string& out, std::string_view utf8) { ajouteUtf8Propre(out, utf8, false); }
