@@ -3,6 +3,7 @@
 // paired in order at once, and every recorded one is paired block by block
 // once anchors cut the texts into blocks.
 
+#include <algorithm>
 #include <string>
 
 #include "anchors/ancrages.h"
@@ -165,12 +166,29 @@ bool relevertransfuges(EtatFondation& g, const Textes& textes, const ParametresA
 
 PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<std::optional<std::uint32_t>>& b1,
                       const std::vector<std::uint32_t>& l2, const std::vector<std::optional<std::uint32_t>>& b2) {
+  PairesBlocs out;
+  coincide2(l1, b1, l2, b2, out);
+  return out;
+}
+
+void coincide2(const std::vector<std::uint32_t>& l1, const std::vector<std::optional<std::uint32_t>>& b1,
+               const std::vector<std::uint32_t>& l2, const std::vector<std::optional<std::uint32_t>>& b2,
+               PairesBlocs& out) {
   const std::size_t n1 = l1.size(), n2 = l2.size();
-  // The groups found, each as [start, end) in both lists.
-  struct Groupe {
-    std::size_t d1, f1, d2, f2;
+  // The groups found later come first: they are laid from the back of room
+  // for the longest pairing there can be, so that no list of the groups is
+  // kept, and the front left over goes at the end.
+  const std::size_t place = std::min(n1, n2);
+  out.f1.resize(place);
+  out.f2.resize(place);
+  std::size_t libre = place;  // the groups so far fill [libre, place)
+  auto poser = [&](std::size_t d1, std::size_t f1, std::size_t d2) {
+    libre -= f1 - d1;
+    std::copy(l1.begin() + static_cast<std::ptrdiff_t>(d1), l1.begin() + static_cast<std::ptrdiff_t>(f1),
+              out.f1.begin() + static_cast<std::ptrdiff_t>(libre));
+    std::copy(l2.begin() + static_cast<std::ptrdiff_t>(d2), l2.begin() + static_cast<std::ptrdiff_t>(d2 + f1 - d1),
+              out.f2.begin() + static_cast<std::ptrdiff_t>(libre));
   };
-  std::vector<Groupe> groupes;
   std::size_t p1 = 0, p2 = 0;
   // premgroupequilibre, repeated on the rests.
   while (p1 < n1 && p2 < n2) {
@@ -202,7 +220,7 @@ PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<st
       ++q2;
     }
     if (equilibre) {
-      groupes.push_back({p1, q1, p2, q2});
+      poser(p1, q1, p2);
       p1 = q1;
       p2 = q2;
       continue;
@@ -213,14 +231,8 @@ PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<st
     ++p2;
     while (p2 < n2 && b2[p2] && *b2[p2] == b) ++p2;
   }
-  PairesBlocs out;
-  for (auto g = groupes.rbegin(); g != groupes.rend(); ++g) {
-    out.f1.insert(out.f1.end(), l1.begin() + static_cast<std::ptrdiff_t>(g->d1),
-                  l1.begin() + static_cast<std::ptrdiff_t>(g->f1));
-    out.f2.insert(out.f2.end(), l2.begin() + static_cast<std::ptrdiff_t>(g->d2),
-                  l2.begin() + static_cast<std::ptrdiff_t>(g->f2));
-  }
-  return out;
+  out.f1.erase(out.f1.begin(), out.f1.begin() + static_cast<std::ptrdiff_t>(libre));
+  out.f2.erase(out.f2.begin(), out.f2.begin() + static_cast<std::ptrdiff_t>(libre));
 }
 
 bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
@@ -233,6 +245,7 @@ bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   if (etat.treeal1 && g.stores.isOpen(kDbAncrage)) premieres.emplace(g.stores.get(kDbAncrage), *etat.treeal1);
   std::vector<std::uint32_t> occ1, occ2;
   std::vector<std::optional<std::uint32_t>> b1, b2;
+  PairesBlocs p;
   TransfugeLu t;
   for (std::size_t k = 0; k < lus.refs.size(); ++k) {
     const auto debut = lus.occ.begin();
@@ -242,7 +255,7 @@ bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
                 debut + static_cast<std::ptrdiff_t>(lus.debuts[2 * k + 2]));
     blocs(g, *etat.treeconv1, etat.blocsconv1, occ1, b1);
     blocs(g, *etat.treeconv2, etat.blocsconv2, occ2, b2);
-    const PairesBlocs p = coincide2(occ1, b1, occ2, b2);
+    coincide2(occ1, b1, occ2, b2, p);
     // Most records keep their status from one pass to the next; the others
     // are written again.
     const std::string_view statut = p.f1.empty() ? kStatutNb : kStatutOk;

@@ -127,6 +127,11 @@ struct PairesBlocs {
 };
 PairesBlocs coincide2(const std::vector<std::uint32_t>& l1, const std::vector<std::optional<std::uint32_t>>& b1,
                       const std::vector<std::uint32_t>& l2, const std::vector<std::optional<std::uint32_t>>& b2);
+// The same into out, whose lists keep their room from one call to the next
+// (the block pairing pairs every transfuge at every pass).
+void coincide2(const std::vector<std::uint32_t>& l1, const std::vector<std::optional<std::uint32_t>>& b1,
+               const std::vector<std::uint32_t>& l2, const std::vector<std::optional<std::uint32_t>>& b2,
+               PairesBlocs& out);
 // The block of a segment in the block conversion index (`treeconv1` for text
 // 1, `treeconv2` for text 2); nothing when the segment has no key.
 [[nodiscard]] std::optional<std::uint32_t> convert(EtatFondation& g, store::Index& index, std::uint32_t segment);

@@ -26,6 +26,9 @@ TEST(Coincide2, PairsTheBlocksHoldingAsManyOccurrencesInBothTexts) {
       {"no balanced block", {75, 40}, {7, 4}, {78, 74, 50}, {7, 7, 5}, {}, {}},
       // The groups found later come first.
       {"two blocks", {75, 40, 38}, {7, 4, 4}, {78, 44, 41}, {7, 4, 4}, {40, 38, 75}, {44, 41, 78}},
+      {"three blocks of three sizes, one unbalanced between", {90, 85, 80, 70, 60, 55, 50},
+       {9, 9, 8, 7, 6, 6, 6}, {91, 86, 71, 61, 56, 51}, {9, 9, 7, 6, 6, 6}, {60, 55, 50, 70, 90, 85},
+       {61, 56, 51, 71, 91, 86}},
       // A list that ends leaves the block as well as one that moves on.
       {"ends together", {75, 72}, {7, 7}, {78, 74, 50}, {7, 7, 5}, {75, 72}, {78, 74}},
       {"ends first", {75, 60}, {7, 6}, {78}, {7}, {75}, {78}},
@@ -34,10 +37,16 @@ TEST(Coincide2, PairsTheBlocksHoldingAsManyOccurrencesInBothTexts) {
       {"no block at the head", {75}, {std::nullopt}, {78}, {7}, {}, {}},
       {"empty", {}, {}, {78}, {7}, {}, {}},
   };
+  // The same into one output kept from case to case, as the pairing keeps
+  // it from one transfuge to the next: nothing of the case before remains.
+  PairesBlocs garde{{1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1}};
   for (const Cas& c : cas) {
     const PairesBlocs p = coincide2(c.l1, c.b1, c.l2, c.b2);
     EXPECT_EQ(p.f1, c.f1) << c.nom;
     EXPECT_EQ(p.f2, c.f2) << c.nom;
+    coincide2(c.l1, c.b1, c.l2, c.b2, garde);
+    EXPECT_EQ(garde.f1, c.f1) << c.nom << " (kept output)";
+    EXPECT_EQ(garde.f2, c.f2) << c.nom << " (kept output)";
   }
 }
 
