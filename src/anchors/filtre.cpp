@@ -17,7 +17,6 @@
 namespace brivel {
 
 using ancrages_detail::Ligne;
-using ancrages_detail::ligneFichierLog;
 
 namespace {
 
@@ -78,7 +77,7 @@ class Filtre {
       if (c.nbSegs1 != 2) break;
       const auto n = nextbinome(c);
       if (!n) break;
-      ligneFichierLog(g_, Ligne() << "Filtrage de : " << c.p1 << " " << c.p2 << " " << n->p1 << " " << n->p2);
+      journal_.ligne(g_, Ligne() << "Filtrage de : " << c.p1 << " " << c.p2 << " " << n->p1 << " " << n->p2);
       if (!filtrebinome(c, c.compte, *n)) break;
       // The last pair comes back as its own next pair: the walk is over. (Two
       // pairs may share a position when a segment is empty, so the record
@@ -168,7 +167,7 @@ class Filtre {
     if (dmin > 0 && !select(p_, dmax / dmin, dmin)) {
       char buf[160];
       std::snprintf(buf, sizeof buf, "1.1 : suppression de %u-%u  Dmax : %g  Dmin : %g", c.p1, c.p2, dmax, dmin);
-      ligneFichierLog(g_, buf);
+      journal_.ligne(g_, buf);
       laisser(c, n);
       return true;
     }
@@ -221,6 +220,7 @@ class Filtre {
   std::uint32_t prev1_ = 0, prev2_ = 0;
   Binome curr_;
   cellal lu_;  // the record last read by the walk
+  JournalFichier journal_;
 };
 
 }  // namespace

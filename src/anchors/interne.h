@@ -15,11 +15,6 @@
 
 namespace brivel::ancrages_detail {
 
-// A progress line of the extraction: to the log file only, never echoed on
-// the screen (there are thousands per pass). Not flushed by itself: the next
-// writeLog line flushes it.
-inline void ligneFichierLog(EtatFondation& g, std::string_view ligne) { g.io.writer(kLogSymbol).line(ligne); }
-
 // A progress line put together in a buffer of its own, without a string per
 // piece: Ligne() << "Filtrage de : " << p1 << " " << p2. A line longer than
 // the buffer is cut (the lines here are a few numbers and words).

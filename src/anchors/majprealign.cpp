@@ -13,20 +13,24 @@
 namespace brivel {
 
 using ancrages_detail::Ligne;
-using ancrages_detail::ligneFichierLog;
+
+void JournalFichier::ligne(EtatFondation& g, std::string_view ligne) {
+  if (!w_) w_ = &g.io.writer(kLogSymbol);
+  w_->line(ligne);
+}
 
 namespace {
 
 // The pair (i, j) proposed again, on the record a found under i's key.
 // False when the record stays as it is (no candidate of the extraction, or
 // a protected anchor).
-[[nodiscard]] bool majpaire(EtatFondation& g, cellal& a, std::uint32_t i, std::uint32_t j) {
+[[nodiscard]] bool majpaire(EtatFondation& g, JournalFichier& journal, cellal& a, std::uint32_t i, std::uint32_t j) {
   if (a.segs1.size() != 2) return false;
   if (a.segs1[1] == 0) return false;
   if (a.status == kStatutOk && a.segs2.size() == 1 && a.segs2[0] == j) {
     ++a.segs1[1];
-    ligneFichierLog(g, Ligne() << "Ajout d'un point redondant : " << i << "," << j << "   " << a.segs1[1]
-                               << " fois.");
+    journal.ligne(g, Ligne() << "Ajout d'un point redondant : " << i << "," << j << "   " << a.segs1[1]
+                                 << " fois.");
     return true;
   }
   // A conflict keeps every text-2 segment proposed since, the latest first.
@@ -35,18 +39,25 @@ namespace {
   return true;
 }
 
-// A pair (i, j) whose key has no entry: a candidate of count 1. False when
-// its segments have no position.
-[[nodiscard]] bool nouvellePaire(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, store::Store& s,
-                                 store::Index& al1, PremieresEntrees* premieres, std::uint32_t i, std::uint32_t j) {
+// A pair (i, j) whose key has no entry: a candidate of count 1, written
+// from `nouveau` (whose lists keep their room from one pair to the next).
+// False when its segments have no position.
+[[nodiscard]] bool nouvellePaire(EtatFondation& g, JournalFichier& journal, const Textes& textes,
+                                 const EtatAncrage& etat, store::Store& s, store::Index& al1,
+                                 PremieresEntrees* premieres, cellal& nouveau, std::uint32_t i, std::uint32_t j) {
   const store::Ref bidon = etat.refbidon.value_or(store::Ref{});
-  const store::Ref r = s.insertEnd("", cellal{0, bidon, bidon, {i, 1}, {j}, std::string(kStatutOk)});
+  nouveau.num = 0;
+  nouveau.prev = nouveau.next = bidon;
+  nouveau.segs1.assign({i, 1});
+  nouveau.segs2.assign(1, j);
+  nouveau.status.assign(kStatutOk);
+  const store::Ref r = s.insertEnd("", nouveau);
   al1.insert(num_key(i, kLongueurCleAncrage), r);
   if (premieres) premieres->ajouter(i, r, bidon, j);
   const auto p1 = positionSegment(g, textes, etat, 0, i);
   const auto p2 = positionSegment(g, textes, etat, 1, j);
   if (!p1 || !p2) return false;
-  ligneFichierLog(g, Ligne() << "Insertion d'un nouveau point " << i << "," << j << "(" << *p1 << "," << *p2 << ")");
+  journal.ligne(g, Ligne() << "Insertion d'un nouveau point " << i << "," << j << "(" << *p1 << "," << *p2 << ")");
   return true;
 }
 
@@ -103,7 +114,7 @@ std::optional<bool> PremieresEntrees::proposer(EtatFondation& g, std::uint32_t i
   Entree& e = entrees_[place];
   if (!e.lue) lire(e);
   if (e.autre != 0) {
-    if (!majpaire(g, autres_[e.autre - 1], i, j)) return false;
+    if (!majpaire(g, journal_, autres_[e.autre - 1], i, j)) return false;
     changer(place);
     return true;
   }
@@ -111,7 +122,7 @@ std::optional<bool> PremieresEntrees::proposer(EtatFondation& g, std::uint32_t i
   if (e.compte == 0) return false;
   if (e.j == j) {
     ++e.compte;
-    ligneFichierLog(g, Ligne() << "Ajout d'un point redondant : " << i << "," << j << "   " << e.compte << " fois.");
+    journal_.ligne(g, Ligne() << "Ajout d'un point redondant : " << i << "," << j << "   " << e.compte << " fois.");
   } else {
     autres_.push_back(cellal{e.num, e.prev, e.next, {e.i, e.compte}, {j, e.j}, std::string(kStatutConflit)});
     e.autre = static_cast<std::uint32_t>(autres_.size());
@@ -151,19 +162,28 @@ void PremieresEntrees::enregistrer() {
 
 bool majprealign(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, const std::vector<std::uint32_t>& l1,
                  const std::vector<std::uint32_t>& l2, PremieresEntrees* premieres) {
-  if (!etat.treeal1 || !g.stores.isOpen(kDbAncrage)) return false;
-  store::Store& s = g.stores.get(kDbAncrage);
+  if (!etat.treeal1) return false;
+  // The entries were read from the anchor store, open as long as they live:
+  // a pairing calls here once per transfuge, and the store is not looked up
+  // by name each time.
+  if (!premieres && !g.stores.isOpen(kDbAncrage)) return false;
+  store::Store& s = premieres ? premieres->magasin() : g.stores.get(kDbAncrage);
+  JournalFichier seul;
+  JournalFichier& journal = premieres ? premieres->journal() : seul;
   const std::size_t n = std::min(l1.size(), l2.size());
+  cellal seulNouveau;
   for (std::size_t k = 0; k < n; ++k) {
     const std::uint32_t i = l1[k], j = l2[k];
     if (premieres) {
       if (premieres->proposer(g, i, j).has_value()) continue;
     } else if (const auto r = etat.treeal1->search(num_key(i, kLongueurCleAncrage))) {
       cellal a = s.read<cellal>(*r);
-      if (majpaire(g, a, i, j)) s.replace(*r, a);
+      if (majpaire(g, journal, a, i, j)) s.replace(*r, a);
       continue;
     }
-    if (!nouvellePaire(g, textes, etat, s, *etat.treeal1, premieres, i, j)) return false;
+    if (!nouvellePaire(g, journal, textes, etat, s, *etat.treeal1, premieres,
+                       premieres ? premieres->nouveau() : seulNouveau, i, j))
+      return false;
   }
   return l1.size() == l2.size();
 }
@@ -182,7 +202,11 @@ bool deleteprealign(EtatFondation& g, EtatAncrage& etat) {
     const auto suivant = s.next(*r);
     ancrages_detail::lireCellal(s, *r, a);
     if (a.segs1.size() != 2) break;
-    deleteancrage(g, a.segs1[0], *etat.treeal1, *r, a.segs1[1]);
+    // As deleteancrage, on the store at hand.
+    if (a.segs1[1] != 0) {
+      (void)etat.treeal1->erase(num_key(a.segs1[0], kLongueurCleAncrage), *r);
+      s.erase("", *r);
+    }
     r = suivant;
   }
   return true;

@@ -138,6 +138,19 @@ void coincide2(const std::vector<std::uint32_t>& l1, const std::vector<std::opti
 
 // --- Anchor candidate updates ---------------------------------------------------------------
 
+// Progress lines of the extraction: to the log file only, never echoed on
+// the screen (there are thousands per pass), and not flushed by themselves
+// (the next writeLog line flushes them). The writer is looked up by name at
+// the first line only, for a series of lines that nothing closes the log
+// between: a pass writes a line for every pair it counts.
+class JournalFichier {
+ public:
+  void ligne(EtatFondation& g, std::string_view ligne);
+
+ private:
+  platform::TextWriter* w_ = nullptr;
+};
+
 // The entry of "index1" that a search by a text-1 segment's key finds (the
 // first under that key), by segment number, read once for a series of
 // anchor updates that nothing else interleaves with changes of the index or
@@ -161,6 +174,11 @@ class PremieresEntrees {
   void ajouter(std::uint32_t i, store::Ref r, store::Ref bidon, std::uint32_t j);
   // Writes back the records changed since the last call.
   void enregistrer();
+  // The anchor store the entries were read from, and the log of the updates.
+  [[nodiscard]] store::Store& magasin() const { return s_; }
+  [[nodiscard]] JournalFichier& journal() { return journal_; }
+  // Room for the record of a new candidate, kept from one to the next.
+  [[nodiscard]] cellal& nouveau() { return nouveau_; }
 
  private:
   // A record as the updates see it. A candidate of one text-2 segment and
@@ -190,6 +208,8 @@ class PremieresEntrees {
   std::vector<cellal> autres_;
   std::vector<std::uint32_t> changees_;  // places in entrees_
   cellal ecrit_;                         // the record being written back
+  cellal nouveau_;
+  JournalFichier journal_;
 };
 
 // Records the pairs (l1[k], l2[k]) in the anchor store: a new pair becomes a
