@@ -84,6 +84,7 @@ class Filtre {
       // tells, not the position.)
       if (n->ref == c.ref) break;
     }
+    journal_.vider();
     return compte_;
   }
 
@@ -172,6 +173,7 @@ class Filtre {
       return true;
     }
     if (c.p2 <= prev2_) {
+      journal_.vider();
       writeLogLC(g_, {"1.2 : suppression de I,", std::to_string(c.p2)});
       laisser(c, n);
       return true;
@@ -180,17 +182,20 @@ class Filtre {
       const auto n2 = nextbinome(n);
       if (!n2) return false;
       if (c.p2 > n2->p2) {
+        journal_.vider();
         writeLogLC(g_, {"1.3 : suppression de I,", std::to_string(c.p2)});
         laisser(c, n);
         return true;
       }
       if (n.nbSegs1 == 2 && n.compte == 0) {
+        journal_.vider();
         writeLogLC(g_, {"1.4 : suppression de I,", std::to_string(c.p2)});
         laisser(c, n);
         return true;
       }
       // The next pair is the one out of place: it goes, and the current pair
       // stands as the previous one (not counted) for the pair after it.
+      journal_.vider();
       writeLogLC(g_, {"2 : suppression de In,", std::to_string(n.p2)});
       if (n2->ref == n.ref) {
         // Only a store whose last pair is no end mark gets here: nothing is

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -14,9 +15,26 @@ namespace brivel {
 
 using ancrages_detail::Ligne;
 
+JournalFichier::~JournalFichier() {
+  try {
+    vider();
+  } catch (const std::exception&) {
+    // A log that can no longer be written loses its last lines, as it would
+    // have lost them in its own buffer.
+  }
+}
+
 void JournalFichier::ligne(EtatFondation& g, std::string_view ligne) {
   if (!w_) w_ = &g.io.writer(kLogSymbol);
-  w_->line(ligne);
+  attente_.append(ligne);
+  attente_.push_back('\n');
+  if (attente_.size() >= kLot) vider();
+}
+
+void JournalFichier::vider() {
+  if (attente_.empty()) return;
+  w_->write(attente_);
+  attente_.clear();
 }
 
 namespace {
@@ -158,6 +176,7 @@ void PremieresEntrees::enregistrer() {
     e.changee = false;
   }
   changees_.clear();
+  journal_.vider();
 }
 
 bool majprealign(EtatFondation& g, const Textes& textes, const EtatAncrage& etat, const std::vector<std::uint32_t>& l1,

@@ -139,16 +139,27 @@ void coincide2(const std::vector<std::uint32_t>& l1, const std::vector<std::opti
 // --- Anchor candidate updates ---------------------------------------------------------------
 
 // Progress lines of the extraction: to the log file only, never echoed on
-// the screen (there are thousands per pass), and not flushed by themselves
-// (the next writeLog line flushes them). The writer is looked up by name at
-// the first line only, for a series of lines that nothing closes the log
-// between: a pass writes a line for every pair it counts.
+// the screen, and not flushed by themselves (the next writeLog line flushes
+// them). A pass writes one for every pair it counts, hundreds of thousands
+// of them: they are put together here and reach the log's writer in lots,
+// looked up by name once. Whoever writes to the log by another way while
+// lines wait calls `vider` first, so that the lines keep their order; the
+// last lines go at `vider` or with the object.
 class JournalFichier {
  public:
+  JournalFichier() = default;
+  JournalFichier(const JournalFichier&) = delete;
+  JournalFichier& operator=(const JournalFichier&) = delete;
+  ~JournalFichier();
+
   void ligne(EtatFondation& g, std::string_view ligne);
+  // Writes the lines waiting.
+  void vider();
 
  private:
+  static constexpr std::size_t kLot = std::size_t{1} << 16;
   platform::TextWriter* w_ = nullptr;
+  std::string attente_;  // lines ended by '\n', which the writer ends as the log does
 };
 
 // The entry of "index1" that a search by a text-1 segment's key finds (the
@@ -172,7 +183,8 @@ class PremieresEntrees {
   // The entry just made for a key that had none: a candidate (i, j) of
   // count 1 whose links are `bidon`.
   void ajouter(std::uint32_t i, store::Ref r, store::Ref bidon, std::uint32_t j);
-  // Writes back the records changed since the last call.
+  // Writes back the records changed since the last call, and the log lines
+  // of the updates.
   void enregistrer();
   // The anchor store the entries were read from, and the log of the updates.
   [[nodiscard]] store::Store& magasin() const { return s_; }

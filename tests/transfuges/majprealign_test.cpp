@@ -21,6 +21,28 @@ class Candidats : public Bitexte {
   using L = std::vector<std::uint32_t>;
 };
 
+// The progress lines wait to be written in lots: more than a lot of them,
+// a line of the log written by another way in between, and a last line left
+// to the end of the object all come out whole and in order.
+TEST_F(Candidats, ProgressLinesKeepTheirOrderAmongTheOtherLogLines) {
+  std::string attendu;
+  {
+    JournalFichier j;
+    for (std::uint32_t k = 0; k < 10000; ++k) {
+      const std::string ligne = "Ajout d'un point redondant : " + std::to_string(k);
+      j.ligne(g, ligne);
+      attendu += ligne + "\n";
+    }
+    j.vider();
+    writeLog(g, "Entre deux lots");
+    j.ligne(g, "Derniere ligne");
+    attendu += "Entre deux lots\nDerniere ligne\n";
+  }
+  const std::string log = journal();
+  EXPECT_NE(log.find(attendu), std::string::npos);
+  EXPECT_EQ(occurrences(log, "Ajout d'un point redondant : "), 10000u);
+}
+
 TEST_F(Candidats, ARepeatedPairIsCounted) {
   for (int k = 0; k < 3; ++k) ASSERT_TRUE(majprealign(g, textes, etat, {5}, {7}));
   EXPECT_EQ(paires()[1], (Paire{{5, 3}, {7}, "ok"}));
