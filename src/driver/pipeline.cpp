@@ -25,6 +25,7 @@
 #include "foundation/wrappers.h"
 #include "readers/lecture.h"
 #include "readers/lecturedocument.h"
+#include "readers/lectureparallele.h"
 
 namespace brivel {
 
@@ -133,16 +134,42 @@ IssuePipeline preparer(Run& g, const Reglages& r) {
   return reussite();
 }
 
-// Reads text k (1 or 2) into its token and segment stores.
-IssuePipeline lireTexte(Run& g, const Reglages& r, int k) {
+// The reading of text k (1 or 2) into its token and segment stores, made
+// from copies of what it needs, so that it can run on a state and a thread
+// of its own.
+LectureParallele::Lecture lectureDuTexte(const Run& g, const Reglages& r, int k) {
   const Texte& t = g.textes[k - 1];
-  const std::string& fichier = k == 1 ? r.file1 : r.file2;
-  EtatLecture etat;
-  writeLog(g, "Lecture de " + platform::namePart(fichier));
-  if (!lireDocument(g, g, etat, t.fichiers, k == 1 ? r.format1 : r.format2, codageDe(r, k), t.suffixe, kCleIndex,
-                    r.listeXml, r.prealTag))
-    return arret("the reading of " + fichier + " failed");
+  return [p = static_cast<const ParametresAlignement&>(g), nom = platform::namePart(k == 1 ? r.file1 : r.file2),
+          fichiers = t.fichiers, format = k == 1 ? r.format1 : r.format2, codage = codageDe(r, k),
+          suffixe = t.suffixe, listeXml = r.listeXml, preal = r.prealTag](EtatFondation& e) {
+    EtatLecture etat;
+    writeLog(e, "Lecture de " + nom);
+    return lireDocument(e, p, etat, fichiers, format, codage, suffixe, kCleIndex, listeXml, preal);
+  };
+}
+
+IssuePipeline echecLecture(const Reglages& r, int k) {
+  return arret("the reading of " + (k == 1 ? r.file1 : r.file2) + " failed");
+}
+
+// Text 1 is read while text 2 is read on a thread of its own; the step of
+// text 2 then takes what that reading gave. A text 1 that fails leaves no
+// trace of text 2, as when the texts were read in turn.
+IssuePipeline lireTexte1(Run& g, const Reglages& r) {
+  g.lectureTexte2.reset();
+  g.lectureTexte2 = std::make_unique<LectureParallele>(g, g.textes[1].suffixe, lectureDuTexte(g, r, 2));
+  if (!lectureDuTexte(g, r, 1)(g)) {
+    g.lectureTexte2->abandonner();
+    g.lectureTexte2.reset();
+    return echecLecture(r, 1);
+  }
   return reussite();
+}
+
+IssuePipeline lireTexte2(Run& g, const Reglages& r) {
+  if (!g.lectureTexte2) return lectureDuTexte(g, r, 2)(g) ? reussite() : echecLecture(r, 2);
+  const std::unique_ptr<LectureParallele> lecture = std::move(g.lectureTexte2);
+  return lecture->prendre(g) ? reussite() : echecLecture(r, 2);
 }
 
 IssuePipeline ouvrirStores(Run& g, const Reglages& r) {
@@ -257,8 +284,8 @@ Etape etapeDuRun(std::string_view nom, std::string_view groupe,
 Etapes etapesAlignement() {
   return {
       etapeDuRun(kEtapePreparation, kGroupeLecture, preparer),
-      etapeDuRun(kEtapeLectureTexte1, kGroupeLecture, [](Run& g, const Reglages& r) { return lireTexte(g, r, 1); }),
-      etapeDuRun(kEtapeLectureTexte2, kGroupeLecture, [](Run& g, const Reglages& r) { return lireTexte(g, r, 2); }),
+      etapeDuRun(kEtapeLectureTexte1, kGroupeLecture, lireTexte1),
+      etapeDuRun(kEtapeLectureTexte2, kGroupeLecture, lireTexte2),
       etapeDuRun(kEtapeOuvertureStores, kGroupeLecture, ouvrirStores),
       etapeDuRun(kEtapeAncrages, kGroupeAncrage, obtenirAncrages),
       etapeDuRun(kEtapeTableNormale, kGroupeAlignement, construireTableNormale),

@@ -8,6 +8,7 @@
 // the parts they read or write. Each run (and each test of the pipeline)
 // builds one Run and passes it by reference; nothing of it outlives the run.
 
+#include <memory>
 #include <optional>
 
 #include "anchors/ancrages.h"
@@ -18,6 +19,7 @@
 #include "foundation/etat.h"
 #include "foundation/listtypes.h"
 #include "lexicon/regex.h"
+#include "readers/lectureparallele.h"
 
 namespace brivel {
 
@@ -35,6 +37,8 @@ struct Run : EtatFondation, ParametresAlignement {
   EtatExport exportation;
   // The token-pattern automata, which the session reset empties.
   EtatLexique lexique;
+  // Text 2 while it is read beside text 1, until its step takes it.
+  std::unique_ptr<LectureParallele> lectureTexte2;
 };
 
 }  // namespace brivel

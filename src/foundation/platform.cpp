@@ -482,6 +482,15 @@ void Io::open(std::string_view symbol, std::string_view path, FileMode mode, Lin
   files_.emplace(std::string(symbol), std::move(file));
 }
 
+void Io::openCapture(std::string_view symbol, std::string* sink, LineEnd end) {
+  close(symbol);
+  auto file = std::make_unique<File>();
+  file->mode = FileMode::write;
+  file->writer = TextWriter(nullptr, end);
+  file->writer.captureInto(sink);
+  files_.emplace(std::string(symbol), std::move(file));
+}
+
 bool Io::close(std::string_view symbol) {
   auto it = files_.find(symbol);
   if (it == files_.end()) return false;

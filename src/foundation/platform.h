@@ -240,6 +240,9 @@ class Io {
   // Replacement::seal) and handed to the caller, who publishes it or lets it
   // go. Throws PlatformError as publish() does.
   [[nodiscard]] std::unique_ptr<Replacement> seal(std::string_view symbol);
+  // Opens the symbol for writing into sink instead of a file (closing what
+  // the symbol had): a text written for another writer, later, in order.
+  void openCapture(std::string_view symbol, std::string* sink, LineEnd end = LineEnd::lf);
   bool isOpen(std::string_view symbol) const;
   void flush(std::string_view symbol);
   // The writer of a symbol open for writing or appending; throws otherwise.

@@ -383,6 +383,12 @@ bool StoreSystem::isWorkStore(std::string_view name) const {
 
 void StoreSystem::keepForReading(std::string_view selector) { impl_->get(selector).keep = true; }
 
+void StoreSystem::takeKeptFrom(StoreSystem& other) {
+  if (&other == this) return;
+  for (auto& [key, k] : other.impl_->kept) impl_->kept.insert_or_assign(key, std::move(k));
+  other.impl_->kept.clear();
+}
+
 bool StoreSystem::isOpen(std::string_view selector) const { return impl_->open.count(selector) != 0; }
 
 bool StoreSystem::imageExists(std::string_view imageName) const {

@@ -523,6 +523,9 @@ class StoreSystem {
   // is kept goes with that opening, or when the file is written, removed or
   // opened for writing.
   void keepForReading(std::string_view selector);
+  // Takes over what `other` keeps for the next reading of its files, as if
+  // this system had written them (what it kept of the same files goes).
+  void takeKeptFrom(StoreSystem& other);
   bool isOpen(std::string_view selector) const;
   bool imageExists(std::string_view imageName) const;
   Store& get(std::string_view selector);  // throws StoreError when not open

@@ -36,14 +36,17 @@ void journalResume(EtatFondation& g, std::string_view nom, std::uint32_t nbSeg, 
   g.io.screen().newline();
 }
 
+// The counts a reading adds to the statistics store, in the order it adds
+// them; each chain is the count's name followed by the text's suffix.
+constexpr std::array<std::string_view, 4> kComptesLecture{"NbSeg", "NbTok", "NbOcc", "NbCar"};
+
 void ajouterStats(EtatFondation& g, std::string_view suffixe, std::uint32_t nbSeg, std::uint32_t nbTok,
                   std::uint32_t nbOcc, std::optional<std::uint32_t> nbCar) {
   store::Store& s = g.stores.get(selStats);
   const std::string suf(suffixe);
-  s.insertEnd("NbSeg" + suf, nbSeg);
-  s.insertEnd("NbTok" + suf, nbTok);
-  s.insertEnd("NbOcc" + suf, nbOcc);
-  if (nbCar) s.insertEnd("NbCar" + suf, *nbCar);
+  const std::array<std::optional<std::uint32_t>, 4> valeurs{nbSeg, nbTok, nbOcc, nbCar};
+  for (std::size_t i = 0; i < kComptesLecture.size(); ++i)
+    if (valeurs[i]) s.insertEnd(std::string(kComptesLecture[i]) + suf, *valeurs[i]);
 }
 
 // The first record of each chain of a stored file, read without changing the
@@ -222,6 +225,13 @@ bool lireEtEnregistrer(EtatFondation& g, EtatLecture& etat, const listechaine& f
 }
 
 }  // namespace
+
+void reporterStats(const store::Store& de, store::Store& vers, std::string_view suffixe) {
+  for (std::string_view compte : kComptesLecture) {
+    const std::string chaine = std::string(compte) + std::string(suffixe);
+    if (std::optional<store::Ref> r = de.first(chaine)) vers.insertEnd(chaine, de.read<std::uint32_t>(*r));
+  }
+}
 
 std::string nomDbStructure(std::string_view suffixe) {
   std::string n = "_Structure";

@@ -37,6 +37,10 @@ std::string nomDbStructure(std::string_view suffixe);  // "_Structure" + suffix 
                                 std::string_view suffixe, std::string_view specCle, const listechaine& parametresXml,
                                 std::string_view balisesPreal);
 
+// Adds to the statistics store `vers` the counts that the reading of the
+// text of that suffix put in `de`, in the order the reading adds them.
+void reporterStats(const store::Store& de, store::Store& vers, std::string_view suffixe);
+
 // Two or more files set `plusieursfichiers` (ids then carry the file name).
 void setplusieursfichiers(EtatEntree& etat, const listechaine& fichiers);
 

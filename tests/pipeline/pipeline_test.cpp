@@ -206,9 +206,49 @@ TEST_F(PipelineTest, ADocumentWithoutSegmentsStopsAfterItsReading) {
   std::string log = journal();
   EXPECT_NE(log.find("Fichier vide ou illisible !"), std::string::npos) << log;
   EXPECT_EQ(log.find("Lecture de x.fr.txt"), std::string::npos) << log;
-  EXPECT_FALSE(fs::exists(run("_Ancrage.dat")));
-  EXPECT_FALSE(fs::exists(run("_Alignement.dat")));
+  // Text 2, read beside text 1, leaves nothing either.
+  EXPECT_EQ(log.find("_Segment.fr.dat"), std::string::npos) << log;
+  for (const char* f : {"_Token.fr.dat", "_Segment.fr.dat", "_Ancrage.dat", "_Alignement.dat"})
+    EXPECT_FALSE(fs::exists(run(f))) << f;
   EXPECT_FALSE(g.textes[0].nbseg.has_value());
+}
+
+TEST_F(PipelineTest, ASecondDocumentWithoutSegmentsStopsAfterBothReadings) {
+  fs::copy_file(echantillon("en"), "x.en.txt");
+  ecrire("x.fr.txt", "");
+  IssuePipeline issue = aligner("x.en.txt", "x.fr.txt");
+  EXPECT_FALSE(issue.aligne);
+  EXPECT_NE(issue.etape.find("x.fr.txt"), std::string::npos) << issue.etape;
+  const std::string log = journal();
+  EXPECT_TRUE(dansLOrdre(log, {"Lecture de x.en.txt", "Extraction de x.en.txt en format txt",
+                               "Lecture de x.fr.txt", "Extraction de x.fr.txt en format txt",
+                               "Fichier vide ou illisible !"}));
+  EXPECT_NE(log.find("_Segment.en.dat : "), std::string::npos) << log;
+  EXPECT_LT(log.find("_Segment.en.dat : "), log.find("Lecture de x.fr.txt")) << log;
+  EXPECT_EQ(log.find("_Segment.fr.dat : "), std::string::npos) << log;
+  EXPECT_TRUE(g.stores.get(selStats).first("NbSeg.en"));
+  EXPECT_FALSE(g.stores.get(selStats).first("NbSeg.fr"));
+  EXPECT_FALSE(fs::exists(run("_Ancrage.dat")));
+}
+
+// The texts are read at once, but the log and a verbose screen tell of text
+// 1's reading whole, then of text 2's, each line once.
+TEST_F(PipelineTest, BothReadingsAreToldInTurn) {
+  fs::copy_file(echantillon("en"), "x.en.txt");
+  fs::copy_file(echantillon("fr"), "x.fr.txt");
+  assertVerbose(g, "yes");
+  ASSERT_TRUE(aligner("x.en.txt", "x.fr.txt").aligne);
+  retractVerbose(g);
+  const std::vector<std::string> attendues = {
+      "Lecture de x.en.txt",  "Extraction de x.en.txt en format txt", "_Segment.en.dat : ",
+      "Lecture de x.fr.txt",  "Extraction de x.fr.txt en format txt", "_Segment.fr.dat : "};
+  for (const std::string& texte : {journal(), ecran}) {
+    std::vector<std::string> vues;
+    for (const std::string& l : lignes(texte))
+      for (const std::string& a : attendues)
+        if (l.starts_with(a)) vues.push_back(a);
+    EXPECT_EQ(vues, attendues) << texte;
+  }
 }
 
 TEST_F(PipelineTest, AnXmlParameterListOfAnotherLengthStopsBeforeReading) {
