@@ -73,6 +73,11 @@ struct TransfugesLus {
   std::vector<std::size_t> debuts;
   // The status of each record: 0 "nb", 1 "ok", 2 any other.
   std::vector<std::uint8_t> statuts;
+  // The class of each record, as its place in `noms` (a handful of them):
+  // a record whose status changes is written again from what is here,
+  // without reading it back.
+  std::vector<std::uint32_t> classes;
+  std::vector<std::string> noms;
   bool lus = false;
 };
 

@@ -14,12 +14,39 @@ namespace brivel {
 
 namespace {
 
-// The form of a token type (its first field), read without the rest.
-std::string formeDe(const store::Store& s, store::Ref ref) {
+// The form of a token type (its first field), read without the rest; the
+// view holds while the record is not changed.
+std::string_view formeDe(const store::Store& s, store::Ref ref) {
   store::TermReader r(s.encoded(ref));
-  r.beginCompound(store::RecordCodec<celltoken>::name, 5);
-  return r.str();
+  r.beginCompound(store::RecordCodec<celltoken>::name, store::RecordCodec<celltoken>::arity);
+  return r.strView();
 }
+
+// What the collection reads of a token type, decoded into buffers kept from
+// one type to the next (a collection reads every type of text 1 and its
+// match in text 2). The view holds while the record is not changed.
+struct TypeLu {
+  std::string_view forme;
+  std::uint32_t nbOcc = 0;
+  std::vector<std::uint32_t> occurrences;
+};
+
+void lireType(std::string_view octets, TypeLu& t) {
+  store::TermReader r(octets);
+  r.beginCompound(store::RecordCodec<celltoken>::name, store::RecordCodec<celltoken>::arity);
+  t.forme = r.strView();
+  (void)r.strView();  // key
+  (void)r.strView();  // code
+  t.nbOcc = r.u32();
+  r.array(t.occurrences);
+  if (!r.atEnd()) throw store::StoreError("record read as another type");
+}
+
+// The buffers of a collection.
+struct Tampons {
+  TypeLu type1, type2;
+  celltransfuge rec;
+};
 
 enum class Enregistrement { inegal, apparie, echec };
 
@@ -27,9 +54,13 @@ enum class Enregistrement { inegal, apparie, echec };
 // order when both texts have it as often.
 Enregistrement enregistrer(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
                            std::string_view forme, const std::vector<std::uint32_t>& occ1, std::uint32_t nb1,
-                           const celltoken& t2, std::string_view classe, PremieresEntrees* premieres) {
+                           const TypeLu& t2, std::string_view classe, PremieresEntrees* premieres,
+                           celltransfuge& rec) {
   store::Store& s = g.stores.get(kDbTransfuge);
-  celltransfuge rec{occ1, t2.occurrences, std::string(classe), std::string(kStatutNb)};
+  rec.occ1.assign(occ1.begin(), occ1.end());
+  rec.occ2.assign(t2.occurrences.begin(), t2.occurrences.end());
+  rec.classe.assign(classe);
+  rec.statut.assign(kStatutNb);
   const store::Ref ref = s.insertEnd("", rec);
   etat.treetransfuge->insert(forme, ref);
   etat.nbtransfuge1 = etat.nbtransfuge1.value_or(0) + nb1;
@@ -37,18 +68,45 @@ Enregistrement enregistrer(EtatFondation& g, const Textes& textes, const Paramet
   if (nb1 != t2.nbOcc) return Enregistrement::inegal;
   const auto statut = coincide(p, etat, occ1, t2.occurrences);
   if (!statut) return Enregistrement::inegal;
-  rec.statut = std::string(*statut);
+  rec.statut.assign(*statut);
   s.replace(ref, rec);
   return majprealign(g, textes, etat, occ1, t2.occurrences, premieres) ? Enregistrement::apparie
                                                                         : Enregistrement::echec;
 }
 
-std::optional<celltoken> typeTexte2(EtatFondation& g, const Textes& textes, std::string_view forme) {
-  if (!textes[1].treetokforme || !g.stores.isOpen(textes[1].dbtoken)) return std::nullopt;
+// The type of the form in text 2, into t; false when text 2 has none.
+bool typeTexte2(EtatFondation& g, const Textes& textes, std::string_view forme, TypeLu& t) {
+  if (!textes[1].treetokforme || !g.stores.isOpen(textes[1].dbtoken)) return false;
   const store::Store& s = g.stores.get(textes[1].dbtoken);
   const auto r = chercheTypeForme(s, *textes[1].treetokforme, forme);
-  if (!r) return std::nullopt;
-  return s.read<celltoken>(*r);
+  if (!r) return false;
+  lireType(s.encoded(*r), t);
+  return true;
+}
+
+bool selectionner(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
+                  std::string_view forme, const std::vector<std::uint32_t>& occ1, std::uint32_t nb1,
+                  PremieresEntrees* premieres, Tampons& tampons) {
+  // Through the anchor lexicon: the form's translation in text 2.
+  if (etat.treelexiqueancrage && g.stores.isOpen(kDbLexique)) {
+    if (auto r = etat.treelexiqueancrage->search(forme)) {
+      const std::string traduction = g.stores.get(kDbLexique).read<std::string>(*r);
+      if (typeTexte2(g, textes, traduction, tampons.type2)) {
+        const Enregistrement e =
+            enregistrer(g, textes, p, etat, forme, occ1, nb1, tampons.type2, kClasseMixte, premieres, tampons.rec);
+        if (e != Enregistrement::inegal) return e == Enregistrement::apparie;
+      }
+    }
+  }
+  // The same form in text 2, when the stage admits its class.
+  if (const auto classe = transfuge(g, etat, forme, kPasDebutDePhrase)) {
+    if (typeTexte2(g, textes, forme, tampons.type2)) {
+      const Enregistrement e =
+          enregistrer(g, textes, p, etat, forme, occ1, nb1, tampons.type2, *classe, premieres, tampons.rec);
+      if (e == Enregistrement::echec) return false;
+    }
+  }
+  return true;
 }
 
 // The block of each occurrence, into b; the lists run from the highest
@@ -94,9 +152,14 @@ void lireTransfuges(const store::Store& s, store::Index& index, TransfugesLus& l
   lus.occ.clear();
   lus.debuts.assign(1, 0);
   lus.statuts.clear();
+  lus.classes.clear();
+  lus.noms.clear();
   TransfugeLu t;
   for (auto r = index.first(); r; r = index.next()) {
     lireTransfuge(s.encoded(*r), t);
+    const auto nom = std::find(lus.noms.begin(), lus.noms.end(), t.classe);
+    lus.classes.push_back(static_cast<std::uint32_t>(nom - lus.noms.begin()));
+    if (nom == lus.noms.end()) lus.noms.emplace_back(t.classe);
     lus.refs.push_back(*r);
     lus.occ.insert(lus.occ.end(), t.occ1.begin(), t.occ1.end());
     lus.debuts.push_back(lus.occ.size());
@@ -123,24 +186,8 @@ std::optional<std::string_view> coincide(const ParametresAlignement& p, const Et
 bool selecttransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
                       std::string_view forme, const std::vector<std::uint32_t>& occ1, std::uint32_t nb1,
                       PremieresEntrees* premieres) {
-  // Through the anchor lexicon: the form's translation in text 2.
-  if (etat.treelexiqueancrage && g.stores.isOpen(kDbLexique)) {
-    if (auto r = etat.treelexiqueancrage->search(forme)) {
-      const std::string traduction = g.stores.get(kDbLexique).read<std::string>(*r);
-      if (auto t2 = typeTexte2(g, textes, traduction)) {
-        const Enregistrement e = enregistrer(g, textes, p, etat, forme, occ1, nb1, *t2, kClasseMixte, premieres);
-        if (e != Enregistrement::inegal) return e == Enregistrement::apparie;
-      }
-    }
-  }
-  // The same form in text 2, when the stage admits its class.
-  if (const auto classe = transfuge(g, etat, forme, kPasDebutDePhrase)) {
-    if (auto t2 = typeTexte2(g, textes, forme)) {
-      const Enregistrement e = enregistrer(g, textes, p, etat, forme, occ1, nb1, *t2, *classe, premieres);
-      if (e == Enregistrement::echec) return false;
-    }
-  }
-  return true;
+  Tampons tampons;
+  return selectionner(g, textes, p, etat, forme, occ1, nb1, premieres, tampons);
 }
 
 bool relevertransfuges(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat) {
@@ -151,13 +198,14 @@ bool relevertransfuges(EtatFondation& g, const Textes& textes, const ParametresA
   // Only the pairings below change the anchor index and its records meanwhile.
   std::optional<PremieresEntrees> premieres;
   if (etat.treeal1 && g.stores.isOpen(kDbAncrage)) premieres.emplace(g.stores.get(kDbAncrage), *etat.treeal1);
+  Tampons tampons;
   for (auto r = s.first(""); r; r = s.next(*r)) {
     // Most forms are no transfuge at the early stages: their occurrences are
     // read only for a form that may be one.
-    const std::string forme = formeDe(s, *r);
-    if (!lexique && !transfuge(g, etat, forme, kPasDebutDePhrase)) continue;
-    const celltoken t = s.read<celltoken>(*r);
-    if (!selecttransfuges(g, textes, p, etat, t.forme, t.occurrences, t.nbOcc, premieres ? &*premieres : nullptr))
+    if (!lexique && !transfuge(g, etat, formeDe(s, *r), kPasDebutDePhrase)) continue;
+    TypeLu& t = tampons.type1;
+    lireType(s.encoded(*r), t);
+    if (!selectionner(g, textes, p, etat, t.forme, t.occurrences, t.nbOcc, premieres ? &*premieres : nullptr, tampons))
       break;
   }
   if (premieres) premieres->enregistrer();
@@ -246,7 +294,7 @@ bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   std::vector<std::uint32_t> occ1, occ2;
   std::vector<std::optional<std::uint32_t>> b1, b2;
   PairesBlocs p;
-  TransfugeLu t;
+  celltransfuge ecrit;
   for (std::size_t k = 0; k < lus.refs.size(); ++k) {
     const auto debut = lus.occ.begin();
     occ1.assign(debut + static_cast<std::ptrdiff_t>(lus.debuts[2 * k]),
@@ -260,8 +308,11 @@ bool confronter(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
     // are written again.
     const std::string_view statut = p.f1.empty() ? kStatutNb : kStatutOk;
     if (codeStatut(statut) != lus.statuts[k]) {
-      lireTransfuge(s.encoded(lus.refs[k]), t);
-      s.replace(lus.refs[k], celltransfuge{t.occ1, t.occ2, std::string(t.classe), std::string(statut)});
+      ecrit.occ1.assign(occ1.begin(), occ1.end());
+      ecrit.occ2.assign(occ2.begin(), occ2.end());
+      ecrit.classe.assign(lus.noms[lus.classes[k]]);
+      ecrit.statut.assign(statut);
+      s.replace(lus.refs[k], ecrit);
       lus.statuts[k] = codeStatut(statut);
     }
     if (!p.f1.empty() && !majprealign(g, textes, etat, p.f1, p.f2, premieres ? &*premieres : nullptr)) break;
