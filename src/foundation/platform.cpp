@@ -10,6 +10,7 @@
 #include <iterator>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -372,6 +373,19 @@ bool makeDirectory(std::string_view path) {
   std::string p(path);
   if (::mkdir(p.c_str(), 0777) == 0) return true;
   return errno == EEXIST && dirExists(p);
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+void releasePages(char* data, std::size_t size) {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + size) & ~(page - 1);
+  if (end <= first) return;
+  // Advice: pages the system keeps still hold the caller's memory.
+  (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }
 
 // ---------------------------------------------------------------------------

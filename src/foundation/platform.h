@@ -163,6 +163,16 @@ bool isExecutableFile(std::string_view path);
 [[nodiscard]] bool makeDirectory(std::string_view path);
 
 // ---------------------------------------------------------------------------
+// Memory.
+
+// Gives the memory pages that lie wholly inside [data, data + size) back to
+// the system: the range stays the caller's and may be read and written, but
+// what those pages held reads as zeros from then on. For a large heap buffer
+// whose front is used up and never read again; the bytes of the pages cut at
+// either end are kept.
+void releasePages(char* data, std::size_t size);
+
+// ---------------------------------------------------------------------------
 // Text output and input.
 
 enum class LineEnd { lf, crlf };

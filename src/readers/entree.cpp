@@ -5,6 +5,7 @@
 
 #include "foundation/listes.h"
 #include "foundation/log.h"
+#include "foundation/platform.h"
 #include "foundation/tools.h"
 #include "foundation/unicode.h"
 #include "readers/lecture.h"
@@ -46,6 +47,19 @@ std::size_t chercheSansCasse(std::string_view texte, std::size_t pos, std::strin
     if (p == bas) bas = prochain(d0, p + 1);
     else haut = prochain(d0maj, p + 1);
   }
+}
+
+// The text already read of a long input is given back to the system as the
+// reading goes on, some megabytes at a time: a reading then holds about what
+// is left of its input rather than all of it, which counts when both texts
+// are read at once. Only what lies before the current place goes, and the
+// views handed out before it are used up by then.
+constexpr std::size_t kPasRendu = std::size_t{4} << 20;
+
+void rendreLu(TamponLecture& t) {
+  if (t.pos - t.rendu < kPasRendu || t.pos > t.texte.size()) return;
+  platform::releasePages(t.texte.data() + t.rendu, t.pos - t.rendu);
+  t.rendu = t.pos;
 }
 
 }  // namespace
@@ -108,6 +122,7 @@ bool readnchar(EtatFondation& g, EtatLecture& etat, std::size_t need) {
   if (t.pos == t.texte.size()) {
     t.texte = std::move(d->texte);
     t.pos = 0;
+    t.rendu = 0;
   } else {
     t.texte.append(d->texte);
   }
@@ -135,6 +150,7 @@ std::optional<std::string_view> lirejusquaVue(EtatFondation& g, EtatLecture& eta
   // The delimiter may lie anywhere ahead: the whole input is needed.
   if (!readnchar(g, etat, SIZE_MAX)) return std::nullopt;
   TamponLecture& t = *etat.tampon;
+  rendreLu(t);
   std::size_t p = chercheSansCasse(t.texte, t.pos, delim);
   if (p == std::string_view::npos) {
     etat.lu = std::string(t.reste());

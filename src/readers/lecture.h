@@ -37,6 +37,9 @@ struct TamponLecture {
   // The current input is no usable text (binary, cut short): its document
   // is refused rather than aligned from a part of it.
   bool illisible = false;
+  // The text before this place has been given back to the system as the
+  // reading went past it (it reads as zeros).
+  std::size_t rendu = 0;
   std::string_view reste() const { return std::string_view(texte).substr(pos); }
   std::size_t taille() const { return texte.size() - pos; }
 };
@@ -95,8 +98,8 @@ inline constexpr std::string_view kCodageParMarque = "";
 // hand over a last unit that no delimiter closes.
 [[nodiscard]] std::optional<std::string> lirejusqua(EtatFondation& g, EtatLecture& etat, std::string_view delim);
 // The same as a view into the read buffer, for a reader that uses the text
-// before it reads again: the whole input is read on the first call, so the
-// view holds until the next input is opened.
+// before it reads again: the view holds until the next read, which may give
+// the text already read of a long input back to the system.
 [[nodiscard]] std::optional<std::string_view> lirejusquaVue(EtatFondation& g, EtatLecture& etat,
                                                             std::string_view delim);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -167,6 +171,30 @@ TEST(Io, ReadLinesFromFileAndKeyboard) {
   io.setKeyboardText("o\n");
   EXPECT_EQ(io.readLine(), "o");
   EXPECT_EQ(io.readLine(), std::nullopt);
+}
+
+// The whole pages inside the range read as zeros; the bytes of the pages cut
+// at either end, and everything outside, are kept, and the memory is still
+// the buffer's own.
+TEST(Memory, ReleasedPagesReadAsZerosAndTheCutEndsAreKept) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<char> buffer(8 * page, 'x');
+  const auto adresse = reinterpret_cast<std::uintptr_t>(buffer.data());
+  // Three bytes into the second page of the buffer, to two bytes before the
+  // end of its seventh page.
+  const std::size_t debut = (page - adresse % page) % page + page + 3;
+  const std::size_t fin = debut - 3 + 6 * page - 2;
+  ASSERT_LE(fin, buffer.size());
+  releasePages(buffer.data() + debut, fin - debut);
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    const bool rendue = i >= debut - 3 + page && i < debut - 3 + 5 * page;
+    ASSERT_EQ(buffer[i], rendue ? '\0' : 'x') << i;
+  }
+  buffer.assign(buffer.size(), 'y');
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 'y'), static_cast<std::ptrdiff_t>(buffer.size()));
+  // A range without a whole page gives nothing back.
+  releasePages(buffer.data() + debut, page - 4);
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 'y'), static_cast<std::ptrdiff_t>(buffer.size()));
 }
 
 TEST(Clock, InjectableAndSane) {

@@ -74,6 +74,26 @@ TEST_F(EntreeTest, DelimiterSearchHandlesPartialMatches) {
   EXPECT_EQ(lirejusqua(g, e, "Q"), "");
 }
 
+// A long input is given back to the system as it is read: every piece read
+// after that is still the text that stood there, up to the last.
+TEST_F(EntreeTest, ALongInputReadsWholeWhileWhatIsReadIsGivenBack) {
+  std::string texte;
+  std::size_t n = 0;
+  for (; texte.size() < (std::size_t{14} << 20); ++n)
+    texte += "<w id=\"" + std::to_string(n) + "\">mot" + std::to_string(n + 1) + "</w>\n";
+  entree(texte);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string attendu = "w id=\"" + std::to_string(i) + "\"";
+    ASSERT_EQ(lirejusquaVue(g, e, "<"), i == 0 ? "" : "\n") << i;
+    ASSERT_EQ(lirejusquaVue(g, e, ">"), attendu) << i;
+    ASSERT_EQ(lirejusquaVue(g, e, "<"), "mot" + std::to_string(i + 1)) << i;
+    ASSERT_EQ(lirejusquaVue(g, e, ">"), "/w") << i;
+  }
+  EXPECT_GT(e.tampon->rendu, std::size_t{8} << 20);
+  EXPECT_FALSE(lirejusquaVue(g, e, "<"));
+  EXPECT_EQ(e.lu, "\n");
+}
+
 bool garderBalise(EtatFondation&, EtatLecture& etat, const std::string& element, const std::string& attributs) {
   etat.listefeature->push_back(element + "|" + attributs + "|" + etat.text.value_or("-"));
   return element != "stop";
