@@ -89,9 +89,16 @@ std::uint32_t StoreData::newSlot() {
   return slotCount_++;
 }
 
-std::uint32_t StoreData::chainId(std::string_view name, bool create) {
+std::uint32_t StoreData::findChain(std::string_view name) const {
+  if (lastChain_ < chains_.size() && chains_[lastChain_].name == name) return lastChain_;
   auto it = chainIds_.find(name);
-  if (it != chainIds_.end()) return it->second;
+  if (it == chainIds_.end()) return Slot::kFree;
+  lastChain_ = it->second;
+  return it->second;
+}
+
+std::uint32_t StoreData::chainId(std::string_view name, bool create) {
+  if (const std::uint32_t c = findChain(name); c != Slot::kFree) return c;
   if (!create) return Slot::kFree;
   auto id = static_cast<std::uint32_t>(chains_.size());
   chains_.push_back(Chain{std::string(name)});
@@ -168,15 +175,15 @@ void StoreData::erase(std::string_view chain, Ref ref) {
 }
 
 std::optional<Ref> StoreData::first(std::string_view chain) const {
-  auto it = chainIds_.find(chain);
-  if (it == chainIds_.end() || !chains_[it->second].head) return std::nullopt;
-  return refOf(chains_[it->second].head);
+  const std::uint32_t c = findChain(chain);
+  if (c == Slot::kFree || !chains_[c].head) return std::nullopt;
+  return refOf(chains_[c].head);
 }
 
 std::optional<Ref> StoreData::last(std::string_view chain) const {
-  auto it = chainIds_.find(chain);
-  if (it == chainIds_.end() || !chains_[it->second].tail) return std::nullopt;
-  return refOf(chains_[it->second].tail);
+  const std::uint32_t c = findChain(chain);
+  if (c == Slot::kFree || !chains_[c].tail) return std::nullopt;
+  return refOf(chains_[c].tail);
 }
 
 std::optional<Ref> StoreData::next(Ref ref) const {
@@ -194,8 +201,8 @@ std::optional<Ref> StoreData::previous(Ref ref) const {
 const std::string& StoreData::chainOf(Ref ref) const { return chains_[slot(live(ref)).chain].name; }
 
 std::size_t StoreData::chainSize(std::string_view chain) const {
-  auto it = chainIds_.find(chain);
-  return it == chainIds_.end() ? 0 : chains_[it->second].count;
+  const std::uint32_t c = findChain(chain);
+  return c == Slot::kFree ? 0 : chains_[c].count;
 }
 
 std::vector<std::string> StoreData::chainNames() const {

@@ -127,6 +127,8 @@ class StoreData {
   std::uint32_t live(Ref ref) const;
   std::uint32_t newSlot();
   std::uint32_t chainId(std::string_view name, bool create);
+  // The chain of that name, or Slot::kFree when there is none.
+  std::uint32_t findChain(std::string_view name) const;
   void link(std::uint32_t chain, std::uint32_t s, bool atFront);
   Ref refOf(std::uint32_t s) const {
     return Ref{(static_cast<std::uint64_t>(slot(s).gen) << 32) | s};
@@ -137,6 +139,10 @@ class StoreData {
   std::vector<std::uint32_t> free_;
   std::vector<Chain> chains_;
   std::map<std::string, std::uint32_t, std::less<>> chainIds_;
+  // The chain found last, tried before the map: a store's records mostly go
+  // to (and are taken from) one chain at a time. Like the rest of a store,
+  // it is for one thread at a time.
+  mutable std::uint32_t lastChain_ = 0;
   std::map<std::string, std::unique_ptr<IndexImpl>, std::less<>> indexes_;
 };
 

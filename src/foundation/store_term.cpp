@@ -449,6 +449,18 @@ void TermReader::skip() {
           passer(longueur());
           --n;
         }
+        // So are pairs of short strings (a token's items), whole: a list of
+        // two elements, each a string of one length byte.
+        while (n > 0) {
+          const auto avant = static_cast<std::size_t>(fin - p);
+          if (avant < 6 || p[0] != term::tag_list || p[1] != 2 || p[2] != term::tag_str || p[3] >= 0x80) break;
+          std::size_t k = 4 + std::size_t{p[3]};
+          if (k + 2 > avant || p[k] != term::tag_str || p[k + 1] >= 0x80) break;
+          k += 2 + std::size_t{p[k + 1]};
+          if (k > avant) tronque();
+          p += k;
+          --n;
+        }
         if (n == 0) continue;
         reste[++niveau] = n;
         continue;

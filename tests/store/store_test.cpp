@@ -167,13 +167,27 @@ TEST(StoreTerms, SkipPassesEveryValueAndRefusesDamage) {
   w.array(std::vector<std::uint32_t>{7, 8, 9});
   const std::size_t debutCompose = w.bytes().size();
   // A compound around the tokens of a segment: lists of lists of strings.
-  w.beginCompound("seg", 3);
+  w.beginCompound("seg", 4);
   w.u8(1);
   w.beginList(2);
   for (int t = 0; t < 2; ++t) {
     w.beginList(2);
     w.str("orth");
     w.str(t ? std::string(200, 'm') : std::string("mot"));
+  }
+  // Tokens as a segment holds them, each a list of pairs: short pairs, a
+  // pair whose value is long, a pair after it, an item of three strings.
+  w.beginList(3);
+  for (int t = 0; t < 3; ++t) {
+    w.beginList(t == 2 ? 1 : 3);
+    const std::vector<std::vector<std::string>> items = {
+        {"orth", "le"}, {"id", t ? std::string(130, 'i') : std::string("0.1")}, {"esp", " "}};
+    for (std::size_t i = 0; i < (t == 2 ? 1u : 3u); ++i) {
+      const std::vector<std::string> item =
+          t == 2 ? std::vector<std::string>{"a", "b", "c"} : items[i];
+      w.beginList(static_cast<std::uint32_t>(item.size()));
+      for (const std::string& x : item) w.str(x);
+    }
   }
   w.str("fin");
   const std::string compose = w.bytes().substr(debutCompose);
