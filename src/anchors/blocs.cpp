@@ -77,9 +77,14 @@ bool creerindexconv(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   const bool table = etat.treeconv1->size() == 0 && etat.treeconv2->size() == 0;
 
   Frontieres f;
+  std::vector<store::Ref> refs;
+  refs.reserve(al1.size());
+  for (auto r = al1.first(); r; r = al1.next()) refs.push_back(*r);
+  ancrages_detail::LectureEnAvance avance(s, refs);
   cellal a;
-  for (auto r = al1.first(); r; r = al1.next()) {
-    ancrages_detail::lireCellal(s, *r, a);
+  for (store::Ref r : refs) {
+    avance.lu(r);
+    ancrages_detail::lireCellal(s, r, a);
     if (ancrageok(a.status) && !a.segs1.empty() && !a.segs2.empty()) f.ancres.emplace_back(a.segs1[0], a.segs2[0]);
   }
   const std::uint32_t max = std::max(textes[0].nbseg.value_or(0), textes[1].nbseg.value_or(0));

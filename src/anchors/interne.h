@@ -7,6 +7,8 @@
 #include <cstring>
 #include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/cellal.h"
 #include "foundation/etat.h"
@@ -36,6 +38,36 @@ class Ligne {
  private:
   char buf_[240];
   std::size_t n_ = 0;
+};
+
+// The records of a walk over an index in the order of its entries, noted
+// before the walk so that each can be asked for a few records ahead: they
+// lie all over memory, and a walk that waits for each in turn spends most
+// of its time waiting. Only a hint: the walk may skip records, come back to
+// some or delete them, and a record asked for that the walk never reads
+// costs nothing but the asking.
+class LectureEnAvance {
+ public:
+  LectureEnAvance(const store::Store& s, std::vector<store::Ref> refs) : s_(s), refs_(std::move(refs)) {}
+  // The walk reads ref: the record kAvance places after it is asked for. A
+  // record the walk reads anew (after a search back) moves nothing; every
+  // record after the furthest one read is one the walk has not deleted.
+  void lu(store::Ref ref) {
+    const std::size_t fin = std::min(refs_.size(), p_ + kCherche);
+    std::size_t q = p_;
+    while (q < fin && refs_[q] != ref) ++q;
+    if (q == fin) return;
+    p_ = q + 1;
+    if (q + kAvance < refs_.size() && s_.contains(refs_[q + kAvance]))
+      __builtin_prefetch(s_.encoded(refs_[q + kAvance]).data());
+  }
+
+ private:
+  static constexpr std::size_t kAvance = 8;   // records asked for ahead
+  static constexpr std::size_t kCherche = 32;  // entries looked through for the one read
+  const store::Store& s_;
+  std::vector<store::Ref> refs_;
+  std::size_t p_ = 0;  // after the furthest record read
 };
 
 // Reads an anchor record into a, reusing the room its lists already have:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 
+#include "anchors/interne.h"
 #include "bitexte.h"
 
 namespace brivel::test {
@@ -27,6 +28,27 @@ class Filtre : public Bitexte {
   }
   using IJ = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 };
+
+// The records noted for a walk are only asked for ahead: a walk that reads
+// records out of the noted order, reads one again, reads one never noted or
+// has deleted records ahead of where it reads is not disturbed.
+TEST_F(Filtre, RecordsAskedForAheadNeverDisturbTheWalk) {
+  preparer();
+  std::vector<store::Ref> refs;
+  for (std::uint32_t k = 1; k <= 20; ++k) refs.push_back(ancre(k, k, 2));
+  store::Store& s = g.stores.get(kDbAncrage);
+  ancrages_detail::LectureEnAvance avance(s, refs);
+  for (std::size_t k : {5u, 9u, 14u}) s.erase("", refs[k]);  // deleted ahead of the walk
+  EXPECT_NO_THROW({
+    avance.lu(refs[0]);
+    avance.lu(refs[0]);   // read again
+    avance.lu(refs[3]);   // a few skipped
+    avance.lu(refs[1]);   // back before the furthest read
+    avance.lu(store::Ref{12345});  // never noted
+    for (std::size_t k = 4; k < refs.size(); ++k)
+      if (s.contains(refs[k])) avance.lu(refs[k]);
+  });
+}
 
 TEST_F(Filtre, TheTwoEndAnchorsAreKeptAndCountedOnce) {
   preparer();
