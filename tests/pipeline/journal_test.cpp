@@ -67,5 +67,72 @@ INSTANTIATE_TEST_SUITE_P(Runs, JournalCrLf,
                                            Cas{"ErrorReport", nullptr, false}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// A run stops in many places once its log is open: a text that gives no
+// sentence (text 2 being read beside text 1), an anchor file cut short, an
+// export that cannot be created, a reference that names nothing of the
+// texts, a store error that only the entry point catches. Whichever, the log
+// on disk ends with the line that says why, whole, as when every line was
+// written the moment it was made: the lines a buffer still held are not lost
+// on the way out.
+struct Arret {
+  const char* nom;
+  bool texte1Vide;
+  bool texte2Vide;
+  bool tempFichier;  // ./temp is a file: the run's first store cannot be written
+  std::vector<std::string> options;
+  const char* derniere;            // the start of the log's last line
+  std::vector<std::string> avant;  // lines that come before it, in order
+  friend std::ostream& operator<<(std::ostream& os, const Arret& a) { return os << a.nom; }
+};
+
+class JournalALArret : public ::testing::TestWithParam<Arret> {};
+
+TEST_P(JournalALArret, EndsWithTheLineThatSaysWhy) {
+  const Arret& a = GetParam();
+  ScratchDir dir;
+  for (const char* langue : {"en", "fr"}) {
+    const std::string nom = std::string("x.") + langue + ".txt";
+    if (std::string(langue) == "en" ? a.texte1Vide : a.texte2Vide) ecrire(nom, "");
+    else fs::copy_file(echantillon(langue), nom);
+  }
+  ecrire("coupe.ces", "<cesAlign version=\"1.0\"><linkList><linkGrp");
+  ecrire("ref.ces",
+         "<cesAlign version=\"1.0\"><linkList><linkGrp targType=\"s\"><link xtargets=\"zz;yy\"/>"
+         "</linkGrp></linkList></cesAlign>\n");
+  if (a.tempFichier) ecrire("temp", "not a folder");
+  std::vector<std::string> args{"x.en.txt", "x.fr.txt"};
+  args.insert(args.end(), a.options.begin(), a.options.end());
+  const RunSepare r = lancer(args);
+  EXPECT_NE(r.status, 0) << r.out << r.err;
+
+  const std::string octets = logBytes();
+  ASSERT_TRUE(octets.ends_with("\r\n")) << octets.substr(octets.size() > 400 ? octets.size() - 400 : 0);
+  const std::string texte = logText();
+  const std::vector<std::string> ls = lignes(texte);
+  ASSERT_FALSE(ls.empty());
+  EXPECT_TRUE(ls.back().starts_with(a.derniere)) << "last line: " << ls.back();
+  EXPECT_TRUE(dansLOrdre(texte, a.avant));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, JournalALArret,
+    ::testing::Values(
+        Arret{"FirstTextWithoutSentences", true, false, false, {}, "Fichier vide ou illisible !",
+              {"Lecture de x.en.txt"}},
+        Arret{"SecondTextWithoutSentences", false, true, false, {}, "Fichier vide ou illisible !",
+              {"Lecture de x.en.txt", "Lecture de x.fr.txt"}},
+        Arret{"AnchorFileCutShort", false, false, false,
+              {"-anchor_points_file", "coupe.ces", "-anchor_points_format", "ces"},
+              "Lecture terminee. Echec de l'importation.",
+              {"Lecture de x.en.txt", "Lecture de x.fr.txt", "Lecture du fichier coupe.ces"}},
+        Arret{"ExportThatCannotBeCreated", false, false, false, {"-export_file", "absent/x.cesalign"},
+              "Impossible de creer le fichier d'export absent/x.cesalign",
+              {"Lecture de x.en.txt", "Lecture de x.fr.txt"}},
+        Arret{"ReferenceOfNoLink", false, false, false, {"-reference_file", "ref.ces"},
+              "La reference ref.ces ne donne aucun lien de ces textes.",
+              {"Lecture de x.en.txt", "Lecture de x.fr.txt"}},
+        Arret{"StoreErrorCaughtAtTheTop", false, false, true, {}, "Pos: -", {}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
 }  // namespace
 }  // namespace brivel::test
