@@ -4,19 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "driver/setup.h"
 #include "foundation/store.h"
 #include "reliability/outils.h"
 #include "support/run.h"
 #include "support/scratch.h"
+
+extern char** environ;
 
 namespace brivel::test {
 namespace {
@@ -131,6 +140,68 @@ TEST(Travaux, TemporaryFilesOfKilledRunsAreRemoved) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const auto& f : partis) EXPECT_FALSE(fs::exists(f)) << f;
   for (const auto& f : restent) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
+// The binary started in the background, its output dropped.
+pid_t lancerEnFond(const std::vector<std::string>& args) {
+  std::vector<std::string> tout = {brivelExe().string()};
+  tout.insert(tout.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : tout) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The work stores are written without waiting for the disk, but each under
+// a temporary name put in its place once whole: a run killed at any moment,
+// while it reads, extracts anchors, aligns or exports, leaves under ./temp
+// only stores that read back whole (or the temporary files of the one it
+// was writing), and the next run aligns and removes those.
+TEST(Travaux, ARunKilledAnywhereLeavesOnlyWholeStores) {
+  ScratchDir dir;
+  for (const char* lang : {"en", "fr"}) {
+    const std::string t = readFile(sourceDir() / "samples" / (std::string("lighthouse.") + lang + ".txt"));
+    std::string longue;
+    for (int i = 0; i < 40; ++i) longue += t + "\n";
+    writeFile(std::string("a.") + lang + ".txt", longue);
+  }
+  const std::vector<std::string> args = {"a.en.txt", "a.fr.txt", "-export_file", "out.cesalign"};
+  const auto debut = std::chrono::steady_clock::now();
+  ASSERT_EQ(runBrivelSplit(args).status, 0);
+  const auto duree = std::chrono::steady_clock::now() - debut;
+
+  std::mt19937 hasard(2027);
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k));
+    const pid_t pid = lancerEnFond(args);
+    std::this_thread::sleep_for(std::uniform_real_distribution<double>(0, 1)(hasard) * duree);
+    ::kill(pid, SIGKILL);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    for (const auto& e : fs::directory_iterator("temp")) {
+      const std::string n = e.path().filename().string();
+      if (n.find(".tmp") != std::string::npos || n.ends_with(".txt")) continue;
+      store::StoreSystem sys;
+      try {
+        // A store flushed while still open is whole too: only its mark says so.
+        sys.openReadOnly("s", e.path().string(), store::Place::in_file, /*acceptInvalid=*/true);
+        sys.close("s");
+      } catch (const store::StoreError& err) {
+        ADD_FAILURE() << n << " is not whole: " << err.what();
+      }
+    }
+  }
+  const SplitRun fin = runBrivelSplit(args);
+  ASSERT_EQ(fin.status, 0) << fin.out << fin.err;
+  for (const auto& e : fs::directory_iterator("temp"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace
