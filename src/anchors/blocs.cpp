@@ -77,9 +77,7 @@ bool creerindexconv(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   const bool table = etat.treeconv1->size() == 0 && etat.treeconv2->size() == 0;
 
   Frontieres f;
-  std::vector<store::Ref> refs;
-  refs.reserve(al1.size());
-  for (auto r = al1.first(); r; r = al1.next()) refs.push_back(*r);
+  const std::vector<store::Ref> refs = ancrages_detail::refsIndex(al1);
   ancrages_detail::LectureEnAvance avance(s, refs);
   cellal a;
   for (store::Ref r : refs) {

@@ -51,20 +51,12 @@ struct Binome {
 // would find it: under a repeated key that is not the current pair's own
 // successor, so the cursor is moved only where it is known to give the same
 // entry, and a search settles the other cases.
-// The records of the index in the order of its entries.
-std::vector<store::Ref> entrees(store::Index& index) {
-  std::vector<store::Ref> refs;
-  refs.reserve(index.size());
-  for (auto r = index.first(); r; r = index.next()) refs.push_back(*r);
-  return refs;
-}
-
 class Filtre {
  public:
   Filtre(EtatFondation& g, const Textes& textes, const ParametresAlignement& p, EtatAncrage& etat,
          std::uint8_t minCount)
       : g_(g), textes_(textes), p_(p), etat_(etat), s_(g.stores.get(kDbAncrage)), al1_(*etat.treeal1),
-        minCount_(minCount), avance_(s_, entrees(al1_)) {
+        minCount_(minCount), avance_(s_, ancrages_detail::refsIndex(al1_)) {
     m1_ = etat.maxcoord1.value_or(0);
     m2_ = etat.maxcoord2.value_or(0);
   }

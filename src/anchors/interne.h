@@ -40,6 +40,15 @@ class Ligne {
   std::size_t n_ = 0;
 };
 
+// The records of the index in the order of its entries (the cursor is
+// left past the last).
+inline std::vector<store::Ref> refsIndex(store::Index& index) {
+  std::vector<store::Ref> refs;
+  refs.reserve(index.size());
+  for (auto r = index.first(); r; r = index.next()) refs.push_back(*r);
+  return refs;
+}
+
 // The records of a walk over an index in the order of its entries, noted
 // before the walk so that each can be asked for a few records ahead: they
 // lie all over memory, and a walk that waits for each in turn spends most
