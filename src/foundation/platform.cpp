@@ -199,9 +199,6 @@ bool deleteFile(std::string_view path) { return std::remove(std::string(path).c_
 // ---------------------------------------------------------------------------
 // Files that replace their target
 
-namespace {
-
-// Makes a folder's entries durable, so that a rename survives a crash.
 bool syncFolderOf(const std::string& file) {
   std::string folder = folderPart(file);
   if (folder.empty()) folder = ".";
@@ -211,8 +208,6 @@ bool syncFolderOf(const std::string& file) {
   ::close(fd);
   return ok;
 }
-
-}  // namespace
 
 std::string temporaryName(std::string_view target) {
   return std::string(target) + ".tmp" + std::to_string(static_cast<long>(::getpid()));

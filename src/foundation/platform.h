@@ -97,6 +97,10 @@ bool sameFile(std::string_view a, std::string_view b);
 // files of its folder named target + ".tmp" + the id of a process that no
 // longer runs. Gives how many were removed.
 std::size_t removeStaleTemporaries(std::string_view target);
+// Makes the entries of the folder that holds `file` durable, so that a file
+// renamed into it is still there after a crash; false when the folder
+// cannot be synced.
+[[nodiscard]] bool syncFolderOf(const std::string& file);
 // A file that a run produces, written beside its target under a temporary
 // name (target + ".tmp" + the process id) and put in the target's place only
 // once it is whole: seal() makes its bytes durable, publish() then renames it

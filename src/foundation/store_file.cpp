@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 
+#include "foundation/platform.h"
 #include "foundation/store_engine.h"
 
 namespace brivel::store::detail {
@@ -125,7 +126,8 @@ std::string header(std::uint32_t state, std::uint64_t length, std::uint64_t sum)
 }
 
 // Writes path through a temporary file renamed over it once `write` has
-// filled it (and, for a durable file, once it is on the disk).
+// filled it (and, for a durable file, once it is on the disk, its folder
+// entry made durable after the rename).
 void writeReplacing(const std::string& path, Durability durability, const std::function<bool(std::FILE*)>& write) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   std::FILE* fp = std::fopen(tmp.c_str(), "wb");
@@ -144,6 +146,11 @@ void writeReplacing(const std::string& path, Durability durability, const std::f
     std::remove(tmp.c_str());
     throw StoreError("cannot write store file " + path + ": " + why);
   }
+  // A durable file that a crash could take back to the one it replaced would
+  // not be durable: its new folder entry goes to the disk too. The file is
+  // whole in its place either way, so a folder that cannot be synced is no
+  // failure of the save.
+  if (durability == Durability::durable) (void)platform::syncFolderOf(path);
 }
 
 }  // namespace

@@ -63,6 +63,18 @@ TEST(Replacement, TheTargetChangesOnlyWhenTheFileIsPublished) {
 
 // The files of one export are all sealed (whole, durable) before the first
 // takes its place: a sealed file given up still leaves its target as it was.
+// The folder entry of a durable file (an export, default.dat, a kept store)
+// is synced after its rename: a bare name is in the current folder, and a
+// folder that is not there is a failure, not a crash.
+TEST(Replacement, TheFolderOfAFileIsSynced) {
+  ScratchDir dir;
+  fs::create_directory("sub");
+  EXPECT_TRUE(platform::syncFolderOf("default.dat"));
+  EXPECT_TRUE(platform::syncFolderOf("sub/out.dat"));
+  EXPECT_TRUE(platform::syncFolderOf(fs::absolute("sub/out.dat").string()));
+  EXPECT_FALSE(platform::syncFolderOf("missing/out.dat"));
+}
+
 TEST(Replacement, ASealedFileTakesItsPlaceOnlyWhenPublished) {
   ScratchDir dir;
   writeFile("out.txt", "earlier\n");
