@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstring>
 #include <ostream>
 
 namespace brivel {
@@ -63,6 +64,26 @@ constexpr bool commonIndexFindsEveryCommonString() {
 }
 static_assert(commonIndexFindsEveryCommonString());
 
+// The writers below put their bytes at p, in room sized beforehand, and
+// give the place after them: a token is made for every word read, and
+// appending byte by byte would cost more than the bytes.
+char* writeVarint(char* p, std::size_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<char>(v);
+  return p;
+}
+
+char* writeString(char* p, std::string_view s) {
+  const int c = commonIndex(s);
+  if (c >= 0) return writeVarint(p, 2 * static_cast<std::size_t>(c) + 1);
+  p = writeVarint(p, 2 * s.size());
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
 void putString(std::string& out, std::string_view s) {
   int c = commonIndex(s);
   if (c >= 0) {
@@ -102,15 +123,21 @@ std::size_t pairSize(std::string_view a, std::string_view v) {
   return (commonIndex(a) >= 0 ? 1 : 1 + stringSize(a)) + stringSize(v);
 }
 
-void putPair(std::string& out, std::string_view a, std::string_view v) {
-  int c = commonIndex(a);
+char* writePair(char* p, std::string_view a, std::string_view v) {
+  const int c = commonIndex(a);
   if (c >= 0) {
-    putVarint(out, 2 * static_cast<std::size_t>(c) + 1);
+    p = writeVarint(p, 2 * static_cast<std::size_t>(c) + 1);
   } else {
-    putVarint(out, 4);
-    putString(out, a);
+    p = writeVarint(p, 4);
+    p = writeString(p, a);
   }
-  putString(out, v);
+  return writeString(p, v);
+}
+
+void putPair(std::string& out, std::string_view a, std::string_view v) {
+  const std::size_t n = out.size();
+  out.resize(n + pairSize(a, v));
+  writePair(out.data() + n, a, v);
 }
 
 void putItem(std::string& out, std::span<const std::string_view> strings) {
@@ -191,8 +218,9 @@ Token::Token(std::initializer_list<std::pair<std::string_view, std::string_view>
   // buffer, and would otherwise grow twice.
   std::size_t taille = 0;
   for (const auto& [a, v] : pairs) taille += pairSize(a, v);
-  buf_.reserve(taille);
-  for (const auto& [a, v] : pairs) putPair(buf_, a, v);
+  buf_.resize(taille);
+  char* p = buf_.data();
+  for (const auto& [a, v] : pairs) p = writePair(p, a, v);
 }
 
 void Token::append(std::string_view attr, std::string_view value) { putPair(buf_, attr, value); }
@@ -205,9 +233,66 @@ std::size_t Token::size() const {
   return n;
 }
 
+namespace {
+
+// The bytes of a token's record when every count and length in it is below
+// 128 (each then takes one byte): a list header, then per item a list header
+// and per string a header and its bytes. Nothing when one is not.
+std::optional<std::size_t> tailleTermeCourt(std::string_view buf) {
+  std::size_t taille = 2, n = 0;
+  for (const char *p = buf.data(), *fin = p + buf.size(); p != fin; ++n) {
+    std::string_view implicitAttr;
+    std::size_t a = getItemHeader(p, implicitAttr);
+    if (a >= 0x80) return std::nullopt;
+    taille += 2;
+    if (!implicitAttr.empty()) {
+      taille += 2 + implicitAttr.size();
+      --a;
+    }
+    for (std::size_t k = 0; k < a; ++k) {
+      const std::size_t l = getString(p).size();
+      if (l >= 0x80) return std::nullopt;
+      taille += 2 + l;
+    }
+  }
+  if (n >= 0x80) return std::nullopt;
+  return taille;
+}
+
+char* ecrireChaineTerme(char* q, std::string_view s) {
+  *q++ = static_cast<char>(store::term::tag_str);
+  *q++ = static_cast<char>(s.size());
+  if (!s.empty()) std::memcpy(q, s.data(), s.size());
+  return q + s.size();
+}
+
+}  // namespace
+
 void Token::writeTerm(store::TermWriter& w) const {
   std::string& out = w.bytes();
   const std::size_t debut = out.size();
+  // A word token's record is sized in a first walk and written in place.
+  if (const std::optional<std::size_t> taille = tailleTermeCourt(buf_)) {
+    out.resize(debut + *taille);
+    char* q = out.data() + debut;
+    *q++ = static_cast<char>(store::term::tag_list);
+    char* compte = q++;
+    std::size_t n = 0;
+    for (const char *p = buf_.data(), *fin = p + buf_.size(); p != fin; ++n) {
+      std::string_view implicitAttr;
+      std::size_t a = getItemHeader(p, implicitAttr);
+      *q++ = static_cast<char>(store::term::tag_list);
+      *q++ = static_cast<char>(a);
+      if (!implicitAttr.empty()) {
+        q = ecrireChaineTerme(q, implicitAttr);
+        --a;
+      }
+      for (std::size_t k = 0; k < a; ++k) q = ecrireChaineTerme(q, getString(p));
+    }
+    *compte = static_cast<char>(n);
+    assert(q == out.data() + out.size());
+    return;
+  }
   // The list's header, of one byte of count below 128 items.
   out += static_cast<char>(store::term::tag_list);
   out += '\0';
@@ -269,10 +354,26 @@ std::string toText(const Token& t) {
 void PrintTo(const Token& t, std::ostream* os) { *os << toText(t); }
 
 std::string_view tag_valeur(const Token& t, std::string_view tag) {
-  for (Token::Item it : t) {
-    if (!it.isPair()) continue;
-    auto [a, v] = it.pair();
-    if (equalsIgnoreCase(a, tag)) return v;
+  // A common attribute is told by its number: the common strings differ
+  // otherwise than by case, so no other one equals it ignoring case.
+  const int commun = commonIndex(tag);
+  for (const char *p = t.buf_.data(), *fin = p + t.buf_.size(); p != fin;) {
+    const std::size_t h = getVarint(p);
+    if (h & 1) {
+      const std::size_t c = h >> 1;
+      if (commun >= 0 ? c == static_cast<std::size_t>(commun) : equalsIgnoreCase(kCommon[c], tag))
+        return getString(p);
+      skipString(p);
+      continue;
+    }
+    const std::size_t arite = h >> 1;
+    if (arite == 2) {
+      const std::string_view a = getString(p);
+      const std::string_view v = getString(p);
+      if (equalsIgnoreCase(a, tag)) return v;
+      continue;
+    }
+    for (std::size_t k = 0; k < arite; ++k) skipString(p);
   }
   if (tag == "esp") return kCommon[0];
   return {};

@@ -107,6 +107,7 @@ class Token {
 
  private:
   friend std::optional<Token> majTag_valeur(const Token&, std::string_view, std::string_view);
+  friend std::string_view tag_valeur(const Token& t, std::string_view tag);
   std::string buf_;
 };
 

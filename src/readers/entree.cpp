@@ -20,12 +20,15 @@ TamponLecture& tamponDe(EtatLecture& etat) {
 }
 
 char minuscule(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char maj(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // Position of the first occurrence of delim in texte from pos, ASCII letters
 // compared without regard to case; npos when there is none. The next place
 // of each case of the first byte is remembered, so the scan stays linear.
 std::size_t chercheSansCasse(std::string_view texte, std::size_t pos, std::string_view delim) {
   if (delim.size() > texte.size()) return std::string_view::npos;
+  // One byte that is no letter (the "<" and ">" of markup): a plain search.
+  if (delim.size() == 1 && minuscule(delim[0]) == maj(delim[0])) return texte.find(delim[0], pos);
   const char d0 = minuscule(delim[0]);
   const char d0maj = (d0 >= 'a' && d0 <= 'z') ? static_cast<char>(d0 - 32) : d0;
   const std::size_t dernier = texte.size() - delim.size();
@@ -147,8 +150,9 @@ bool lirenchar(EtatFondation& g, EtatLecture& etat, std::size_t n) {
 std::optional<std::string_view> lirejusquaVue(EtatFondation& g, EtatLecture& etat, std::string_view delim) {
   etat.lu.reset();
   if (delim.empty()) return std::string_view();
-  // The delimiter may lie anywhere ahead: the whole input is needed.
-  if (!readnchar(g, etat, SIZE_MAX)) return std::nullopt;
+  // The delimiter may lie anywhere ahead: the whole input is needed (and
+  // once read, is at hand for every later call).
+  if ((!etat.tampon || !etat.tampon->complet) && !readnchar(g, etat, SIZE_MAX)) return std::nullopt;
   TamponLecture& t = *etat.tampon;
   rendreLu(t);
   std::size_t p = chercheSansCasse(t.texte, t.pos, delim);

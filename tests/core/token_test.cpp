@@ -209,4 +209,19 @@ TEST(Token, StoresAndReadsBackAsAListOfStringLists) {
     }
   }
   EXPECT_EQ(store::Store::encode(long_), store::Store::encode(long_.items()));
+
+  // The same at each one-byte limit alone, the rest of the token short: a
+  // value, an attribute, an item's string count and the token's item count
+  // of 127, then of 128.
+  for (const std::size_t n : {std::size_t{127}, std::size_t{128}}) {
+    SCOPED_TRACE(n);
+    Token valeur{{"orth", std::string(n, 'v')}, {"id", "t1"}};
+    Token attribut{{std::string(n, 'a'), "x"}, {"esp", " "}};
+    Token item{{"orth", "Le"}};
+    item.appendItem(std::vector<std::string_view>(n, "s"));
+    Token items;
+    for (std::size_t k = 0; k < n; ++k) items.append(k % 2 ? "orth" : "x", "y");
+    for (const Token& t : {valeur, attribut, item, items})
+      EXPECT_EQ(store::Store::encode(t), store::Store::encode(t.items())) << toText(t);
+  }
 }
