@@ -160,8 +160,16 @@ void PremieresEntrees::ajouter(std::uint32_t i, store::Ref r, store::Ref bidon, 
 }
 
 void PremieresEntrees::enregistrer() {
-  for (std::uint32_t place : changees_) {
-    Entree& e = entrees_[place];
+  // The entries changed and their records lie all over memory: each is asked
+  // for a few writes ahead, the entry first, then the record it names.
+  const std::size_t n = changees_.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + 16 < n) __builtin_prefetch(&entrees_[changees_[k + 16]]);
+    if (k + 8 < n) {
+      const store::Ref r = entrees_[changees_[k + 8]].ref;
+      if (s_.contains(r)) __builtin_prefetch(s_.encoded(r).data());
+    }
+    Entree& e = entrees_[changees_[k]];
     if (e.autre != 0) {
       s_.replace(e.ref, autres_[e.autre - 1]);
     } else {
