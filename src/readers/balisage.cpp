@@ -108,6 +108,11 @@ std::string decoderEntites(const EtatFondation& g, std::string_view text) {
 }
 
 std::optional<std::string> valeurAttribut(std::string_view a, std::string_view nom) {
+  if (std::optional<std::string_view> v = valeurAttributVue(a, nom)) return std::string(*v);
+  return std::nullopt;
+}
+
+std::optional<std::string_view> valeurAttributVue(std::string_view a, std::string_view nom) {
   std::size_t i = 0;
   for (;;) {
     while (i < a.size() && (blanc(a[i]) || a[i] == '\r' || a[i] == '/')) ++i;
@@ -137,7 +142,7 @@ std::optional<std::string> valeurAttribut(std::string_view a, std::string_view n
       valeur = a.substr(j, k - j);
       i = k;
     }
-    if (nom.empty() || egalSansCasse(n, nom)) return std::string(valeur);
+    if (nom.empty() || egalSansCasse(n, nom)) return valeur;
   }
 }
 

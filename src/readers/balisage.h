@@ -30,6 +30,8 @@ std::string decoderEntites(const EtatFondation& g, std::string_view text);
 // empty nom the value of the first attribute. Nothing when absent. The value
 // is given as written (entities not decoded).
 [[nodiscard]] std::optional<std::string> valeurAttribut(std::string_view attributs, std::string_view nom);
+// The same as a view into attributs.
+[[nodiscard]] std::optional<std::string_view> valeurAttributVue(std::string_view attributs, std::string_view nom);
 
 // The value of attribute `nom` in the attribute text of a tag: the name
 // matched whole and without regard to ASCII case ("id" is not found in

@@ -143,7 +143,7 @@ bool traiterbalise(EtatFondation& g, EtatLecture& etat, const std::string& nom, 
   if (etat.recordxml && estSegmentOuvrant(etat, nom)) {
     (void)retracttext(etat);
     const std::string v =
-        decoderEntites(g, valeurAttribut(attributs, etat.attributid.value_or("")).value_or(""));
+        decoderEntites(g, valeurAttributVue(attributs, etat.attributid.value_or("")).value_or(""));
     (void)incnbs(etat);
     std::string id = calcidseg(etat, v);
     writeLog(g, "Lecture du segment " + id);
@@ -158,7 +158,7 @@ bool traiterbalise(EtatFondation& g, EtatLecture& etat, const std::string& nom, 
     // is tokens of their own.
     if (etat.idseg) garderTexteHorsTokens(g, etat);
     else (void)retracttext(etat);
-    const std::string v = decoderEntites(g, valeurAttribut(attributs, "id").value_or(""));
+    const std::string v = decoderEntites(g, valeurAttributVue(attributs, "id").value_or(""));
     (void)incnbocc(etat);
     etat.idtok = calcidtok(etat, v);
     return true;
