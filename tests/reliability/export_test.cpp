@@ -55,28 +55,12 @@ bool exportCommence() {
   return false;
 }
 
-pid_t lancer(const std::vector<std::string>& args) {
-  std::vector<std::string> tout = {brivelExe().string()};
-  tout.insert(tout.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : tout) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 TEST(ExportWhole, ARunKilledDuringItsExportLeavesTheEarlierExport) {
   ScratchDir dir;
   writeLongSample(40);
   // The whole export, and how long its writing takes.
   for (const std::string& f : kFichiers) writeFile(f, "an earlier export\n");
-  const pid_t ref = lancer(kArgs);
+  const pid_t ref = lancerEnFond(kArgs);
   while (!exportCommence()) std::this_thread::sleep_for(std::chrono::microseconds(100));
   const auto debut = Horloge::now();
   int st = 0;
@@ -90,7 +74,7 @@ TEST(ExportWhole, ARunKilledDuringItsExportLeavesTheEarlierExport) {
   for (int k = 0; k < 20; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k));
     for (const std::string& f : kFichiers) writeFile(f, "an earlier export\n");
-    const pid_t pid = lancer(kArgs);
+    const pid_t pid = lancerEnFond(kArgs);
     while (!exportCommence()) {
       if (::waitpid(pid, &st, WNOHANG) == pid) FAIL() << "the run ended before its export";
       std::this_thread::sleep_for(std::chrono::microseconds(100));

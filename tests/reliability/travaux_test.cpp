@@ -142,23 +142,6 @@ TEST(Travaux, TemporaryFilesOfKilledRunsAreRemoved) {
   for (const auto& f : restent) EXPECT_TRUE(fs::exists(f)) << f;
 }
 
-// The binary started in the background, its output dropped.
-pid_t lancerEnFond(const std::vector<std::string>& args) {
-  std::vector<std::string> tout = {brivelExe().string()};
-  tout.insert(tout.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : tout) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 // The work stores are written without waiting for the disk, but each under
 // a temporary name put in its place once whole: a run killed at any moment,
 // while it reads, extracts anchors, aligns or exports, leaves under ./temp
