@@ -82,7 +82,7 @@ bool creerindexconv(EtatFondation& g, const Textes& textes, EtatAncrage& etat) {
   cellal a;
   for (store::Ref r : refs) {
     avance.lu(r);
-    ancrages_detail::lireCellal(s, r, a);
+    lireCellal(s, r, a);
     if (ancrageok(a.status) && !a.segs1.empty() && !a.segs2.empty()) f.ancres.emplace_back(a.segs1[0], a.segs2[0]);
   }
   const std::uint32_t max = std::max(textes[0].nbseg.value_or(0), textes[1].nbseg.value_or(0));

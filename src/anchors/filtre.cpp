@@ -116,7 +116,7 @@ class Filtre {
       std::string nkey = al1_.current()->first;
       cellal& a = lu_;
       avance_.lu(*nr);
-      ancrages_detail::lireCellal(s_, *nr, a);
+      lireCellal(s_, *nr, a);
       if (a.segs1.size() == 2 && !a.segs2.empty() && a.status != kStatutConflit && nok(minCount_, a.segs1[1]))
         return binomeDe(*nr, std::move(nkey), a);
       // Deleting the entry under the cursor moves it onto the one after,

@@ -79,19 +79,4 @@ class LectureEnAvance {
   std::size_t p_ = 0;  // after the furthest record read
 };
 
-// Reads an anchor record into a, reusing the room its lists already have:
-// the passes read every candidate several times, and a record decoded anew
-// costs two lists each time.
-inline void lireCellal(const store::Store& s, store::Ref ref, cellal& a) {
-  store::TermReader r(s.encoded(ref));
-  r.beginCompound(store::RecordCodec<cellal>::name, store::RecordCodec<cellal>::arity);
-  a.num = r.u32();
-  a.prev = r.ref();
-  a.next = r.ref();
-  r.array(a.segs1);
-  r.array(a.segs2);
-  a.status.assign(r.strView());
-  if (!r.atEnd()) throw store::StoreError("record read as another type");
-}
-
 }  // namespace brivel::ancrages_detail

@@ -227,7 +227,7 @@ bool deleteprealign(EtatFondation& g, EtatAncrage& etat) {
   cellal a;
   for (auto r = s.first(""); r;) {
     const auto suivant = s.next(*r);
-    ancrages_detail::lireCellal(s, *r, a);
+    lireCellal(s, *r, a);
     if (a.segs1.size() != 2) break;
     // As deleteancrage, on the store at hand.
     if (a.segs1[1] != 0) {

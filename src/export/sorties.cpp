@@ -65,22 +65,6 @@ std::string listeTexte(const listeentier& l) {
   return s + "]";
 }
 
-// Decodes the link record at ref into `lien`, whose lists keep their room
-// from one link to the next; a record of another shape throws as reading it
-// whole would.
-void lireLien(const store::Store& s, store::Ref ref, cellal& lien) {
-  using Codec = store::RecordCodec<cellal>;
-  store::TermReader r(s.encoded(ref));
-  r.beginCompound(Codec::name, Codec::arity);
-  lien.num = r.u32();
-  lien.prev = r.ref();
-  lien.next = r.ref();
-  r.array(lien.segs1);
-  r.array(lien.segs2);
-  lien.status.assign(r.strView());
-  if (!r.atEnd()) throw store::StoreError("record read as another type");
-}
-
 // The walk over the links from `premier`; false when a link could not be
 // read or written.
 bool parcourirLiens(EtatFondation& g, ContexteBinome& c, std::string_view fichier, store::Ref premier,
@@ -94,7 +78,7 @@ bool parcourirLiens(EtatFondation& g, ContexteBinome& c, std::string_view fichie
   cellal lien;
   for (;;) {
     try {
-      lireLien(al, ref, lien);
+      lireCellal(al, ref, lien);
     } catch (const store::StoreError& e) {
       writeLog(g, "Le lien suivant n'a pas pu etre lu dans " + std::string(kDbAlignement) + " : " + e.what() +
                       ". L'export s'arrete.");

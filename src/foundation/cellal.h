@@ -32,6 +32,22 @@ struct cellal {
 };
 BRIVEL_RECORD(cellal, "al", num, prev, next, segs1, segs2, status)
 
+// Reads the link record at ref into `lien`, whose lists keep their room from
+// one record to the next: the anchor passes and the export read every link,
+// and a record decoded anew costs two lists each time. A record of another
+// shape throws as reading it whole would.
+inline void lireCellal(const store::Store& s, store::Ref ref, cellal& lien) {
+  store::TermReader r(s.encoded(ref));
+  r.beginCompound(store::RecordCodec<cellal>::name, store::RecordCodec<cellal>::arity);
+  lien.num = r.u32();
+  lien.prev = r.ref();
+  lien.next = r.ref();
+  r.array(lien.segs1);
+  r.array(lien.segs2);
+  lien.status.assign(r.strView());
+  if (!r.atEnd()) throw store::StoreError("record read as another type");
+}
+
 // The link stores of a run, under the run prefix, and the selectors they are
 // open on: the anchor store that the anchor stage writes and the alignment
 // reads, the alignment store that the alignment (or an import) writes and the
